@@ -1,0 +1,86 @@
+#include "iop/iop-profiles.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "iop/iop-assert.h"
+#include "iop/iop-internal.h"
+#include "iop/services/absent-string.h"
+
+using iop::or_empty;
+
+IOP_TAG_MULTIPLE_COMPONENTS_rec *IOP_get_mci(GSList *profiles) {
+  for (GSList *l = profiles; l; l = l->next) {
+    auto *p = static_cast<IOP_Profile_rec *>(l->data);
+    if (p->tag == IOP_TAG_MULTIPLE_COMPONENTS) return reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(p);
+  }
+  return nullptr;
+}
+
+namespace {
+// Comparisons of two multiple-components profiles: the warning goes out on
+// the first, once per process, whatever the threads.
+std::atomic<guint64> warned{0};
+
+bool same(const char *a, const char *b) { return strcmp(or_empty(a), or_empty(b)) == 0; }
+}  // namespace
+
+gboolean IOP_profile_equal(CORBA_Object obj1, CORBA_Object obj2, gconstpointer profile1, gconstpointer profile2) {
+  IOP_TAG_MULTIPLE_COMPONENTS_rec *mci1 = IOP_get_mci(obj1->profile_list);
+  IOP_TAG_MULTIPLE_COMPONENTS_rec *mci2 = IOP_get_mci(obj2->profile_list);
+  auto *p1 = static_cast<const IOP_Profile_rec *>(profile1);
+  auto *p2 = static_cast<const IOP_Profile_rec *>(profile2);
+  if (p1->tag != p2->tag) return FALSE;
+
+  if (p1->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
+    if (warned.fetch_add(1) == 0) g_log(nullptr, G_LOG_LEVEL_WARNING, "IOP_profile_equal: no multiple components support");
+    return FALSE;
+  }
+  if (p1->tag == IOP_TAG_INTERNET_IOP) {
+    auto *iiop1 = static_cast<const IOP_TAG_INTERNET_IOP_rec *>(profile1);
+    auto *iiop2 = static_cast<const IOP_TAG_INTERNET_IOP_rec *>(profile2);
+    IOP_ASSERT(!iiop1->object_key && !iiop2->object_key);
+    if (iiop1->port != iiop2->port) return FALSE;
+    return same(iiop1->host, iiop2->host);
+  }
+  if (p1->tag == IOP_TAG_GENERIC_IOP) {
+    auto *giop1 = static_cast<const IOP_TAG_GENERIC_IOP_rec *>(profile1);
+    auto *giop2 = static_cast<const IOP_TAG_GENERIC_IOP_rec *>(profile2);
+    if (!mci1 && !mci2) return FALSE;
+    return same(giop1->service, giop2->service) && same(giop1->host, giop2->host) &&
+           same(giop1->protocol_name, giop2->protocol_name);
+  }
+  if (p1->tag == IOP_TAG_BRENK_SPECIFIC) {
+    auto *os1 = static_cast<const IOP_TAG_BRENK_SPECIFIC_rec *>(profile1);
+    auto *os2 = static_cast<const IOP_TAG_BRENK_SPECIFIC_rec *>(profile2);
+    IOP_ASSERT(!os1->object_key && !os2->object_key);
+    if (os1->ip6_port != os2->ip6_port) return FALSE;
+    return same(os1->socket_path, os2->socket_path);
+  }
+  g_log(nullptr, G_LOG_LEVEL_WARNING, "No IOP_Profile_match for component");
+  return FALSE;
+}
+
+// Every step is an XOR: the result does not depend on the order profiles
+// are folded in, and folding one twice undoes it.
+void IOP_profile_hash(gconstpointer profile, guint32 *hash) {
+  auto *p = static_cast<const IOP_Profile_rec *>(profile);
+  *hash ^= p->tag;
+  if (p->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
+    *hash ^= g_slist_length(static_cast<const IOP_TAG_MULTIPLE_COMPONENTS_rec *>(profile)->components);
+  } else if (p->tag == IOP_TAG_INTERNET_IOP) {
+    auto *iiop = static_cast<const IOP_TAG_INTERNET_IOP_rec *>(profile);
+    *hash ^= g_str_hash(or_empty(iiop->host));
+    *hash ^= iiop->port;
+  } else if (p->tag == IOP_TAG_GENERIC_IOP) {
+    auto *giop = static_cast<const IOP_TAG_GENERIC_IOP_rec *>(profile);
+    *hash ^= g_str_hash(or_empty(giop->protocol_name));
+    *hash ^= g_str_hash(or_empty(giop->host));
+    *hash ^= g_str_hash(or_empty(giop->service));
+  } else if (p->tag == IOP_TAG_BRENK_SPECIFIC) {
+    *hash ^= g_str_hash(or_empty(static_cast<const IOP_TAG_BRENK_SPECIFIC_rec *>(profile)->socket_path));
+  } else {
+    auto *u = static_cast<const IOP_UnknownProfile_rec *>(profile);
+    *hash ^= IOP_mem_hash(u->profile_data._buffer, u->profile_data._length);
+  }
+}

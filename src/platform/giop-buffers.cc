@@ -1,0 +1,182 @@
+#include "platform/giop-buffers.h"
+
+#include <cstring>
+
+const guint8 giop_version_ids[GIOP_NUM_VERSIONS][2] = {{1, 0}, {1, 1}, {1, 2}};
+
+// One block of placed octets. Blocks are never reallocated, so the address
+// of every placed octet stays valid until the buffer is freed.
+struct SendBufferChunk {
+  SendBufferChunk *next;
+  gsize used;
+  gsize size;
+  alignas(8) guint8 data[];
+};
+
+namespace {
+
+constexpr gsize kFirstChunk = 1024;
+constexpr gsize kMaxChunk = 1024 * 1024;
+
+// Chunks double up to a megabyte: a small message costs one allocation, a
+// large one a handful, and nothing placed is ever copied again.
+SendBufferChunk *chunk_new(gsize at_least, gsize previous) {
+  gsize size = previous ? MIN(previous * 2, kMaxChunk) : kFirstChunk;
+  size = MAX(size, at_least);
+  auto *c = static_cast<SendBufferChunk *>(g_malloc(sizeof(SendBufferChunk) + size));
+  c->next = nullptr;
+  c->used = 0;
+  c->size = size;
+  return c;
+}
+
+// Room for n contiguous octets in the last chunk.
+guint8 *reserve(SendBuffer *buf, gsize n) {
+  SendBufferChunk *c = buf->last;
+  if (c->size - c->used < n) {
+    SendBufferChunk *fresh = chunk_new(n, c->size);
+    c->next = fresh;
+    buf->last = c = fresh;
+  }
+  guint8 *p = c->data + c->used;
+  c->used += n;
+  buf->header.message_size += guint32(n);
+  return p;
+}
+
+gsize padding(const SendBuffer *buf, gsize n) {
+  gsize rem = buf->header.message_size % n;
+  return rem ? n - rem : 0;
+}
+
+void pad(SendBuffer *buf, gsize n) {
+  if (gsize k = padding(buf, n)) memset(reserve(buf, k), 0, k);
+}
+
+}  // namespace
+
+SendBuffer *giop_send_buffer_new(void) {
+  auto *buf = g_new0(SendBuffer, 1);
+  memcpy(buf->header.magic, "GIOP", 4);
+  buf->header.version[0] = 1;
+  buf->header.version[1] = 2;
+  buf->header.flags = G_BYTE_ORDER == G_LITTLE_ENDIAN ? 1 : 0;
+  buf->first = buf->last = chunk_new(0, 0);
+  return buf;
+}
+
+void giop_send_buffer_free(SendBuffer *buf) {
+  if (!buf) return;
+  for (SendBufferChunk *c = buf->first; c;) {
+    SendBufferChunk *next = c->next;
+    g_free(c);
+    c = next;
+  }
+  g_free(buf);
+}
+
+GBytes *giop_send_buffer_to_bytes(const SendBuffer *buf) {
+  auto *out = static_cast<guint8 *>(g_malloc(buf->header.message_size ? buf->header.message_size : 1));
+  gsize at = 0;
+  for (const SendBufferChunk *c = buf->first; c; c = c->next) {
+    memcpy(out + at, c->data, c->used);
+    at += c->used;
+  }
+  return g_bytes_new_take(out, at);
+}
+
+gpointer giop_send_buffer_append_aligned(SendBuffer *buf, gconstpointer data, gsize n) {
+  g_return_val_if_fail(n > 0 && n <= 8, nullptr);
+  pad(buf, n);
+  guint8 *p = reserve(buf, n);
+  if (data)
+    memcpy(p, data, n);
+  else
+    memset(p, 0, n);
+  return p;
+}
+
+void giop_send_buffer_append(SendBuffer *buf, gconstpointer data, gsize n) {
+  auto *src = static_cast<const guint8 *>(data);
+  // A long run fills what is left of the last chunk, then goes on in a new
+  // one: only aligned values need to be contiguous.
+  while (n) {
+    SendBufferChunk *c = buf->last;
+    gsize room = c->size - c->used;
+    gsize k = room ? MIN(room, n) : n;
+    memcpy(reserve(buf, k), src, k);
+    src += k;
+    n -= k;
+  }
+}
+
+void giop_send_buffer_append_string(SendBuffer *buf, const char *s) {
+  if (!s) s = "";
+  gsize n = strlen(s) + 1;
+  guint32 len = guint32(n);
+  giop_send_buffer_append_aligned(buf, &len, 4);
+  giop_send_buffer_append(buf, s, n);
+}
+
+void giop_send_buffer_align(SendBuffer *buf, gsize n) { pad(buf, n); }
+
+namespace {
+
+// Storage whose first octet lies at a multiple-of-8 address (malloc gives
+// at least that), sized exactly, so that a read past the end is a read past
+// the allocation that the sanitizers see.
+RecvBuffer *recv_new(const guint8 *data, gsize len, guint8 flags) {
+  auto *buf = g_new0(RecvBuffer, 1);
+  memcpy(buf->header.magic, "GIOP", 4);
+  buf->header.version[0] = 1;
+  buf->header.version[1] = 2;
+  buf->header.flags = flags;
+  buf->header.message_size = guint32(MIN(len, G_MAXUINT32));
+  buf->storage = static_cast<guint8 *>(g_malloc(len ? len : 1));
+  if (len) memcpy(buf->storage, data, len);
+  buf->read_pos = buf->storage;
+  buf->read_end = buf->storage + len;
+  return buf;
+}
+
+}  // namespace
+
+RecvBuffer *giop_recv_buffer_new(const guint8 *body, gsize len, gboolean little_endian) {
+  return recv_new(body, len, little_endian ? 1 : 0);
+}
+
+RecvBuffer *giop_recv_buffer_new_encapsulation(const guint8 *data, gsize len) {
+  if (len == 0) return nullptr;
+  RecvBuffer *buf = recv_new(data, len, data[0] & 1);
+  buf->read_pos = buf->storage + 1;
+  return buf;
+}
+
+RecvBuffer *giop_recv_buffer_use_encaps_buf(RecvBuffer *buf) {
+  auto p = reinterpret_cast<guintptr>(buf->read_pos);
+  buf->read_pos = reinterpret_cast<guint8 *>((p + 3) & ~guintptr(3));
+  if (buf->read_pos > buf->read_end || buf->read_end - buf->read_pos < 4) return nullptr;
+  guint32 len;
+  memcpy(&len, buf->read_pos, 4);
+  if (bool(buf->header.flags & 1) != (G_BYTE_ORDER == G_LITTLE_ENDIAN)) len = GUINT32_SWAP_LE_BE(len);
+  buf->read_pos += 4;
+  // An empty encapsulation has no byte-order octet to read.
+  if (len == 0 || len > gsize(buf->read_end - buf->read_pos)) return nullptr;
+  guint8 *start = buf->read_pos;
+  buf->read_pos += len;
+
+  auto *view = g_new(RecvBuffer, 1);
+  view->header = buf->header;
+  view->header.flags = start[0] & 1;
+  view->header.message_size = len;
+  view->read_pos = start + 1;
+  view->read_end = start + len;
+  view->storage = nullptr;
+  return view;
+}
+
+void giop_recv_buffer_unuse(RecvBuffer *buf) {
+  if (!buf) return;
+  g_free(buf->storage);
+  g_free(buf);
+}

@@ -1,0 +1,10 @@
+/* The `ior` commands. Each parses its own options and returns the exit
+ * status; argv[0] is the command's name. */
+#ifndef IOR_COMMANDS_H
+#define IOR_COMMANDS_H
+
+enum IorExit { IOR_EXIT_OK = 0, IOR_EXIT_BAD_INPUT = 1, IOR_EXIT_USAGE = 2 };
+
+int ior_cmd_local(int argc, char **argv);
+
+#endif
