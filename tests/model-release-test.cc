@@ -1,0 +1,302 @@
+// Releasing records, and the ORB core's typed values they hold. Every record
+// here owns heap memory, so the sanitizer build (leak checking on) sees a
+// record released by the wrong tag: a leak, a double free or a read past the
+// smaller record.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "iop/iop-internal.h"
+#include "iop/iop-profiles.h"
+#include "iop/list-builder.h"
+#include "support/octets.h"
+
+namespace {
+
+using iop::new_record;
+
+CORBA_sequence_CORBA_octet raw(const Octets &o, gboolean release = FALSE) {
+  CORBA_sequence_CORBA_octet s{};
+  s._maximum = s._length = guint32(o.size());
+  s._buffer = o.empty() ? nullptr : static_cast<guint8 *>(g_memdup2(o.data(), o.size()));
+  s._release = release;
+  return s;
+}
+
+IOP_Component_rec *unknown_component(guint32 tag, const Octets &o, gboolean release = FALSE) {
+  auto *c = new_record<IOP_UnknownComponent_rec>(tag);
+  c->component_data = raw(o, release);
+  return reinterpret_cast<IOP_Component_rec *>(c);
+}
+
+IOP_Component_rec *generic_ssl(const char *service) {
+  auto *c = new_record<IOP_TAG_GENERIC_SSL_SEC_TRANS_rec>(IOP_TAG_GENERIC_SSL_SEC_TRANS);
+  c->service = g_strdup(service);
+  return reinterpret_cast<IOP_Component_rec *>(c);
+}
+
+IOP_Component_rec *object_key_component(IOP_ObjectKey *key) {
+  auto *c = new_record<IOP_TAG_COMPLETE_OBJECT_KEY_rec>(IOP_TAG_COMPLETE_OBJECT_KEY);
+  c->object_key = key;
+  return reinterpret_cast<IOP_Component_rec *>(c);
+}
+
+IOP_Component_rec *ssl_component() {
+  auto *c = new_record<IOP_TAG_SSL_SEC_TRANS_rec>(IOP_TAG_SSL_SEC_TRANS);
+  c->target_supports = c->target_requires = 6;
+  c->port = 8443;
+  return reinterpret_cast<IOP_Component_rec *>(c);
+}
+
+IOP_Component_rec *code_sets() {
+  return reinterpret_cast<IOP_Component_rec *>(new_record<IOP_TAG_CODE_SETS_rec>(IOP_TAG_CODE_SETS));
+}
+
+// One component of every kind, each owning what it can.
+GSList *every_component() {
+  GSList *l = nullptr;
+  l = g_slist_append(l, code_sets());
+  l = g_slist_append(l, object_key_component(make_key(hex("01 02 03"))));
+  l = g_slist_append(l, ssl_component());
+  l = g_slist_append(l, generic_ssl("2810"));
+  l = g_slist_append(l, unknown_component(0, hex("00 aa bb")));
+  l = g_slist_append(l, unknown_component(77, hex("01 cc"), TRUE));
+  return l;
+}
+
+// --- components --------------------------------------------------------------
+
+struct ComponentCase {
+  const char *name;
+  std::function<IOP_Component_rec *()> make;
+};
+
+// Component tags 0, 2, 3 and 4 number nothing the module knows as a
+// component (0 is a profile tag only), so they hold raw octets; 0x4b4c5800
+// is the generic SSL component, not the generic profile.
+const ComponentCase kComponentCases[] = {
+    {"tag_0_unknown", [] { return unknown_component(0, hex("00 01 02 03 04")); }},
+    {"tag_2_unknown", [] { return unknown_component(2, hex("00 ff")); }},
+    {"tag_3_unknown", [] { return unknown_component(3, hex("01")); }},
+    {"tag_4_unknown", [] { return unknown_component(4, hex("00 00 00 00 00 00 00 08")); }},
+    {"tag_6_unknown", [] { return unknown_component(6, hex("aa")); }},
+    {"tag_19_unknown", [] { return unknown_component(19, hex("bb")); }},
+    {"tag_0xbadfaeca_unknown", [] { return unknown_component(IOP_TAG_BRENK_SPECIFIC, hex("00 01 02")); }},
+    {"tag_max_unknown", [] { return unknown_component(0xffffffffu, hex("cc dd")); }},
+    {"unknown_released_though_release_true", [] { return unknown_component(9, hex("01 02"), TRUE); }},
+    {"unknown_empty", [] { return unknown_component(9, {}); }},
+    {"generic_ssl", [] { return generic_ssl("/run/orb.sock"); }},
+    {"generic_ssl_no_service", [] { return generic_ssl(nullptr); }},
+    {"complete_object_key", [] { return object_key_component(make_key(hex("6b 65 79"))); }},
+    {"complete_object_key_empty_key", [] { return object_key_component(make_key({})); }},
+    {"complete_object_key_no_key", [] { return object_key_component(nullptr); }},
+    {"code_sets", code_sets},
+    {"ssl", ssl_component},
+};
+
+class ComponentRelease : public testing::TestWithParam<ComponentCase> {};
+
+TEST_P(ComponentRelease, ReleasedByTag) {
+  const ComponentCase &c = GetParam();
+  IOP_component_free(c.make());
+
+  // Also as elements of a list, which is left empty.
+  GSList *list = nullptr;
+  list = g_slist_append(list, c.make());
+  list = g_slist_append(list, c.make());
+  IOP_components_free(&list);
+  EXPECT_EQ(list, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, ComponentRelease, testing::ValuesIn(kComponentCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST(ComponentRelease, ListOfEveryKindAndEmptyList) {
+  GSList *list = every_component();
+  IOP_components_free(&list);
+  EXPECT_EQ(list, nullptr);
+  IOP_components_free(&list);
+  EXPECT_EQ(list, nullptr);
+}
+
+// --- profiles ----------------------------------------------------------------
+
+IOP_Profile_rec *as_profile(void *rec) { return static_cast<IOP_Profile_rec *>(rec); }
+
+IOP_Profile_rec *iiop(const char *host, IOP_ObjectKey *key, GSList *components) {
+  auto *p = new_record<IOP_TAG_INTERNET_IOP_rec>(IOP_TAG_INTERNET_IOP);
+  p->iiop_version = GIOP_1_2;
+  p->host = g_strdup(host);
+  p->port = 2809;
+  p->object_key = key;
+  p->components = components;
+  return as_profile(p);
+}
+
+IOP_Profile_rec *generic(const char *protocol, const char *host, const char *service, GSList *components) {
+  auto *p = new_record<IOP_TAG_GENERIC_IOP_rec>(IOP_TAG_GENERIC_IOP);
+  p->protocol_name = g_strdup(protocol);
+  p->host = g_strdup(host);
+  p->service = g_strdup(service);
+  p->components = components;
+  return as_profile(p);
+}
+
+IOP_Profile_rec *vendor(const char *path, IOP_ObjectKey *key) {
+  auto *p = new_record<IOP_TAG_BRENK_SPECIFIC_rec>(IOP_TAG_BRENK_SPECIFIC);
+  p->socket_path = g_strdup(path);
+  p->ip6_port = 2809;
+  p->object_key = key;
+  return as_profile(p);
+}
+
+IOP_Profile_rec *multiple_components(GSList *components) {
+  auto *p = new_record<IOP_TAG_MULTIPLE_COMPONENTS_rec>(IOP_TAG_MULTIPLE_COMPONENTS);
+  p->components = components;
+  return as_profile(p);
+}
+
+IOP_Profile_rec *unknown_profile(guint32 tag, const Octets &o, gboolean release = FALSE) {
+  auto *p = new_record<IOP_UnknownProfile_rec>(tag);
+  p->profile_data = raw(o, release);
+  return as_profile(p);
+}
+
+struct ProfileCase {
+  const char *name;
+  std::function<IOP_Profile_rec *()> make;
+};
+
+const ProfileCase kProfileCases[] = {
+    {"iiop_empty", [] { return iiop(nullptr, nullptr, nullptr); }},
+    {"iiop_host_only", [] { return iiop("h", nullptr, nullptr); }},
+    {"iiop_full", [] { return iiop("h", make_key(hex("01 02")), every_component()); }},
+    {"generic_empty", [] { return generic(nullptr, nullptr, nullptr, nullptr); }},
+    {"generic_no_service", [] { return generic("IPv6", "h", nullptr, g_slist_append(nullptr, generic_ssl("2810"))); }},
+    {"generic_full", [] { return generic("UNIX", "h", "/run/orb.sock", every_component()); }},
+    {"vendor_empty", [] { return vendor(nullptr, nullptr); }},
+    {"vendor_full", [] { return vendor("/run/orb.sock", make_key(hex("0a 0b 0c"))); }},
+    {"multiple_components_empty", [] { return multiple_components(nullptr); }},
+    {"multiple_components_full", [] { return multiple_components(every_component()); }},
+    {"unknown_empty", [] { return unknown_profile(2, {}); }},
+    {"unknown_octets", [] { return unknown_profile(2, hex("00 01 02 03")); }},
+    {"unknown_released_though_release_true", [] { return unknown_profile(3, hex("01 ff"), TRUE); }},
+    {"unknown_component_tag_number", [] { return unknown_profile(IOP_TAG_COMPLETE_OBJECT_KEY, hex("00")); }},
+    {"unknown_tag_max", [] { return unknown_profile(0xffffffffu, hex("00 11 22")); }},
+};
+
+class ProfileRelease : public testing::TestWithParam<ProfileCase> {};
+
+TEST_P(ProfileRelease, ReleasedByTag) {
+  const ProfileCase &c = GetParam();
+  IOP_profile_free(c.make());
+
+  GSList *list = g_slist_append(nullptr, c.make());
+  list = g_slist_append(list, c.make());
+  IOP_delete_profiles(nullptr, &list);
+  EXPECT_EQ(list, nullptr);
+
+  IOP_shutdown_profiles(g_slist_append(nullptr, c.make()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, ProfileRelease, testing::ValuesIn(kProfileCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// The per-tag steps leave the record's key and list empty behind them.
+TEST(ProfileRelease, PerTagStepsClearKeyAndComponents) {
+  auto *i = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(iiop("h", make_key(hex("01")), every_component()));
+  IOP_TAG_INTERNET_IOP_free(i);
+  EXPECT_EQ(i->object_key, nullptr);
+  EXPECT_EQ(i->components, nullptr);
+  g_free(i);
+
+  auto *v = reinterpret_cast<IOP_TAG_BRENK_SPECIFIC_rec *>(vendor("/s", make_key(hex("02"))));
+  IOP_TAG_BRENK_SPECIFIC_free(v);
+  EXPECT_EQ(v->object_key, nullptr);
+  g_free(v);
+
+  auto *g = reinterpret_cast<IOP_TAG_GENERIC_IOP_rec *>(generic("IPv6", "h", "1", every_component()));
+  IOP_TAG_GENERIC_IOP_free(g);
+  EXPECT_EQ(g->components, nullptr);
+  g_free(g);
+
+  auto *m = reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(multiple_components(every_component()));
+  IOP_TAG_MULTIPLE_COMPONENTS_free(m);
+  EXPECT_EQ(m->components, nullptr);
+  g_free(m);
+
+  auto *c = reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(object_key_component(make_key(hex("03"))));
+  GSList *one = g_slist_append(nullptr, c);
+  IOP_components_free(&one);
+  EXPECT_EQ(one, nullptr);
+}
+
+// --- typed values of the ORB core --------------------------------------------
+
+TEST(TypedValues, AllocIsZeroedAndFreeAcceptsNull) {
+  auto *v = static_cast<CORBA_sequence_CORBA_octet *>(Brenk_small_alloc(TC_CORBA_sequence_CORBA_octet));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->_maximum, 0u);
+  EXPECT_EQ(v->_length, 0u);
+  EXPECT_EQ(v->_buffer, nullptr);
+  EXPECT_FALSE(v->_release);
+  Brenk_free(v);
+  Brenk_free(nullptr);
+}
+
+TEST(TypedValues, FreeReleasesBufferOnlyWhenReleaseIsSet) {
+  Brenk_free(make_key(hex("01 02 03")));   // the leak check sees a kept buffer
+  Brenk_free_T(make_key(hex("04 05")));
+
+  auto *key = static_cast<IOP_ObjectKey *>(Brenk_small_alloc(TC_CORBA_sequence_CORBA_octet));
+  auto *octets = static_cast<guint8 *>(g_malloc(4));
+  key->_maximum = key->_length = 4;
+  key->_buffer = octets;
+  key->_release = FALSE;
+  Brenk_free(key);
+  memset(octets, 0x5a, 4);  // still ours: a freed buffer is a use after free
+  g_free(octets);
+}
+
+// A copy owns octets of its own, in the GLib heap: the raw octets of an
+// unknown record are copied this way and later given to g_free.
+TEST(TypedValues, CopyGivesBufferOfItsOwn) {
+  const struct {
+    const char *name;
+    Octets octets;
+    gboolean release;
+  } cases[] = {
+      {"key", hex("6f 62 6a 00 ff"), TRUE},
+      {"raw_octets", hex("00 01 02"), FALSE},
+      {"empty", {}, TRUE},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto *src = static_cast<CORBA_sequence_CORBA_octet *>(Brenk_small_alloc(TC_CORBA_sequence_CORBA_octet));
+    *src = raw(c.octets, c.release);
+    guint8 *src_octets = src->_buffer;
+
+    auto *rec = new_record<IOP_UnknownComponent_rec>(42);
+    gconstpointer from = src;
+    gpointer to = &rec->component_data;
+    Brenk_copy_value_core(&from, &to, TC_CORBA_sequence_CORBA_octet);
+    // The copy must not lean on the source's octets.
+    if (src_octets) memset(src_octets, 0xee, src->_length);
+    Brenk_free(src);
+    if (!c.release) g_free(src_octets);
+
+    EXPECT_EQ(rec->component_data._length, c.octets.size());
+    EXPECT_GE(rec->component_data._maximum, rec->component_data._length);
+    if (!c.octets.empty()) {
+      ASSERT_NE(rec->component_data._buffer, nullptr);
+      EXPECT_EQ(Octets(rec->component_data._buffer, rec->component_data._buffer + rec->component_data._length),
+                c.octets);
+    }
+    IOP_component_free(reinterpret_cast<IOP_Component_rec *>(rec));  // g_free of the copied octets
+  }
+}
+
+}  // namespace
