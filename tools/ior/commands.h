@@ -6,5 +6,9 @@
 enum IorExit { IOR_EXIT_OK = 0, IOR_EXIT_BAD_INPUT = 1, IOR_EXIT_USAGE = 2 };
 
 int ior_cmd_local(int argc, char **argv);
+int ior_cmd_decode(int argc, char **argv);
+int ior_cmd_encode(int argc, char **argv);
+int ior_cmd_compare(int argc, char **argv);
+int ior_cmd_corbaloc(int argc, char **argv);
 
 #endif

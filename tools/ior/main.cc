@@ -15,18 +15,42 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"decode", ior_cmd_decode, "what is in a reference: type id, profiles, components (text or JSON)"},
+    {"encode", ior_cmd_encode, "build a reference for a type id, a key and a set of servers"},
+    {"compare", ior_cmd_compare, "whether two references agree, and where they first differ"},
+    {"corbaloc", ior_cmd_corbaloc, "the corbaloc: URL of a reference's IIOP endpoints"},
     {"local", ior_cmd_local, "the ORB's own profiles for a set of servers"},
 };
 
 void usage(FILE *to) {
   fprintf(to, "Usage: ior COMMAND [OPTION...]\n\nCommands:\n");
   for (const Command &c : kCommands) fprintf(to, "  %-10s %s\n", c.name, c.summary);
-  fprintf(to, "\n'ior COMMAND --help' describes a command. 'ior --version' prints the version.\n");
+  fprintf(to,
+          "\nExamples:\n"
+          "  ior decode examples/omniorb-echo.ior\n"
+          "  ior decode --json corbaloc:iiop:1.2@orb.example:2809/NameService\n"
+          "  ior encode --type-id IDL:Echo:1.0 --key-text echo --server IPv4,orb.example,2809\n"
+          "  ior compare a.ior b.ior\n"
+          "\n'ior COMMAND --help' describes a command. 'ior --version' prints the version.\n");
+}
+
+// Whatever the library logs outside a decoding (which turns its warnings
+// into notes of the input) is still the tool's to show: as its own line,
+// never as a raw GLib message. Fatal messages keep GLib's handling.
+void on_log(const gchar *, GLogLevelFlags level, const gchar *message, gpointer) {
+  if (level & (G_LOG_FLAG_FATAL | G_LOG_LEVEL_ERROR)) {
+    g_log_default_handler(nullptr, level, message, nullptr);
+    return;
+  }
+  const char *nl = strchr(message, '\n');
+  int n = nl ? int(nl - message) : int(strlen(message));
+  fprintf(stderr, "ior: note: %.*s\n", n, message);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  g_log_set_default_handler(on_log, nullptr);
   if (argc < 2) {
     usage(stderr);
     return IOR_EXIT_USAGE;

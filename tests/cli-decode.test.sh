@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# ior decode: text and JSON of shipped references, escaping of hostile wire
+# text, streams of references, and one clear line for every bad input.
+set -uo pipefail
+: "${IOR:?}" "${IOP_SOURCE_DIR:?}"
+ex=$IOP_SOURCE_DIR/examples
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+pass=0 fail=0
+ok() { pass=$((pass + 1)); }
+bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
+has() { grep -qF -- "$2" <<<"$1" && ok || bad "$3: no '$2' in: $1"; }
+
+# --- text output of a module reference: every profile kind, in wire order
+out=$("$IOR" decode "$ex/module-echo.ior") || bad "module-echo: exit $?"
+has "$out" 'type_id: "IDL:Echo:1.0"' text
+has "$out" 'profile 0: tag 0 TAG_INTERNET_IOP' text
+has "$out" "  dump: P-IIOP orb.example:0xaf9 '6563686f'" text
+has "$out" '  address: orb.example:2809' text
+has "$out" '  component 0: tag 20 TAG_SSL_SEC_TRANS' text
+has "$out" 'profile 1: tag 1263294464 IOP_TAG_GENERIC_IOP' text
+has "$out" 'profile 3: tag 3135221450 IOP_TAG_BRENK_SPECIFIC' text
+has "$out" 'profile 4: tag 1 TAG_MULTIPLE_COMPONENTS' text
+order=$(grep -o '^profile [0-9]*: tag [0-9]*' <<<"$out" | tr '\n' ' ')
+[ "$order" = "profile 0: tag 0 profile 1: tag 1263294464 profile 2: tag 1263294464 profile 3: tag 3135221450 profile 4: tag 1 " ] \
+  && ok || bad "profile order: $order"
+
+# --- components decoded from the octets as received (an omniORB reference)
+out=$("$IOR" decode "$ex/omniorb-echo.ior" 2>"$tmp/err") || bad "omniorb-echo: exit $?"
+has "$out" 'orb_type: 0x41545400' orb-type
+has "$out" 'code_set: 0x00010001' code-sets
+has "$out" 'name: ISO-8859-1' code-sets
+has "$out" 'name: UTF-16' code-sets
+# The library's code sets warning comes out as the tool's own note.
+err=$(cat "$tmp/err")
+has "$err" "ior: $ex/omniorb-echo.ior:1: note: " note
+grep -q 'WARNING\|\*\*' "$tmp/err" && bad "raw GLib message: $err" || ok
+
+# --- JSON: the published shape, one line per reference
+json=$("$IOR" decode --json "$ex/omniorb-echo.ior" 2>/dev/null)
+for key in '"type_id":"IDL:Echo:1.0"' '"byte_order":"little"' '"profiles":[{"tag":0,"tag_name":"TAG_INTERNET_IOP"' \
+  '"iiop_version":"1.2"' '"host":"orb.example"' '"port":2809' '"object_key":{"hex":"6563686f","text":"echo"}' \
+  '"components":[{"tag":0,"tag_name":"TAG_ORB_TYPE"' '"hex":"0100000000545441"'; do
+  has "$json" "$key" json
+done
+two=$(cat "$ex/omniorb-echo.ior" "$ex/module-echo.ior" | "$IOR" decode --json 2>/dev/null | wc -l)
+[ "$two" = 2 ] && ok || bad "JSON Lines: $two lines for two references"
+
+# --- hostile wire text is escaped: no control character reaches the output
+out=$("$IOR" decode "$ex/hostile.ior")
+has "$out" 'type_id: "IDL:Evil:1.0\n\x1b[31mforged line"' escape
+has "$out" 'host: "h\u{202e}.example\r"' escape
+has "$out" 'text: "k\xff\x1b]0;title\x07"' escape
+LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' <<<"$out" && bad "a control character in the output" || ok
+json=$("$IOR" decode --json "$ex/hostile.ior")
+LC_ALL=C grep -q $'[\x01-\x1f\x7f]' <<<"$json" && bad "a control character in the JSON" || ok
+iconv -f UTF-8 -t UTF-8 <<<"$json" >/dev/null && ok || bad "JSON is not UTF-8"
+
+# --- IPv6 hosts in brackets; the nil reference; upper-case hex and blanks
+has "$("$IOR" decode "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)" 'address: [::1]:2809' ipv6
+out=$("$IOR" decode "IOR:00000000000000010000000000000000") || bad "nil: exit $?"
+[ "$out" = $'type_id: ""\nbyte_order: big\nprofiles: none' ] && ok || bad "nil reference: $out"
+upper=$(tr a-f A-F <"$ex/omniorb-echo.ior" | sed 's/^IOR/ior/')
+[ "$("$IOR" decode "  $upper  " 2>/dev/null)" = "$("$IOR" decode "$ex/omniorb-echo.ior" 2>/dev/null)" ] && ok || bad "case and blanks"
+
+# --- files: comments, blank lines, line numbers; the other inputs still decoded
+{ echo "# refs"; echo; cat "$ex/omniorb-echo.ior"; echo "IOR:0"; echo "   "; cat "$ex/module-echo.ior"; } >"$tmp/refs.txt"
+out=$("$IOR" decode --json "$tmp/refs.txt" 2>"$tmp/err"); rc=$?
+[ $rc = 1 ] && ok || bad "a bad line: exit $rc"
+[ "$(wc -l <<<"$out")" = 2 ] && ok || bad "the two good lines decoded: $out"
+has "$(cat "$tmp/err")" "ior: $tmp/refs.txt:4: odd number of hex digits (1)" line-number
+
+# --- bad input: one line on stderr, exit 1, quickly, nothing leaked
+valid=$(cat "$ex/omniorb-echo.ior")
+hexpart=${valid#IOR:}
+printf 'IOR:' >"$tmp/huge"; head -c 6000000 /dev/zero | tr '\0' 'a' >>"$tmp/huge"; echo >>"$tmp/huge"
+: >"$tmp/empty"
+cases=(
+  "empty argument|| empty input"
+  "no prefix|0100000000|neither a reference"
+  "no prefix in a file|@line:0100000000|no \"IOR:\" prefix"
+  "nothing after IOR:|IOR:|no octets behind \"IOR:\""
+  "odd digits|IOR:010|odd number of hex digits (3)"
+  "not hex|IOR:01g0|'g' at position 6 is not a hex digit"
+  "control char|IOR:01$'\x01'0|character 0x01 at position 6 is not a hex digit"
+  "truncated head|IOR:01000000|the reader gave up at octet 4 of 4"
+  "truncated profile|${valid:0:120}|malformed reference"
+  "length past the end|IOR:0100000064000000|malformed reference"
+  "length near 2^32|IOR:01000000fcffffff41|malformed reference"
+  "type id without NUL|IOR:010000000400000041424344010000000100000000000000|malformed reference"
+  "IIOP 1.3|IOR:010000000100000000000000010000000000000008000000010103000000000000|unsupported IIOP version 1.3"
+  "corbaloc bad port|corbaloc:iiop:h:70000/k|a port that is not a number"
+  "corbaloc bad escape|corbaloc:iiop:h/a%4|'%' not followed by two hex digits"
+  "unreadable file|$tmp|cannot read"
+  "empty file|$tmp/empty|no reference in it"
+  "several MB of hex|$tmp/huge|line longer than 1048576 characters"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r name input want <<<"$c"
+  [ "$name" = "control char" ] && input=$'IOR:01\x010'
+  if [ "${input:0:6}" = "@line:" ]; then echo "${input#@line:}" >"$tmp/one"; input=$tmp/one; fi
+  start=$(date +%s%N)
+  timeout 10 "$IOR" decode "$input" >"$tmp/out" 2>"$tmp/err"; rc=$?
+  ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  lines=$(wc -l <"$tmp/err")
+  if [ $rc = 1 ] && [ "$lines" = 1 ] && grep -qF -- "$want" "$tmp/err" && [ ! -s "$tmp/out" ]; then ok; else
+    bad "$name: exit $rc, $lines lines: $(head -c 300 "$tmp/err")"; fi
+  [ $ms -lt 2000 ] && ok || bad "$name: took ${ms} ms"
+done
+
+# Every cut of a valid reference fails cleanly with an offset, or decodes.
+for ((n = 8; n < ${#hexpart}; n += 6)); do
+  "$IOR" decode "IOR:${hexpart:0:n}" >/dev/null 2>"$tmp/err"; rc=$?
+  { [ $rc = 1 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q 'octet [0-9]* of' "$tmp/err"; } && ok \
+    || bad "cut at $n digits: exit $rc: $(cat "$tmp/err")"
+done
+
+# --- usage and help
+"$IOR" decode --bogus >/dev/null 2>&1; [ $? = 2 ] && ok || bad "unknown option: not 2"
+"$IOR" decode --json --rewrite "$ex/omniorb-echo.ior" >/dev/null 2>&1; [ $? = 2 ] && ok || bad "--json --rewrite: not 2"
+for cmd in decode encode compare corbaloc; do
+  h=$("$IOR" $cmd --help) && ok || bad "$cmd --help: exit $?"
+  has "$h" "Examples:" "$cmd --help"
+done
+has "$("$IOR" --help)" "decode" "ior --help"
+[ "$("$IOR" --version)" = "ior $(sed -n 's/^project(iop-profiles VERSION \([0-9.]*\).*/\1/p' "$IOP_SOURCE_DIR/CMakeLists.txt")" ] \
+  && ok || bad "--version: $("$IOR" --version)"
+
+echo "cli-decode: $pass passed, $fail failed"
+[ $fail = 0 ]

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# ior encode, compare and corbaloc: references the module builds read back
+# to the same octets; comparison follows the ORB's matching; corbaloc both ways.
+set -uo pipefail
+: "${IOR:?}" "${IOP_SOURCE_DIR:?}"
+ex=$IOP_SOURCE_DIR/examples
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+pass=0 fail=0
+ok() { pass=$((pass + 1)); }
+bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
+status() { "$@" >"$tmp/out" 2>"$tmp/err"; echo $?; }
+
+# --- encode: the writer's octets come back unchanged through the reader
+for giop in 1.0 1.1 1.2; do
+  for servers in "IPv4,h.example,2809" "IPv4,h.example,2809 IPv4,h.example,2810,ssl" \
+    "IPv6,h.example,2811 UNIX,h.example,/run/o.sock" "IPv4,h,1 IPv4,h,2,ssl IPv6,h,3 IPv6,h,4,ssl UNIX,h,/s"; do
+    args=(); for s in $servers; do args+=(--server "$s"); done
+    ref=$("$IOR" encode --giop $giop --type-id IDL:T:1.0 --key 00ff10 "${args[@]}") || { bad "encode $giop $servers"; continue; }
+    back=$("$IOR" decode --rewrite "$ref")
+    # The reader of a 1.0 IIOP profile skips the component list behind its
+    # key, so an SSL component there does not come back.
+    if [ $giop = 1.0 ] && grep -q 'IPv4,[^ ]*,ssl' <<<"$servers"; then
+      [ "$back" != "$ref" ] && [ ${#back} -lt ${#ref} ] && ok || bad "1.0 drops the IIOP components"
+    else
+      [ "$back" = "$ref" ] && ok || bad "round trip $giop $servers"
+    fi
+  done
+done
+[ "$(status "$IOR" encode --key 0 --server IPv4,h,1)" = 2 ] && grep -q 'odd number' "$tmp/err" && ok || bad "odd --key"
+[ "$(status "$IOR" encode --key 00 --key-text a --server IPv4,h,1)" = 2 ] && ok || bad "--key and --key-text"
+[ "$(status "$IOR" encode --type-id X)" = 2 ] && grep -q 'at least one --server' "$tmp/err" && ok || bad "no --server"
+[ "$(status "$IOR" encode --server IPv4,h,1 --server IPv4,h,2)" = 2 ] && grep -q 'second IPv4 server' "$tmp/err" && ok \
+  || bad "the check of ior local"
+[ "$(status "$IOR" encode --giop 1.3 --server IPv4,h,1)" = 2 ] && ok || bad "--giop 1.3"
+text=$("$IOR" encode --key-text 'é/k' --server IPv4,h,1) && "$IOR" decode "$text" | grep -qF 'text: "é/k"' && ok \
+  || bad "--key-text in UTF-8"
+
+# --- compare: 0 equal, 1 different, 2 trouble
+a=$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h,2809 --server IPv6,h,2811)
+for ref in "$a" "$(cat "$ex/omniorb-echo.ior")" "$(cat "$ex/combat-two-addresses.ior")"; do
+  [ "$(status "$IOR" compare "$ref" "$ref")" = 0 ] && grep -qx equal "$tmp/out" && ok || bad "self compare: $(cat "$tmp/out")"
+  [ "$(status "$IOR" compare --strict "$ref" "$ref")" = 0 ] && ok || bad "self compare --strict"
+done
+# The two byte orders of one reference are the same reference.
+[ "$(status "$IOR" compare --strict "$ex/omniorb-echo.ior" "$ex/omniorb-echo-big-endian.ior")" = 0 ] && ok \
+  || bad "byte orders: $(cat "$tmp/out")"
+cmp_case() { # name, want status, want text, A, B, [--strict]
+  local name=$1 want=$2 text=$3; shift 3
+  local rc; rc=$(status "$IOR" compare "$@")
+  if [ "$rc" = "$want" ] && grep -qF -- "$text" "$tmp/out" "$tmp/err"; then ok; else
+    bad "compare $name: exit $rc: $(cat "$tmp/out" "$tmp/err" | tail -3)"; fi
+}
+key2=$("$IOR" encode --type-id IDL:T:1.0 --key-text other --server IPv4,h,2809 --server IPv6,h,2811)
+type2=$("$IOR" encode --type-id IDL:U:1.0 --key-text k --server IPv4,h,2809 --server IPv6,h,2811)
+port2=$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h,2810 --server IPv6,h,2811)
+v11=$("$IOR" encode --giop 1.1 --type-id IDL:T:1.0 --key-text k --server IPv4,h,2809 --server IPv6,h,2811)
+ssl=$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h,2809 --server IPv4,h,2812,ssl --server IPv6,h,2811)
+cmp_case key 1 "differ: object keys differ" "$a" "$key2"
+cmp_case type 1 "differ: type ids differ" "$a" "$type2"
+cmp_case port 1 "differ: profile 0 (TAG_INTERNET_IOP): endpoints differ" "$a" "$port2"
+cmp_case version 0 "equal" "$a" "$v11"
+cmp_case version-strict 1 "iiop_version 1.2 and 1.1" "$a" "$v11" --strict
+cmp_case components 0 "equal" "$a" "$ssl"
+cmp_case components-strict 1 "components differ" "$a" "$ssl" --strict
+cmp_case count 1 "profile counts differ (4 and 2)" "$a" "$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h,2809)"
+cmp_case hashes 0 "hashes 0x" "$a" "$a"
+cmp_case bad-input 2 "odd number" "$a" "IOR:0"
+cmp_case one-arg 2 "two inputs" "$a"
+printf '%s\n%s\n' "$a" "$a" >"$tmp/two"
+cmp_case two-refs 2 "more than one reference" "$a" "$tmp/two"
+
+# --- corbaloc: the URL of a reference, and back
+url=$("$IOR" corbaloc "$ex/combat-two-addresses.ior")
+[ "$url" = "corbaloc:iiop:1.2@orb.example:2809,iiop:1.1@orb2.example:2810/Echo" ] && ok || bad "corbaloc: $url"
+url=$("$IOR" corbaloc "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)
+[ "$url" = "corbaloc:iiop:1.2@[::1]:2809/%00%FF%10" ] && ok || bad "corbaloc ipv6: $url"
+json=$("$IOR" decode --json "$url")
+grep -qF '"host":"::1","port":2809,"address":"[::1]:2809","object_key":{"hex":"00ff10"' <<<"$json" && ok || bad "URL read back: $json"
+unix=$("$IOR" encode --server UNIX,h,/s)
+[ "$(status "$IOR" corbaloc "$unix")" = 1 ] && grep -q 'no IIOP profile' "$tmp/err" && ok || bad "corbaloc of no IIOP"
+[ "$(status "$IOR" corbaloc)" = 2 ] && ok || bad "corbaloc without input"
+
+echo "cli-encode-compare: $pass passed, $fail failed"
+[ $fail = 0 ]

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Interoperability with independent ORBs: references omniORB's genior makes
+# decode to what omniORB's catior reports; references ior encode makes are
+# read the same by catior and by Combat's iordump; both byte orders of one
+# reference decode to the same facts.
+set -uo pipefail
+: "${IOR:?}" "${IOP_SOURCE_DIR:?}"
+ex=$IOP_SOURCE_DIR/examples
+for tool in genior catior iordump; do
+  command -v $tool >/dev/null || { echo "interop-omniorb: $tool missing (scripts/setup installs it)"; exit 1; }
+done
+pass=0 fail=0
+ok() { pass=$((pass + 1)); }
+bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
+
+# Facts of the first IIOP profile as "version host port keyhex", from each tool.
+ior_facts() {
+  "$IOR" decode --json "$1" 2>/dev/null | sed 's/{"tag":/\n&/g' |
+    sed -n 's/.*"tag":0,"tag_name":"TAG_INTERNET_IOP",[^{]*"iiop_version":"\([0-9.]*\)","host":"\([^"]*\)","port":\([0-9]*\),[^{]*"object_key":{"hex":"\([0-9a-f]*\)".*/\1 \2 \3 \4/p' | head -1
+}
+catior_facts() { # "1. IIOP 1.2 host 2809 0x616263  (3 bytes)"; an empty key shows as no hex
+  catior -x "$1" 2>/dev/null | sed -n 's/^1\. IIOP \([0-9.]*\) \([^ ]*\) \([0-9]*\) *\(0x\)\{0,1\}\([0-9a-f]*\).*/\1 \2 \3 \5/p'
+}
+iordump_facts() {
+  # iordump writes the key lines to standard error, unterminated.
+  local out; out=$(iordump "$1" 2>&1)
+  local v a k
+  v=$(sed -n 's/^ *Version: *//p' <<<"$out" | head -1)
+  a=$(sed -n 's/^ *Address: *//p' <<<"$out" | head -1)
+  k=$(grep -oE 'Key:  ([0-9a-f]{2} )*' <<<"$out" | head -1 | sed 's/Key://' | tr -d ' ')
+  echo "$v ${a%:*} ${a##*:} $k"
+}
+type_of() { "$IOR" decode --json "$1" 2>/dev/null | sed -n 's/^{"type_id":"\([^"]*\)".*/\1/p'; }
+
+# --- genior's references, as catior reads them. genior always writes IIOP 1.2.
+rows=(
+  "IDL:Echo:1.0|orb.example|2809|-|echo"
+  "IDL:omg.org/CosNaming/NamingContextExt:1.0|127.0.0.1|1|-|NameService"
+  "IDL:A:1.0|::1|65535|-x|0x00ff1000"
+  "IDL:A/B/C:1.2|fe80::1|4242|-x|0xdeadbeefcafe"
+  "IDL:Empty:1.0|h|2809|-|"
+  "RMI:x.Y:0000000000000000|a-very-long-host-name.subdomain.example.org|30000|-|a/b/c key"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r type host port flag key <<<"$row"
+  args=(); [ "$flag" = -x ] && args=(-x)
+  ref=$(genior "${args[@]}" "$type" "$host" "$port" "$key" 2>/dev/null | grep -o 'IOR:[0-9a-fA-F]*')
+  [ -n "$ref" ] || { bad "genior $row made nothing"; continue; }
+  mine=$(ior_facts "$ref") theirs=$(catior_facts "$ref")
+  [ -n "$mine" ] && [ "$mine" = "$theirs" ] && ok || bad "genior $row: ior '$mine', catior '$theirs'"
+  [ "$(type_of "$ref")" = "$type" ] && ok || bad "genior $row: type id $(type_of "$ref")"
+done
+
+# --- ior encode's references, as catior and iordump read them
+erows=(
+  "1.2|IDL:Echo:1.0|orb.example|2809|--key-text|echo"
+  "1.1|IDL:A:1.0|10.0.0.1|1|--key|00ff10"
+  "1.2|IDL:A:1.0|::1|65535|--key|"
+  "1.0|IDL:Old:1.0|h.example|2809|--key-text|old"
+)
+for row in "${erows[@]}"; do
+  IFS='|' read -r giop type host port keyflag key <<<"$row"
+  ref=$("$IOR" encode --giop "$giop" --type-id "$type" "$keyflag" "$key" --server "IPv4,$host,$port")
+  mine=$(ior_facts "$ref")
+  # The module writes a component list behind the key of a 1.0 IIOP profile
+  # too; omniORB refuses that, so 1.0 is checked with iordump only.
+  if [ "$giop" != 1.0 ]; then
+    theirs=$(catior_facts "$ref")
+    [ -n "$mine" ] && [ "$mine" = "$theirs" ] && ok || bad "encode $row: ior '$mine', catior '$theirs'"
+  fi
+  theirs=$(iordump_facts "$ref")
+  [ -n "$mine" ] && [ "$mine" = "$theirs" ] && ok || bad "encode $row: ior '$mine', iordump '$theirs'"
+  [ "$("$IOR" decode --rewrite "$ref")" = "$ref" ] && ok || bad "encode $row: does not round-trip"
+done
+
+# --- one reference in both byte orders: the same facts, every field
+le=$("$IOR" decode --json "$ex/omniorb-echo.ior" 2>/dev/null | sed 's/"byte_order":"[a-z]*"//; s/"hex":"[0-9a-f]*"//g')
+be=$("$IOR" decode --json "$ex/omniorb-echo-big-endian.ior" 2>/dev/null | sed 's/"byte_order":"[a-z]*"//; s/"hex":"[0-9a-f]*"//g')
+[ -n "$le" ] && [ "$le" = "$be" ] && ok || bad "byte orders differ: $le / $be"
+grep -q '"byte_order":"big"' <<<"$("$IOR" decode --json "$ex/omniorb-echo-big-endian.ior" 2>/dev/null)" && ok || bad "big"
+[ "$(catior_facts "$(cat "$ex/omniorb-echo-big-endian.ior")")" = "$(ior_facts "$ex/omniorb-echo-big-endian.ior")" ] && ok \
+  || bad "big-endian: catior disagrees"
+
+# --- the shipped Combat reference: two IIOP profiles, as iordump reads them
+mine=$(ior_facts "$ex/combat-two-addresses.ior")
+[ "$mine" = "$(iordump_facts "$(cat "$ex/combat-two-addresses.ior")")" ] && ok || bad "combat: $mine"
+
+echo "interop-omniorb: $pass passed, $fail failed"
+[ $fail = 0 ]

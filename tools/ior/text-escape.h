@@ -1,0 +1,21 @@
+/* Text that came off the wire, made safe to show: a hostile reference must
+ * not be able to move the cursor, forge an output line or break the JSON. */
+#ifndef IOR_TEXT_ESCAPE_H
+#define IOR_TEXT_ESCAPE_H
+
+#include <string>
+
+#include <glib.h>
+
+// Printable ASCII and valid UTF-8 pass through, except the backslash, which
+// becomes "\\". Control characters (C0, DEL, C1), Unicode format and line
+// separator characters become "\n", "\t", "\r", "\xNN" or "\u{XXXX}"; every
+// octet that is not part of valid UTF-8 becomes "\xNN". The result is valid
+// UTF-8 without control characters.
+std::string text_escape(const guint8 *data, gsize len);
+std::string text_escape(const char *s);
+
+// Lower-case hex, two digits an octet, nothing between them.
+std::string hex_string(const guint8 *data, gsize len);
+
+#endif

@@ -1,0 +1,71 @@
+/* What is shown of a reference, as a small tree: the text and the JSON
+ * output are both rendered from it, so that they come from one decoding
+ * pass and cannot tell different stories. */
+#ifndef IOR_VIEW_NODE_H
+#define IOR_VIEW_NODE_H
+
+#include <string>
+#include <vector>
+
+#include <glib.h>
+
+struct ViewNode {
+  enum Kind { kString, kInt, kBool, kObject, kArray };
+  Kind kind = kObject;
+  std::string key;    // the member's name inside an object
+  std::string str;    // kString: already escaped when it came off the wire
+  gint64 num = 0;     // kInt, kBool
+  bool wire = false;  // kString: text off the wire, quoted in text output
+  std::vector<ViewNode> items;
+
+  ViewNode &add(ViewNode node) {
+    items.push_back(std::move(node));
+    return items.back();
+  }
+  ViewNode &add_string(const std::string &k, const std::string &v, bool from_wire = false) {
+    ViewNode n;
+    n.kind = kString;
+    n.key = k;
+    n.str = v;
+    n.wire = from_wire;
+    return add(std::move(n));
+  }
+  ViewNode &add_int(const std::string &k, gint64 v) {
+    ViewNode n;
+    n.kind = kInt;
+    n.key = k;
+    n.num = v;
+    return add(std::move(n));
+  }
+  ViewNode &add_bool(const std::string &k, bool v) {
+    ViewNode n;
+    n.kind = kBool;
+    n.key = k;
+    n.num = v;
+    return add(std::move(n));
+  }
+  ViewNode &add_object(const std::string &k) {
+    ViewNode n;
+    n.kind = kObject;
+    n.key = k;
+    return add(std::move(n));
+  }
+  ViewNode &add_array(const std::string &k) {
+    ViewNode n;
+    n.kind = kArray;
+    n.key = k;
+    return add(std::move(n));
+  }
+};
+
+// "0x" and eight lower-case hex digits.
+std::string hex32(guint32 v);
+
+// The tree as text: one "key: value" line per member, nested members
+// indented; profiles and components headed by their index, tag and name.
+void view_render_text(GString *out, const ViewNode &root);
+
+// The tree as one line of JSON, without the final newline.
+void view_render_json(GString *out, const ViewNode &root);
+
+#endif
