@@ -1,0 +1,255 @@
+// The profile writer, octet for octet. Every row writes one profile for a
+// reference whose key is AA BB CC into a fresh send buffer; on this
+// little-endian host the writer's output is little-endian, and the stand-in
+// send buffer pads with zeros, so the whole output is compared.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "iop/iop-internal.h"
+#include "support/octets.h"
+
+namespace {
+
+// --- records, built the way the ORB or a reader would fill them ------------
+
+template <typename T>
+T *record(guint32 tag) {
+  T *rec = g_new0(T, 1);
+  rec->tag = tag;
+  return rec;
+}
+
+GSList *components(std::initializer_list<gpointer> items) {
+  GSList *list = nullptr;
+  for (gpointer c : items) list = g_slist_append(list, c);
+  return list;
+}
+
+gpointer ssl(guint32 supports, guint32 requires_, guint16 port) {
+  auto *c = record<IOP_TAG_SSL_SEC_TRANS_rec>(IOP_TAG_SSL_SEC_TRANS);
+  c->target_supports = supports;
+  c->target_requires = requires_;
+  c->port = port;
+  return c;
+}
+
+gpointer generic_ssl(const char *service) {
+  auto *c = record<IOP_TAG_GENERIC_SSL_SEC_TRANS_rec>(IOP_TAG_GENERIC_SSL_SEC_TRANS);
+  c->service = g_strdup(service);
+  return c;
+}
+
+gpointer code_sets() { return record<IOP_TAG_CODE_SETS_rec>(IOP_TAG_CODE_SETS); }
+
+// A key of the record's own, which the writer must not use.
+gpointer key_component(IOP_ObjectKey *own_key = nullptr) {
+  auto *c = record<IOP_TAG_COMPLETE_OBJECT_KEY_rec>(IOP_TAG_COMPLETE_OBJECT_KEY);
+  c->object_key = own_key;
+  return c;
+}
+
+gpointer unknown_component(guint32 tag, const Octets &data) {
+  auto *c = record<IOP_UnknownComponent_rec>(tag);
+  c->component_data._maximum = c->component_data._length = guint32(data.size());
+  c->component_data._buffer = data.empty() ? nullptr : static_cast<guint8 *>(g_memdup2(data.data(), data.size()));
+  return c;
+}
+
+IOP_Profile_rec *as_profile(gpointer rec) { return static_cast<IOP_Profile_rec *>(rec); }
+
+IOP_Profile_rec *iiop(GIOP_VersionIndex version, const char *host, guint16 port, GSList *comps = nullptr,
+                      IOP_ObjectKey *own_key = nullptr) {
+  auto *p = record<IOP_TAG_INTERNET_IOP_rec>(IOP_TAG_INTERNET_IOP);
+  p->iiop_version = version;
+  p->host = g_strdup(host);
+  p->port = port;
+  p->components = comps;
+  p->object_key = own_key;
+  return as_profile(p);
+}
+
+IOP_Profile_rec *generic(GIOP_VersionIndex version, const char *protocol, const char *host, const char *service,
+                         GSList *comps = nullptr) {
+  auto *p = record<IOP_TAG_GENERIC_IOP_rec>(IOP_TAG_GENERIC_IOP);
+  p->iiop_version = version;
+  p->protocol_name = g_strdup(protocol);
+  p->host = g_strdup(host);
+  p->service = g_strdup(service);
+  p->components = comps;
+  return as_profile(p);
+}
+
+IOP_Profile_rec *vendor(const char *socket_path, guint16 ip6_port, IOP_ObjectKey *own_key = nullptr) {
+  auto *p = record<IOP_TAG_BRENK_SPECIFIC_rec>(IOP_TAG_BRENK_SPECIFIC);
+  p->socket_path = g_strdup(socket_path);
+  p->ip6_port = ip6_port;
+  p->object_key = own_key;
+  return as_profile(p);
+}
+
+IOP_Profile_rec *multiple(GSList *comps) {
+  auto *p = record<IOP_TAG_MULTIPLE_COMPONENTS_rec>(IOP_TAG_MULTIPLE_COMPONENTS);
+  p->components = comps;
+  return as_profile(p);
+}
+
+IOP_Profile_rec *unknown_profile(guint32 tag, const Octets &data) {
+  auto *p = record<IOP_UnknownProfile_rec>(tag);
+  p->profile_data._maximum = p->profile_data._length = guint32(data.size());
+  p->profile_data._buffer = data.empty() ? nullptr : static_cast<guint8 *>(g_memdup2(data.data(), data.size()));
+  return as_profile(p);
+}
+
+// --- the table ---------------------------------------------------------------
+
+struct WriterCase {
+  const char *name;
+  IOP_Profile_rec *(*make)();
+  bool keyless;        // the reference holds no key
+  const char *octets;  // what the writer must produce, tag first
+};
+
+const WriterCase kWriterCases[] = {
+    // The worked examples.
+    {"iiop_worked_example", [] { return iiop(GIOP_1_2, "box", 4660); }, false,
+     "00000000 1c000000 01 0102 00 04000000 626f7800 3412 0000 03000000 aabbcc 00 00000000"},
+    {"multiple_components_worked_example", [] { return multiple(components({key_component(), code_sets()})); }, false,
+     "01000000 30000000 01 000000 02000000"
+     " 05000000 03000000 aabbcc 00"
+     " 01000000 14000000 01 000000 01000105 00000000 09010100 00000000"},
+    // The SSL example is the component behind the count, at offset 16.
+    {"ssl_worked_example", [] { return multiple(components({ssl(6, 6, 4661)})); }, false,
+     "01000000 1e000000 01 000000 01000000"
+     " 14000000 0e000000 01 000000 06000000 06000000 3512"},
+
+    // The reference's key goes into every key slot, never the record's own.
+    {"iiop_record_key_ignored",
+     [] { return iiop(GIOP_1_1, "h", 0x0b0a, components({ssl(0x11, 0x22, 3000)}), make_key({1, 2})); }, false,
+     "00000000 2e000000 01 0101 00 02000000 6800 0a0b 03000000 aabbcc 00"
+     " 01000000 14000000 0e000000 01 000000 11000000 22000000 b80b"},
+    {"vendor_record_key_ignored", [] { return vendor("/s", 0x1234, make_key({7})); }, false,
+     "caaedfba 17000000 01 0102 00 03000000 2f7300 00 3412 0000 03000000 aabbcc"},
+    {"complete_key_component_record_key_ignored", [] { return multiple(components({key_component(make_key({9, 9}))})); },
+     false, "01000000 13000000 01 000000 01000000 05000000 03000000 aabbcc"},
+
+    // A 1.0 profile still carries its component list.
+    {"iiop_1_0_writes_component_list", [] { return iiop(GIOP_1_0, "h", 1); }, false,
+     "00000000 18000000 01 0100 00 02000000 6800 0100 03000000 aabbcc 00 00000000"},
+    {"iiop_1_0_writes_its_components", [] { return iiop(GIOP_1_0, "h", 0, components({ssl(6, 6, 8443)})); }, false,
+     "00000000 2e000000 01 0100 00 02000000 6800 0000 03000000 aabbcc 00"
+     " 01000000 14000000 0e000000 01 000000 06000000 06000000 fb20"},
+
+    // The profile's length covers the tags, lengths, bodies and padding of
+    // its components: a generic SSL component, an unknown one of 3 octets
+    // (padded before the next tag) and a complete-object-key component,
+    // which is the key's octet sequence with no byte-order octet.
+    {"generic_with_components",
+     [] {
+       return generic(GIOP_1_2, "IPv6", "h", "2809",
+                      components({generic_ssl("x"), unknown_component(7, {1, 2, 3}), key_component()}));
+     },
+     false,
+     "00584c4b 53000000 01 0102 00 05000000 4950763600 000000 02000000 6800 0000 05000000 3238303900 000000"
+     " 03000000"
+     " 00584c4b 0a000000 01 000000 02000000 7800 0000"
+     " 07000000 03000000 010203 00"
+     " 05000000 03000000 aabbcc"},
+
+    // Absent strings of local profiles are written as "".
+    {"generic_absent_service", [] { return generic(GIOP_1_0, "UNIX", "h", nullptr); }, false,
+     "00584c4b 24000000 01 0100 00 05000000 554e495800 000000 02000000 6800 0000 01000000 00 000000 00000000"},
+    {"vendor_absent_socket_path", [] { return vendor(nullptr, 2809); }, false,
+     "caaedfba 13000000 01 0102 00 01000000 00 00 f90a 03000000 aabbcc"},
+    {"generic_ssl_absent_service", [] { return multiple(components({generic_ssl(nullptr)})); }, false,
+     "01000000 19000000 01 000000 01000000 00584c4b 09000000 01 000000 01000000 00"},
+
+    // A reference without a key writes the empty key.
+    {"keyless_iiop", [] { return iiop(GIOP_1_2, "h", 1); }, true,
+     "00000000 14000000 01 0102 00 02000000 6800 0100 00000000 00000000"},
+    {"keyless_vendor", [] { return vendor("/s", 1); }, true,
+     "caaedfba 14000000 01 0102 00 03000000 2f7300 00 0100 0000 00000000"},
+    {"keyless_complete_key_component", [] { return multiple(components({key_component()})); }, true,
+     "01000000 10000000 01 000000 01000000 05000000 00000000"},
+
+    // Unknown profiles: tag, length, the stored octets; no byte-order octet
+    // of the writer's, even when the stored one names the other order.
+    {"unknown_profile_other_byte_order", [] { return unknown_profile(0x11223344, {0x00, 0xde, 0xad}); }, false,
+     "44332211 03000000 00dead"},
+    {"unknown_profile_empty", [] { return unknown_profile(2, {}); }, false, "02000000 00000000"},
+    {"unknown_components",
+     [] { return multiple(components({unknown_component(0, {0x00, 0xaa}), unknown_component(4, {})})); }, false,
+     "01000000 1c000000 01 000000 02000000 00000000 02000000 00aa 0000 04000000 00000000"},
+
+    // Code sets: always the same 20 octets.
+    {"code_sets_alone", [] { return multiple(components({code_sets()})); }, false,
+     "01000000 24000000 01 000000 01000000 01000000 14000000 01 000000 01000105 00000000 09010100 00000000"},
+    {"multiple_components_empty", [] { return multiple(nullptr); }, false, "01000000 08000000 01 000000 00000000"},
+};
+
+void PrintTo(const WriterCase &c, std::ostream *os) { *os << c.name; }
+
+class WriterOctets : public testing::TestWithParam<WriterCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(G_BYTE_ORDER, G_LITTLE_ENDIAN) << "the expected octets are little-endian";
+    obj_ = Brenk_Object_new(nullptr, nullptr);
+    obj_->object_key = make_key({0xaa, 0xbb, 0xcc});
+    buf_ = giop_send_buffer_new();
+  }
+  void TearDown() override {
+    giop_send_buffer_free(buf_);
+    Brenk_Object_release(obj_);
+  }
+  CORBA_Object obj_ = nullptr;
+  SendBuffer *buf_ = nullptr;
+};
+
+TEST_P(WriterOctets, WritesExactly) {
+  const WriterCase &c = GetParam();
+  ASSERT_EQ(buf_->header.flags & 1, 1) << "a little-endian host's buffer names little-endian";
+  if (c.keyless) {
+    Brenk_free(obj_->object_key);
+    obj_->object_key = nullptr;
+  }
+  IOP_Profile_rec *profile = c.make();
+  IOP_profile_marshal(obj_, buf_, profile);
+  EXPECT_EQ(to_hex(octets_of(buf_)), to_hex(hex(c.octets)));
+  IOP_profile_free(profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wire, WriterOctets, testing::ValuesIn(kWriterCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// Profiles one behind the other: each tag starts at the next multiple of 4
+// of the message, whatever the length of the profile before it.
+TEST_F(WriterOctets, ProfilesFollowAligned) {
+  IOP_Profile_rec *first = vendor("/s", 1);
+  IOP_Profile_rec *second = unknown_profile(2, {0x01});
+  IOP_Profile_rec *third = unknown_profile(3, {});
+  IOP_profile_marshal(obj_, buf_, first);
+  IOP_profile_marshal(obj_, buf_, second);
+  IOP_profile_marshal(obj_, buf_, third);
+  EXPECT_EQ(to_hex(octets_of(buf_)),
+            to_hex(hex("caaedfba 17000000 01 0102 00 03000000 2f7300 00 0100 0000 03000000 aabbcc"
+                       " 00 02000000 01000000 01"
+                       " 000000 03000000 00000000")));
+  IOP_profile_free(first);
+  IOP_profile_free(second);
+  IOP_profile_free(third);
+}
+
+// The component list writer on its own: the count, then each component.
+TEST_F(WriterOctets, ComponentListCountsItsComponents) {
+  GSList *list = components({code_sets(), ssl(6, 6, 4661), key_component()});
+  IOP_components_marshal(obj_, buf_, list);
+  EXPECT_EQ(to_hex(octets_of(buf_)),
+            to_hex(hex("03000000"
+                       " 01000000 14000000 01 000000 01000105 00000000 09010100 00000000"
+                       " 14000000 0e000000 01 000000 06000000 06000000 3512 0000"
+                       " 05000000 03000000 aabbcc")));
+  IOP_components_free(&list);
+}
+
+}  // namespace
