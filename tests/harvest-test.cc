@@ -87,9 +87,9 @@ IOP_Profile_rec *build(const ProfileSpec &s) {
 }
 
 // The first n profiles of the case, as fresh records.
-GSList *build_list(const std::vector<ProfileSpec> &specs, size_t n) {
+GSList *build_list(const std::vector<ProfileSpec> &profiles, size_t n) {
   GSList *list = nullptr;
-  for (size_t i = 0; i < n; i++) list = g_slist_append(list, build(specs[i]));
+  for (size_t i = 0; i < n; i++) list = g_slist_append(list, build(profiles[i]));
   return list;
 }
 

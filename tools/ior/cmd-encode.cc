@@ -6,7 +6,7 @@
 
 #include "commands.h"
 #include "platform/objref.h"
-#include "server-spec.h"
+#include "server-config.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ gboolean parse_key_hex(const char *hex, GByteArray *out, GError **error) {
   return TRUE;
 }
 
-gboolean check(EncodeOptions &o, GIOP_VersionIndex *version, std::vector<ServerSpec> *specs, GByteArray *key,
+gboolean check(EncodeOptions &o, GIOP_VersionIndex *version, std::vector<ServerConfig> *configs, GByteArray *key,
                GError **error) {
   if (o.giop && !giop_version_parse(o.giop, version, error)) return FALSE;
   if (o.key_hex && o.key_text) {
@@ -58,11 +58,11 @@ gboolean check(EncodeOptions &o, GIOP_VersionIndex *version, std::vector<ServerS
     return FALSE;
   }
   for (gchar **s = o.servers; *s; s++) {
-    ServerSpec spec;
-    if (!server_spec_parse(*s, &spec, error)) return FALSE;
-    specs->push_back(spec);
+    ServerConfig server;
+    if (!server_config_parse(*s, &server, error)) return FALSE;
+    configs->push_back(server);
   }
-  return server_specs_check(*specs, error);
+  return server_configs_check(*configs, error);
 }
 
 }  // namespace
@@ -94,10 +94,10 @@ int ior_cmd_encode(int argc, char **argv) {
 
   GError *error = nullptr;
   GIOP_VersionIndex version = GIOP_1_2;
-  std::vector<ServerSpec> specs;
+  std::vector<ServerConfig> configs;
   GByteArray *key = g_byte_array_new();
   int status = IOR_EXIT_OK;
-  if (!g_option_context_parse(ctx, &argc, &argv, &error) || !check(o, &version, &specs, key, &error)) {
+  if (!g_option_context_parse(ctx, &argc, &argv, &error) || !check(o, &version, &configs, key, &error)) {
     status = IOR_EXIT_USAGE;
   } else if (argc > 1) {
     g_set_error(&error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED, "unexpected argument '%s'", argv[1]);
@@ -105,7 +105,7 @@ int ior_cmd_encode(int argc, char **argv) {
   }
 
   if (status == IOR_EXIT_OK) {
-    CORBA_ORB orb = server_specs_start_orb(specs, version);
+    CORBA_ORB orb = server_configs_start_orb(configs, version);
     Brenk_OAObject *oa = Brenk_OAObject_new(key->data, key->len);
     CORBA_Object obj = Brenk_Object_new(orb, oa);
     IOP_generate_profiles(obj);

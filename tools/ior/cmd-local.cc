@@ -4,7 +4,7 @@
 
 #include "commands.h"
 #include "print-records.h"
-#include "server-spec.h"
+#include "server-config.h"
 
 int ior_cmd_local(int argc, char **argv) {
   gchar *giop = nullptr;
@@ -28,7 +28,7 @@ int ior_cmd_local(int argc, char **argv) {
   GError *error = nullptr;
   int status = IOR_EXIT_OK;
   GIOP_VersionIndex version = GIOP_1_2;
-  std::vector<ServerSpec> specs;
+  std::vector<ServerConfig> configs;
   if (!g_option_context_parse(ctx, &argc, &argv, &error) || (giop && !giop_version_parse(giop, &version, &error))) {
     status = IOR_EXIT_USAGE;
   } else if (argc > 1) {
@@ -36,14 +36,14 @@ int ior_cmd_local(int argc, char **argv) {
     status = IOR_EXIT_USAGE;
   } else {
     for (gchar **s = servers; s && *s && !error; s++) {
-      ServerSpec spec;
-      if (server_spec_parse(*s, &spec, &error)) specs.push_back(spec);
+      ServerConfig server;
+      if (server_config_parse(*s, &server, &error)) configs.push_back(server);
     }
-    if (error || !server_specs_check(specs, &error)) status = IOR_EXIT_USAGE;
+    if (error || !server_configs_check(configs, &error)) status = IOR_EXIT_USAGE;
   }
 
   if (status == IOR_EXIT_OK) {
-    CORBA_ORB orb = server_specs_start_orb(specs, version);
+    CORBA_ORB orb = server_configs_start_orb(configs, version);
     GString *out = g_string_new(nullptr);
     print_profile_records(out, orb->local_profiles);
     fputs(out->str, stdout);

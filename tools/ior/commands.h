@@ -3,12 +3,17 @@
 #ifndef IOR_COMMANDS_H
 #define IOR_COMMANDS_H
 
-enum IorExit { IOR_EXIT_OK = 0, IOR_EXIT_BAD_INPUT = 1, IOR_EXIT_USAGE = 2 };
+// 3: `ior check --strict` found warnings.
+enum IorExit { IOR_EXIT_OK = 0, IOR_EXIT_BAD_INPUT = 1, IOR_EXIT_USAGE = 2, IOR_EXIT_WARNINGS = 3 };
 
 int ior_cmd_local(int argc, char **argv);
 int ior_cmd_decode(int argc, char **argv);
 int ior_cmd_encode(int argc, char **argv);
 int ior_cmd_compare(int argc, char **argv);
 int ior_cmd_corbaloc(int argc, char **argv);
+int ior_cmd_explain(int argc, char **argv);
+int ior_cmd_check(int argc, char **argv);
+int ior_cmd_rewrite(int argc, char **argv);
+int ior_cmd_ping(int argc, char **argv);
 
 #endif

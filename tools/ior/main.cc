@@ -20,6 +20,10 @@ const Command kCommands[] = {
     {"compare", ior_cmd_compare, "whether two references agree, and where they first differ"},
     {"corbaloc", ior_cmd_corbaloc, "the corbaloc: URL of a reference's IIOP endpoints"},
     {"local", ior_cmd_local, "the ORB's own profiles for a set of servers"},
+    {"explain", ior_cmd_explain, "the reference's octets item by item, and where a damaged one goes wrong"},
+    {"check", ior_cmd_check, "mistakes that make clients fail: errors, warnings and notes by field"},
+    {"rewrite", ior_cmd_rewrite, "the reference with every address moved to a new host (and ports)"},
+    {"ping", ior_cmd_ping, "whether the object answers: one LocateRequest, bounded by a timeout"},
 };
 
 void usage(FILE *to) {
@@ -31,6 +35,10 @@ void usage(FILE *to) {
           "  ior decode --json corbaloc:iiop:1.2@orb.example:2809/NameService\n"
           "  ior encode --type-id IDL:Echo:1.0 --key-text echo --server IPv4,orb.example,2809\n"
           "  ior compare a.ior b.ior\n"
+          "  ior explain examples/omniorb-echo.ior\n"
+          "  ior check --strict examples/*.ior\n"
+          "  ior rewrite examples/omniorb-echo.ior --host orb2.example --port 2810\n"
+          "  ior ping --timeout 2 corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
           "\n'ior COMMAND --help' describes a command. 'ior --version' prints the version.\n");
 }
 

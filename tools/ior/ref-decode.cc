@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "corbaloc.h"
+#include "explain-walk.h"
 #include "iop/list-builder.h"
 #include "platform/objref.h"
 #include "tag-names.h"
@@ -134,7 +135,15 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error) {
     guint8 *at = MIN(buf->read_pos, buf->read_end);
     gsize offset = gsize(at - buf->storage);
     giop_recv_buffer_unuse(buf);
-    set_malformed(error, offset, len, out->raw);
+    // The walk names the field and the reason; it takes the readers' steps,
+    // so it stops where they stopped.
+    ExplainResult walk = explain_ior(data, len);
+    if (!walk.ok)
+      g_set_error(error, IOR_DECODE_ERROR, IOR_DECODE_ERROR_MALFORMED,
+                  "malformed reference: %s (the reader gave up at octet %" G_GSIZE_FORMAT " of %" G_GSIZE_FORMAT ")",
+                  walk.message().c_str(), offset, len);
+    else
+      set_malformed(error, offset, len, out->raw);
     clear(out);
     return FALSE;
   }
@@ -155,26 +164,31 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error) {
   return TRUE;
 }
 
-gboolean ior_decode_text(const char *text, DecodedRef *out, GError **error) {
-  clear(out);
+GBytes *ior_text_octets(const char *text, GError **error) {
   const char *start = text;
   while (g_ascii_isspace(*start)) start++;
   if (!*start) {
     g_set_error(error, IOR_DECODE_ERROR, IOR_DECODE_ERROR_EMPTY, "empty input");
-    return FALSE;
+    return nullptr;
   }
   char *written = nullptr;
   if (g_ascii_strncasecmp(start, "corbaloc:", 9) == 0) {
     std::string url(start);
     while (!url.empty() && g_ascii_isspace(url.back())) url.pop_back();
     CorbalocAddrs addrs{};
-    if (!ior_corbaloc_parse(url.c_str(), &addrs, error)) return FALSE;
+    if (!ior_corbaloc_parse(url.c_str(), &addrs, error)) return nullptr;
     written = corbaloc_to_string(addrs);
     ior_corbaloc_clear(&addrs);
     text = written;
   }
   GBytes *octets = Brenk_string_to_octets(text, error);
   g_free(written);
+  return octets;
+}
+
+gboolean ior_decode_text(const char *text, DecodedRef *out, GError **error) {
+  clear(out);
+  GBytes *octets = ior_text_octets(text, error);
   if (!octets) return FALSE;
   gboolean ok = ior_decode_octets(octets, out, error);
   g_bytes_unref(octets);

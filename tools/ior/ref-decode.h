@@ -46,6 +46,11 @@ struct DecodedRef {
 // text is ignored. FALSE with error set on failure; *out is then empty.
 gboolean ior_decode_text(const char *text, DecodedRef *out, GError **error);
 
+// The octets a text stands for: "IOR:" and hex as they are, a corbaloc:
+// URL as the module's writer writes its profiles. NULL with error set when
+// the text is not well formed (the message names the character position).
+GBytes *ior_text_octets(const char *text, GError **error);
+
 // The octets of an encapsulation holding a reference. On failure the
 // message names the octet where the reader gave up.
 gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error);

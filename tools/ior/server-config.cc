@@ -1,11 +1,11 @@
-#include "server-spec.h"
+#include "server-config.h"
 
 #include <cstring>
 #include <map>
 
 #include "iop/iop-internal.h"
 
-gboolean server_spec_parse(const char *arg, ServerSpec *out, GError **error) {
+gboolean server_config_parse(const char *arg, ServerConfig *out, GError **error) {
   gchar **parts = g_strsplit(arg, ",", -1);
   guint n = g_strv_length(parts);
   gboolean ok = FALSE;
@@ -29,13 +29,13 @@ gboolean server_spec_parse(const char *arg, ServerSpec *out, GError **error) {
   return ok;
 }
 
-gboolean server_specs_check(const std::vector<ServerSpec> &servers, GError **error) {
+gboolean server_configs_check(const std::vector<ServerConfig> &servers, GError **error) {
   // The same rule the profile builder asserts: an IPv4 server without SSL
   // joins a profile whose port is still 0; any other protocol gets one
   // service.
   bool ipv4_port_taken = false;
   std::map<std::string, bool> service_taken;
-  for (const ServerSpec &s : servers) {
+  for (const ServerConfig &s : servers) {
     if (s.ssl) continue;
     if (s.protocol == "IPv4") {
       if (ipv4_port_taken) {
@@ -57,9 +57,9 @@ gboolean server_specs_check(const std::vector<ServerSpec> &servers, GError **err
   return TRUE;
 }
 
-CORBA_ORB server_specs_start_orb(const std::vector<ServerSpec> &servers, GIOP_VersionIndex version) {
+CORBA_ORB server_configs_start_orb(const std::vector<ServerConfig> &servers, GIOP_VersionIndex version) {
   CORBA_ORB orb = Brenk_ORB_new(version);
-  for (const ServerSpec &s : servers)
+  for (const ServerConfig &s : servers)
     Brenk_ORB_add_server(orb, s.protocol.c_str(), s.host.c_str(), s.service.c_str(), s.ssl);
   Brenk_ORB_start_servers(orb);
   return orb;

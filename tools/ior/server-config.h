@@ -1,6 +1,6 @@
 /* Server descriptions given on the command line: PROTOCOL,HOST,SERVICE[,ssl]. */
-#ifndef IOR_SERVER_SPEC_H
-#define IOR_SERVER_SPEC_H
+#ifndef IOR_SERVER_CONFIG_H
+#define IOR_SERVER_CONFIG_H
 
 #include <string>
 #include <vector>
@@ -9,21 +9,21 @@
 
 #include "iop/iop-profiles.h"
 
-struct ServerSpec {
+struct ServerConfig {
   std::string protocol, host, service;
   bool ssl = false;
 };
 
 // Parses one --server argument; FALSE with error set when it is malformed.
-gboolean server_spec_parse(const char *arg, ServerSpec *out, GError **error);
+gboolean server_config_parse(const char *arg, ServerConfig *out, GError **error);
 
 // Checks that an ORB can hold the servers (at most one IPv4 server without
 // SSL with a port, at most one server without SSL of any other protocol),
 // so that the user meets an error line instead of the ORB's assertion.
-gboolean server_specs_check(const std::vector<ServerSpec> &servers, GError **error);
+gboolean server_configs_check(const std::vector<ServerConfig> &servers, GError **error);
 
 // A started ORB holding the servers; released with Brenk_ORB_destroy.
-CORBA_ORB server_specs_start_orb(const std::vector<ServerSpec> &servers, GIOP_VersionIndex version);
+CORBA_ORB server_configs_start_orb(const std::vector<ServerConfig> &servers, GIOP_VersionIndex version);
 
 // "1.0", "1.1" or "1.2"; FALSE with error set otherwise.
 gboolean giop_version_parse(const char *text, GIOP_VersionIndex *out, GError **error);

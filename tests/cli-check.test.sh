@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# ior check: findings of the shipped examples, exit status by grade and
+# --strict, the JSON form, and usage.
+set -uo pipefail
+: "${IOR:?}" "${IOP_SOURCE_DIR:?}"
+ex=$IOP_SOURCE_DIR/examples
+pass=0 fail=0
+ok() { pass=$((pass + 1)); }
+bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
+has() { grep -qF -- "$2" <<<"$1" && ok || bad "$3: no '$2' in: $1"; }
+
+out=$("$IOR" check "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)
+[ $? = 0 ] && ok || bad "warnings without --strict: not exit 0"
+has "$out" 'omniorb-ipv6-binary-key.ior:1: warning: profiles[0].host: host "::1" is a loopback address' loopback
+"$IOR" check --strict "$ex/omniorb-ipv6-binary-key.ior" >/dev/null 2>&1
+[ $? = 3 ] && ok || bad "--strict with a warning: not exit 3"
+out=$("$IOR" check "$ex/module-echo.ior" 2>/dev/null)
+has "$out" 'warning: profiles[0].components[0].component_data: SSL component in this ORB'"'"'s 14-octet layout' ssl
+# A clean reference: no finding, exit 0 even with --strict.
+out=$("$IOR" check --strict "$ex/omniorb-echo.ior" 2>&1)
+[ $? = 0 ] && ok || bad "omniorb-echo --strict: $out"
+grep -q 'warning\|error' <<<"$(grep -v '^ior: 1 reference' <<<"$out")" && bad "omniorb-echo findings: $out" || ok
+# Several inputs; a malformed one is an error, exit 1, the others still checked.
+out=$("$IOR" check "$ex/omniorb-echo.ior" IOR:0100000064000000 "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)
+[ $? = 1 ] && ok || bad "malformed: not exit 1"
+has "$out" 'error: type_id: length 100 reaches past the end of the reference (0 octets left) at offset 4' malformed
+has "$out" 'omniorb-ipv6-binary-key.ior:1: warning' "later inputs"
+# JSON: one object per finding.
+json=$("$IOR" check --json "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)
+has "$json" '"grade":"warning","path":"profiles[0].host"' json
+python3 -c 'import json,sys; [json.loads(l) for l in sys.stdin]' <<<"$json" && ok || bad "not JSON Lines: $json"
+"$IOR" check --bogus >/dev/null 2>&1
+[ $? = 2 ] && ok || bad "unknown option: not exit 2"
+
+echo "cli-check: $pass passed, $fail failed"
+[ "$fail" = 0 ]

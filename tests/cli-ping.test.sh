@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# ior ping against real servers on the loopback address and on a UNIX
+# socket: omniORB's naming service (object here for NameService, unknown
+# object for another key, in GIOP 1.0, 1.1 and 1.2), small python3
+# listeners that answer a LocateReply, forward, say nothing or answer
+# garbage, and a closed port. No address outside the loopback range is ever
+# contacted, and every case ends within its timeout.
+set -uo pipefail
+: "${IOR:?}" "${IOP_SOURCE_DIR:?}"
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+pass=0 fail=0
+ok() { pass=$((pass + 1)); }
+bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
+has() { grep -qF -- "$2" <<<"$1" && ok || bad "$3: no '$2' in: $1"; }
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# Waits until something accepts on 127.0.0.1:$1 (at most 10 s).
+wait_port() {
+  python3 - "$1" <<'PY'
+import socket, sys, time
+end = time.time() + 10
+while time.time() < end:
+    try:
+        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
+        sys.exit(0)
+    except OSError:
+        time.sleep(0.05)
+sys.exit(1)
+PY
+}
+
+# A listener on 127.0.0.1:PORT or on a UNIX socket path. MODE: here (a
+# LocateReply OBJECT_HERE for the request's id, in its version and byte
+# order), forward (OBJECT_FORWARD with a reference to 127.0.0.1:2809),
+# silent (accepts, reads, says nothing), garbage (an answer that is not
+# GIOP). It serves a bounded number of connections and stops by itself.
+cat >"$tmp/listener.py" <<'PY'
+import os, socket, struct, sys, time
+mode, where = sys.argv[1], sys.argv[2]
+if where.startswith("/"):
+    s = socket.socket(socket.AF_UNIX)
+    s.bind(where)
+else:
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", int(where)))
+s.listen(4)
+s.settimeout(30)
+def recv_exact(c, n):
+    b = b""
+    while len(b) < n:
+        k = c.recv(n - len(b))
+        if not k:
+            raise EOFError
+        b += k
+    return b
+def ior_body(le):
+    # type id, one IIOP 1.2 profile 127.0.0.1:2809, key "fwd"
+    e = "<" if le else ">"
+    prof = bytes([1 if le else 0, 1, 2, 0]) + struct.pack(e + "I", 10) + b"127.0.0.1\0" + struct.pack(e + "H", 2809) \
+        + struct.pack(e + "I", 3) + b"fwd" + b"\0" + struct.pack(e + "I", 0)
+    tid = b"IDL:Fwd:1.0\0"
+    out = struct.pack(e + "I", len(tid)) + tid
+    out += b"\0" * (-len(out) % 4)
+    out += struct.pack(e + "II", 1, 0) + struct.pack(e + "I", len(prof)) + prof
+    return out
+for _ in range(8):
+    try:
+        c, _ = s.accept()
+    except socket.timeout:
+        break
+    try:
+        head = recv_exact(c, 12)
+        le = head[6] & 1
+        e = "<" if le else ">"
+        size = struct.unpack(e + "I", head[8:12])[0]
+        body = recv_exact(c, size)
+        if mode == "silent":
+            time.sleep(20)
+        elif mode == "garbage":
+            c.sendall(b"HTTP/1.0 400 Bad Request\r\n\r\n")
+        else:
+            (rid,) = struct.unpack(e + "I", body[:4])
+            status = 1 if mode == "here" else 2
+            reply = struct.pack(e + "II", rid, status)
+            if mode == "forward":
+                reply += ior_body(le)
+            c.sendall(b"GIOP" + head[4:6] + bytes([le, 4]) + struct.pack(e + "I", len(reply)) + reply)
+    except (EOFError, OSError):
+        pass
+    finally:
+        c.close()
+PY
+listen() {
+  python3 "$tmp/listener.py" "$1" "$2" &
+  pids+=($!)
+}
+
+# Runs ior ping; sets out, rc and the elapsed milliseconds.
+ping() {
+  local t0
+  t0=$(date +%s%N)
+  out=$("$IOR" ping "$@" 2>&1)
+  rc=$?
+  elapsed=$((($(date +%s%N) - t0) / 1000000))
+}
+within() { [ "$elapsed" -lt "$1" ] && ok || bad "$2: took ${elapsed} ms, more than $1 ms"; }
+
+# --- omniNames on a free loopback port, with its own log directory
+if command -v omniNames >/dev/null; then
+  port=$(free_port)
+  mkdir "$tmp/names"
+  omniNames -start "$port" -logdir "$tmp/names" -errlog "$tmp/names/err.log" \
+    -ORBendPoint "giop:tcp:127.0.0.1:$port" >"$tmp/names/out.log" 2>&1 &
+  pids+=($!)
+  if wait_port "$port"; then
+    for v in 1.0 1.1 1.2; do
+      ping --timeout 5 "corbaloc:iiop:$v@127.0.0.1:$port/NameService"
+      [ $rc = 0 ] && ok || bad "NameService over GIOP $v: exit $rc: $out"
+      has "$out" "object here (OBJECT_HERE) from 127.0.0.1:$port, GIOP $v, round trip" "NameService $v"
+    done
+    ping --timeout 5 "corbaloc:iiop:1.2@127.0.0.1:$port/NoSuchObject"
+    [ $rc = 1 ] && ok || bad "another key: exit $rc: $out"
+    has "$out" "unknown object (UNKNOWN_OBJECT)" "another key"
+    # The root context's own reference, as omniNames logs it.
+    root=$(grep -o 'IOR:[0-9a-f]*' "$tmp/names/err.log" | head -1)
+    if [ -n "$root" ]; then
+      ping --timeout 5 "$root"
+      [ $rc = 0 ] && ok || bad "root context IOR: exit $rc: $out"
+    fi
+  else
+    bad "omniNames did not start: $(cat "$tmp/names/err.log" "$tmp/names/out.log")"
+  fi
+else
+  bad "omniNames is not installed (omniorb-nameserver)"
+fi
+
+# --- a closed port: refused at once
+port=$(free_port)
+ping --timeout 3 "corbaloc:iiop:1.2@127.0.0.1:$port/NameService"
+[ $rc = 1 ] && ok || bad "closed port: exit $rc: $out"
+has "$out" "cannot connect to 127.0.0.1 port $port: Connection refused" refused
+[ "$(wc -l <<<"$out")" = 1 ] && ok || bad "refused: more than one line: $out"
+within 3000 refused
+
+# --- a listener that accepts and says nothing: the timeout ends it
+port=$(free_port)
+listen silent "$port"
+wait_port "$port" || bad "silent listener did not start"
+ping --timeout 1 "corbaloc:iiop:1.2@127.0.0.1:$port/NameService"
+[ $rc = 1 ] && ok || bad "silent: exit $rc: $out"
+has "$out" "no reply within 1.0 s" timeout
+within 2500 timeout
+
+# --- a listener that answers garbage
+port=$(free_port)
+listen garbage "$port"
+wait_port "$port" || bad "garbage listener did not start"
+ping --timeout 3 "corbaloc:iiop:1.1@127.0.0.1:$port/NameService"
+[ $rc = 1 ] && ok || bad "garbage: exit $rc: $out"
+has "$out" "the reply is not GIOP (it begins 48 54 54 50)" garbage
+within 3000 garbage
+
+# --- a forward: exit 0 and the forward reference decoded
+port=$(free_port)
+listen forward "$port"
+wait_port "$port" || bad "forward listener did not start"
+ping --timeout 3 "corbaloc:iiop:1.2@127.0.0.1:$port/NameService"
+[ $rc = 0 ] && ok || bad "forward: exit $rc: $out"
+has "$out" "forwarded (OBJECT_FORWARD)" forward
+has "$out" 'type_id: "IDL:Fwd:1.0"' forward
+has "$out" "address: 127.0.0.1:2809" forward
+
+# --- a UNIX-domain socket: the module's own reference for a UNIX server
+sock=$tmp/orb.sock
+listen here "$sock"
+for _ in $(seq 100); do [ -S "$sock" ] && break; sleep 0.05; done
+ref=$("$IOR" encode --type-id IDL:Echo:1.0 --key-text echo --server "UNIX,localhost,$sock")
+ping --timeout 3 "$ref"
+[ $rc = 0 ] && ok || bad "UNIX socket: exit $rc: $out"
+has "$out" "object here (OBJECT_HERE) from unix:$sock" unix
+# Nothing listens on a removed path.
+ping --timeout 3 "$("$IOR" encode --key-text echo --server "UNIX,localhost,$tmp/none.sock")"
+[ $rc = 1 ] && ok || bad "no socket: exit $rc: $out"
+has "$out" "cannot connect to $tmp/none.sock" "no socket"
+
+# --- usage
+"$IOR" ping --timeout 0 corbaloc:iiop:127.0.0.1/x >/dev/null 2>&1
+[ $? = 2 ] && ok || bad "timeout 0 is usage"
+"$IOR" ping --timeout abc corbaloc:iiop:127.0.0.1/x >/dev/null 2>&1
+[ $? = 2 ] && ok || bad "timeout abc is usage"
+
+echo "cli-ping: $pass passed, $fail failed"
+[ "$fail" = 0 ]

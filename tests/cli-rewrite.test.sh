@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# ior rewrite: an omniORB reference with alternate addresses and SSL moved
+# to a new host, as catior reads it; the same octets back for the same host
+# and port; --dry-run's diff; the usage errors.
+set -uo pipefail
+: "${IOR:?}" "${IOP_SOURCE_DIR:?}"
+ex=$IOP_SOURCE_DIR/examples
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+pass=0 fail=0
+ok() { pass=$((pass + 1)); }
+bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
+has() { grep -qF -- "$2" <<<"$1" && ok || bad "$3: no '$2' in: $1"; }
+hasnt() { grep -qF -- "$2" <<<"$1" && bad "$3: '$2' in: $1" || ok; }
+
+# omniORB's genior makes no alternate addresses, so the reference is
+# assembled here, octet by octet, as omniORB lays such a reference out.
+cat >"$tmp/make.py" <<'PY'
+import struct, sys
+# An omniORB-style reference, little-endian: IIOP 1.2 to orb.example:2809,
+# key "echo", components TAG_ORB_TYPE (omniORB), TAG_CODE_SETS as omniORB
+# writes them, two TAG_ALTERNATE_IIOP_ADDRESS (orb.example:2810,
+# 192.0.2.9:2811) and TAG_SSL_SEC_TRANS in the standard 8-octet layout
+# (port 2812).
+def u32(v): return struct.pack("<I", v)
+def u16(v): return struct.pack("<H", v)
+class W:
+    def __init__(s): s.b = bytearray([1])
+    def al(s, n): s.b += b"\0" * (-len(s.b) % n); return s
+    def ul(s, v): s.al(4); s.b += u32(v); return s
+    def us(s, v): s.al(2); s.b += u16(v); return s
+    def st(s, t): t = t.encode() + b"\0"; s.ul(len(t)); s.b += t; return s
+    def seq(s, o): s.ul(len(o)); s.b += o; return s
+def enc(f): w = W(); f(w); return bytes(w.b)
+p = W(); p.b += b"\x01\x02"; p.st("orb.example").us(2809).seq(b"echo").ul(5)
+p.ul(0).seq(enc(lambda w: w.ul(0x41545400)))
+p.ul(1).seq(enc(lambda w: w.ul(0x00010001).ul(1).ul(0x05010001).ul(0x00010109).ul(1).ul(0x00010100)))
+p.ul(3).seq(enc(lambda w: w.st("orb.example").us(2810)))
+p.ul(3).seq(enc(lambda w: w.st("192.0.2.9").us(2811)))
+p.ul(20).seq(enc(lambda w: w.us(6).us(6).us(2812)))
+r = W(); r.st("IDL:Echo:1.0").ul(1).ul(0).seq(bytes(p.b))
+print("IOR:" + bytes(r.b).hex())
+PY
+ref=$(python3 "$tmp/make.py")
+
+# --- every address changed, catior shows the new ones, the rest identical
+before=$(catior -o "$ref" 2>&1)
+has "$before" "TAG_ALTERNATE_IIOP_ADDRESS 192.0.2.9 2811" "assembled reference"
+new=$("$IOR" rewrite "$ref" --host new.example --ssl-port 3001 2>/dev/null) || bad "rewrite: exit $?"
+after=$(catior -o "$new" 2>&1)
+has "$after" 'IIOP 1.2 new.example 2809 Unknown "echo"' catior
+has "$after" "TAG_ALTERNATE_IIOP_ADDRESS new.example 2810" catior
+has "$after" "TAG_ALTERNATE_IIOP_ADDRESS new.example 2811" catior
+has "$after" "TAG_SSL_SEC_TRANS port = 3001 supports 6 requires 6" catior
+hasnt "$after" "orb.example" catior
+hasnt "$after" "192.0.2.9" catior
+# Apart from the addresses, catior sees the same reference.
+strip() { grep -v 'IIOP 1.2\|TAG_ALTERNATE\|TAG_SSL_SEC_TRANS' <<<"$1"; }
+[ "$(strip "$before")" = "$(strip "$after")" ] && ok || bad "catior differs beyond the addresses"
+
+# --port: the alternates would repeat the profile's address and are dropped
+new=$("$IOR" rewrite "$ref" --host 192.0.2.1 --port 4000 2>/dev/null)
+after=$(catior -o "$new" 2>&1)
+has "$after" "IIOP 1.2 192.0.2.1 4000" port
+hasnt "$after" "TAG_ALTERNATE_IIOP_ADDRESS" port
+has "$after" "TAG_SSL_SEC_TRANS port = 2812" port
+
+# --- the same host and port give the same reference back
+for f in omniorb-echo omniorb-echo-big-endian module-echo; do
+  [ "$("$IOR" rewrite "$ex/$f.ior" --host orb.example --port 2809 2>/dev/null)" = "$(tr -d '\n' <"$ex/$f.ior")" ] \
+    && ok || bad "$f: not the same octets"
+done
+
+# --- --dry-run: a diff of the decode view, nothing else changed
+out=$("$IOR" rewrite "$ex/module-echo.ior" --host 192.0.2.1 --dry-run 2>&1) || bad "dry run: exit $?"
+has "$out" '-   host: "orb.example"' dry-run
+has "$out" '+   host: "192.0.2.1"' dry-run
+hasnt "$out" 'IOR:' dry-run
+grep -q '^[-+] .*hex: 6563686f' <<<"$out" && bad "dry run: the key changed" || ok
+
+# --- usage: exit 2
+for args in "--host ''" "--host 'a b'" "--host h --port 0" "--host h --port 65536" "--host h --ssl-port x" "--port 1"; do
+  eval "\"\$IOR\" rewrite \"\$ex/omniorb-echo.ior\" $args" >/dev/null 2>&1
+  rc=$?
+  [ $rc = 2 ] && ok || bad "rewrite $args: exit $rc, not 2"
+done
+"$IOR" rewrite IOR:0100 --host h >/dev/null 2>&1
+[ $? = 1 ] && ok || bad "malformed input: not exit 1"
+
+echo "cli-rewrite: $pass passed, $fail failed"
+[ "$fail" = 0 ]

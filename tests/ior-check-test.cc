@@ -1,0 +1,164 @@
+// `ior check`: one crafted reference per finding, and clean references
+// that give none.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../fuzz/cdr-writer.h"
+#include "ref-check.h"
+#include "ref-decode.h"
+
+using iop_fuzz::Bytes;
+using iop_fuzz::Cdr;
+
+namespace {
+
+// An IIOP 1.2 profile body with the given host, port, key and components
+// (each a tag and its component_data).
+Cdr iiop(const std::string &host, guint16 port, const Bytes &key, const std::vector<std::pair<guint32, Bytes>> &comps,
+         bool le = true, Bytes behind = {}) {
+  Cdr b(le, true);
+  b.octet(1).octet(2).string(host).ushort(port).sequence(key).ulong(guint32(comps.size()));
+  for (const auto &[tag, data] : comps) b.ulong(tag).sequence(data);
+  b.octets(behind);
+  return b;
+}
+
+Bytes ior(const std::string &type_id, const std::vector<std::pair<guint32, Cdr>> &profiles, bool le = true,
+          Bytes behind = {}) {
+  Cdr c(le, true);
+  c.string(type_id).ulong(guint32(profiles.size()));
+  for (const auto &[tag, body] : profiles) c.ulong(tag).encaps(body);
+  c.octets(behind);
+  return c.bytes();
+}
+
+Bytes alternate(const std::string &host, guint16 port) {
+  Cdr c(true, true);
+  c.string(host).ushort(port);
+  return c.bytes();
+}
+
+Bytes ssl_standard(guint16 port) {
+  Cdr c(true, true);
+  c.ushort(6).ushort(6).ushort(port);
+  return c.bytes();
+}
+
+Bytes ssl_module(guint16 port) {
+  Cdr c(true, true);
+  c.ulong(6).ulong(6).octet(guint8(port)).octet(guint8(port >> 8));
+  return c.bytes();
+}
+
+const Bytes kKey = {'e', 'c', 'h', 'o'};
+const char *kId = "IDL:Echo:1.0";
+
+std::vector<Finding> check(const Bytes &b) { return check_octets(b.data(), b.size()); }
+
+std::string show(const std::vector<Finding> &fs) {
+  std::string s;
+  for (const Finding &f : fs) s += std::string(finding_grade_name(f.grade)) + " " + f.path + ": " + f.message + "\n";
+  return s;
+}
+
+TEST(Check, CleanReferencesGiveNoFinding) {
+  Cdr cs(true, true);
+  cs.ulong(0x05010001).ulong(0).ulong(0x00010109).ulong(0);
+  const Bytes cases[] = {
+      ior(kId, {{0, iiop("orb.example", 2809, kKey, {})}}),
+      ior(kId, {{0, iiop("orb.example", 2809, kKey, {{1, cs.bytes()}, {3, alternate("orb2.example", 2810)}})}}),
+      ior(kId, {{0, iiop("192.0.2.1", 2809, kKey, {{20, ssl_standard(2810)}})}}, false),
+      ior(kId, {{0, iiop("2001:db8::1", 2809, kKey, {})}, {0, iiop("orb.example", 2810, kKey, {})}}),
+      ior("", {}),  // the nil reference
+  };
+  for (const Bytes &b : cases) EXPECT_EQ(show(check(b)), "");
+}
+
+TEST(Check, ReportsEachFindingAtItsPath) {
+  Bytes bad_order = ior(kId, {{0, iiop("orb.example", 2809, kKey, {})}});
+  bad_order[0] = 0x81;
+  Cdr odd_inner(true, true);
+  odd_inner.octet(1).octet(2).string("orb.example").ushort(2809).sequence(kKey).ulong(0);
+  Bytes odd_profile_order = ior(kId, {{0, odd_inner}});
+  odd_profile_order[36] = 0x03;  // the profile's byte-order octet
+  Cdr vendor(true, true);
+  vendor.octet(1).octet(2).string("").ushort(0).sequence(kKey);
+  const struct {
+    const char *name;
+    Bytes octets;
+    Finding::Grade grade;
+    const char *path;
+    const char *words;  // in the message
+  } cases[] = {
+      {"malformed", Bytes{1, 0, 0, 0, 0xff}, Finding::kError, "type_id.length", "needs 4 octets"},
+      {"loopback", ior(kId, {{0, iiop("127.0.0.1", 2809, kKey, {})}}), Finding::kWarning, "profiles[0].host",
+       "loopback"},
+      {"localhost", ior(kId, {{0, iiop("localhost", 2809, kKey, {})}}), Finding::kWarning, "profiles[0].host",
+       "loopback"},
+      {"unspecified", ior(kId, {{0, iiop("0.0.0.0", 2809, kKey, {})}}), Finding::kWarning, "profiles[0].host",
+       "unspecified"},
+      {"link-local", ior(kId, {{0, iiop("fe80::1", 2809, kKey, {})}}), Finding::kWarning, "profiles[0].host",
+       "link-local"},
+      {"private", ior(kId, {{0, iiop("192.168.1.5", 2809, kKey, {})}}), Finding::kNote, "profiles[0].host",
+       "private"},
+      {"unqualified", ior(kId, {{0, iiop("box", 2809, kKey, {})}}), Finding::kNote, "profiles[0].host",
+       "unqualified"},
+      {"alternate loopback", ior(kId, {{0, iiop("orb.example", 2809, kKey, {{3, alternate("::1", 2810)}})}}),
+       Finding::kWarning, "profiles[0].components[0].component_data.host", "loopback"},
+      {"families", ior(kId, {{0, iiop("192.0.2.1", 2809, kKey, {{3, alternate("2001:db8::1", 2810)}})}}),
+       Finding::kWarning, "profiles[0].components[0].component_data.host", "IPv6, the profile's host IPv4"},
+      {"SSL port the only way in", ior(kId, {{0, iiop("orb.example", 0, kKey, {{20, ssl_standard(2810)}})}}),
+       Finding::kWarning, "profiles[0].port", "corbaloc"},
+      {"14-octet SSL", ior(kId, {{0, iiop("orb.example", 2809, kKey, {{20, ssl_module(2810)}})}}), Finding::kWarning,
+       "profiles[0].components[0].component_data", "14-octet layout"},
+      {"octets behind the last component", ior(kId, {{0, iiop("orb.example", 2809, kKey, {}, true, {1, 2, 3, 4})}}),
+       Finding::kWarning, "profiles[0].profile_data", "4 octets behind the last field"},
+      {"octets behind the reference", ior(kId, {{0, iiop("orb.example", 2809, kKey, {})}}, true, {0, 0}),
+       Finding::kWarning, "", "2 octets behind the reference"},
+      {"byte order with other bits", bad_order, Finding::kWarning, "byte_order", "0x81"},
+      {"nested byte order with other bits", odd_profile_order, Finding::kWarning,
+       "profiles[0].profile_data.byte_order", "0x03"},
+      {"empty key", ior(kId, {{0, iiop("orb.example", 2809, {}, {})}}), Finding::kWarning, "profiles[0].object_key",
+       "empty"},
+      {"repeated profile",
+       ior(kId, {{0, iiop("orb.example", 2809, kKey, {})}, {0, iiop("orb.example", 2809, kKey, {})}}),
+       Finding::kWarning, "profiles[1]", "repeats profiles[0]"},
+      {"type id", ior("Echo", {{0, iiop("orb.example", 2809, kKey, {})}}), Finding::kWarning, "type_id",
+       "IDL:name:major.minor"},
+      {"no connectable profile", ior(kId, {{0xbadfaeca, vendor}}), Finding::kWarning, "profiles",
+       "can connect through"},
+      {"round trip: keys differ",
+       ior(kId, {{0, iiop("orb.example", 2809, kKey, {})}, {0, iiop("orb.example", 2810, {'o', 't', 'h'}, {})}}),
+       Finding::kWarning, "profiles[1].object_key", "written again"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Finding> fs = check(c.octets);
+    bool found = false;
+    for (const Finding &f : fs)
+      found |= f.grade == c.grade && f.path == c.path && f.message.find(c.words) != std::string::npos;
+    EXPECT_TRUE(found) << show(fs);
+    // A reference the readers reject gives its error and nothing else.
+    if (c.grade == Finding::kError) {
+      EXPECT_EQ(fs.size(), 1u) << show(fs);
+    }
+  }
+}
+
+TEST(Check, ClassifiesHosts) {
+  const struct {
+    const char *host;
+    HostKind kind;
+  } cases[] = {{"127.0.0.1", kHostLoopback},     {"127.9.9.9", kHostLoopback},   {"::1", kHostLoopback},
+               {"::ffff:127.0.0.1", kHostLoopback}, {"LocalHost.", kHostLoopback}, {"a.localhost", kHostLoopback},
+               {"0.0.0.0", kHostUnspecified},    {"::", kHostUnspecified},       {"169.254.0.1", kHostLinkLocal},
+               {"fe80::2", kHostLinkLocal},      {"10.0.0.1", kHostPrivate},     {"172.16.0.1", kHostPrivate},
+               {"172.31.255.1", kHostPrivate},   {"172.32.0.1", kHostPublic},    {"100.64.0.1", kHostPrivate},
+               {"fd00::1", kHostPrivate},        {"box", kHostUnqualified},      {"orb.example", kHostPublic},
+               {"192.0.2.1", kHostPublic},       {"2001:db8::1", kHostPublic}};
+  for (const auto &c : cases) EXPECT_EQ(classify_host(c.host), c.kind) << c.host;
+}
+
+}  // namespace

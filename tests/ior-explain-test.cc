@@ -1,0 +1,267 @@
+// `ior explain`'s walk against the module's readers: on every shipped
+// example, every input of the fuzz corpus and every truncation of each, the
+// walk accepts exactly what Brenk_demarshal_IOR accepts; on crafted damage
+// it names the field, the reason and the offset; and `ior decode` says the
+// same path and offset.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../fuzz/cdr-writer.h"
+#include "explain-walk.h"
+#include "iop/iop-profiles.h"
+#include "platform/objref.h"
+#include "ref-decode.h"
+
+using iop_fuzz::Bytes;
+using iop_fuzz::Cdr;
+
+namespace {
+
+bool readers_accept(const Bytes &b) {
+  RecvBuffer *buf = giop_recv_buffer_new_encapsulation(b.data(), b.size());
+  if (!buf) return false;
+  std::vector<std::string> notes;
+  gboolean failed;
+  {
+    NoteCapture quiet(&notes);  // the code sets warning of the omniORB examples
+    failed = Brenk_demarshal_IOR(nullptr, buf, nullptr, nullptr);
+  }
+  giop_recv_buffer_unuse(buf);
+  return !failed;
+}
+
+Bytes file_octets(const std::string &path) {
+  gchar *text = nullptr;
+  EXPECT_TRUE(g_file_get_contents(path.c_str(), &text, nullptr, nullptr)) << path;
+  GBytes *b = Brenk_string_to_octets(g_strstrip(text), nullptr);
+  g_free(text);
+  EXPECT_NE(b, nullptr) << path;
+  Bytes out;
+  if (b) {
+    gsize n;
+    auto *p = static_cast<const guint8 *>(g_bytes_get_data(b, &n));
+    out.assign(p, p + n);
+    g_bytes_unref(b);
+  }
+  return out;
+}
+
+std::vector<std::string> files_in(const std::string &dir) {
+  std::vector<std::string> out;
+  GDir *d = g_dir_open(dir.c_str(), 0, nullptr);
+  if (!d) return out;
+  while (const char *name = g_dir_read_name(d)) out.push_back(dir + "/" + name);
+  g_dir_close(d);
+  return out;
+}
+
+// The shipped examples and the fuzz corpus of the reference harness, as
+// encapsulations. A corpus input is a selector octet (big-endian body,
+// little-endian body, encapsulation) and the octets; a body becomes an
+// encapsulation behind a byte-order octet and three padding octets, which
+// keeps every alignment.
+std::vector<std::pair<std::string, Bytes>> references() {
+  std::vector<std::pair<std::string, Bytes>> refs;
+  for (const std::string &f : files_in(std::string(IOP_SOURCE_DIR) + "/examples"))
+    if (g_str_has_suffix(f.c_str(), ".ior")) refs.emplace_back(f, file_octets(f));
+  for (const std::string &f : files_in(std::string(IOP_SOURCE_DIR) + "/fuzz/corpus/ior")) {
+    gchar *data = nullptr;
+    gsize n = 0;
+    if (!g_file_get_contents(f.c_str(), &data, &n, nullptr) || n < 1) {
+      g_free(data);
+      continue;
+    }
+    auto *p = reinterpret_cast<const guint8 *>(data);
+    Bytes b;
+    if ((p[0] & 3) >= 2) {
+      b.assign(p + 1, p + n);
+    } else {
+      b = {guint8(p[0] & 1), 0, 0, 0};
+      b.insert(b.end(), p + 1, p + n);
+    }
+    refs.emplace_back(f, b);
+    g_free(data);
+  }
+  return refs;
+}
+
+// Items of an accepted reference cover every octet once, in order.
+void expect_contiguous(const ExplainResult &r, gsize len, const std::string &what) {
+  gsize at = 0;
+  for (const ExplainItem &it : r.items) {
+    ASSERT_EQ(it.offset, at) << what << ": " << it.path << " " << it.meaning;
+    at += it.length;
+  }
+  EXPECT_EQ(at, len) << what;
+}
+
+TEST(ExplainWalk, AgreesWithTheReadersOnEveryReferenceAndTruncation) {
+  auto refs = references();
+  ASSERT_GE(refs.size(), 6u);
+  guint cases = 0;
+  for (const auto &[name, octets] : refs) {
+    for (gsize n = 1; n <= octets.size(); n++) {
+      Bytes cut(octets.begin(), octets.begin() + n);
+      ExplainResult r = explain_ior(cut.data(), cut.size());
+      bool accepted = readers_accept(cut);
+      ASSERT_EQ(r.ok, accepted) << name << " cut to " << n << " octets: " << (r.ok ? "" : r.message());
+      if (r.ok) expect_contiguous(r, cut.size(), name + " cut to " + std::to_string(n));
+      cases++;
+    }
+  }
+  EXPECT_GT(cases, 1000u);
+}
+
+TEST(ExplainWalk, DecodeNamesThePathAndOffsetOfTheWalk) {
+  for (const auto &[name, octets] : references()) {
+    for (gsize n = 1; n < octets.size(); n += 7) {
+      Bytes cut(octets.begin(), octets.begin() + n);
+      ExplainResult r = explain_ior(cut.data(), cut.size());
+      if (r.ok) continue;
+      GBytes *b = g_bytes_new(cut.data(), cut.size());
+      DecodedRef ref;
+      GError *error = nullptr;
+      EXPECT_FALSE(ior_decode_octets(b, &ref, &error));
+      g_bytes_unref(b);
+      ASSERT_NE(error, nullptr);
+      EXPECT_NE(std::string(error->message).find(r.message()), std::string::npos)
+          << name << " cut to " << n << ": " << error->message;
+      g_error_free(error);
+    }
+  }
+}
+
+// --- crafted damage: the field, the reason and the offset ------------------
+
+Bytes ior_of(bool le, const std::string &type_id, const std::vector<std::pair<uint32_t, Cdr>> &profiles,
+             uint32_t count = ~0u) {
+  Cdr c(le, true);
+  c.string(type_id).ulong(count == ~0u ? uint32_t(profiles.size()) : count);
+  for (const auto &[tag, body] : profiles) c.ulong(tag).encaps(body);
+  return c.bytes();
+}
+
+struct Damage {
+  const char *name;
+  Bytes octets;
+  const char *path;
+  const char *reason;  // the start of the reason
+  gsize offset;
+  bool read_on = false;  // the readers read the profile count before they look at the type id's NUL
+};
+
+std::vector<Damage> damages() {
+  Bytes key = {'k'};
+  std::vector<Damage> d;
+  for (bool le : {true, false}) {
+    // Type id "IDL:A:1.0" (length at 4, 10 octets at 8): profile count at
+    // 20, first profile tag at 24, its length at 28, byte-order octet at 32.
+    Cdr host_len(le, true);
+    host_len.octet(1).octet(2).ulong(0xffffffffu);
+    d.push_back({"host length 2^32-1", ior_of(le, "IDL:A:1.0", {{0, host_len}}), "profiles[0].host",
+                 "length 4294967295 reaches past the end of the encapsulation (0 octets left)", 36});
+    d.push_back({"version 1.3", ior_of(le, "IDL:A:1.0", {{0, iop_fuzz::iiop_body(le, 3, "h", 1, key)}}),
+                 "profiles[0].iiop_version", "unsupported IIOP version 1.3", 33});
+    Cdr v2(le, true);
+    v2.octet(2).octet(0).string("h").ushort(1).sequence(key);
+    d.push_back({"major version 2", ior_of(le, "IDL:A:1.0", {{0, v2}}), "profiles[0].iiop_version",
+                 "unsupported IIOP version 2.0", 33});
+    d.push_back({"count past the profiles", ior_of(le, "IDL:A:1.0", {}, 1), "profiles[0].tag",
+                 "needs 4 octets, 0 left in the reference", 24});
+    Cdr id_no_nul(le, true);
+    id_no_nul.ulong(3).octets({'I', 'D', 'L'}).ulong(0);
+    d.push_back({"type id without NUL", id_no_nul.bytes(), "type_id", "the string does not end in NUL", 10, true});
+    Cdr empty(le, true);
+    empty.string("IDL:A:1.0").ulong(1).ulong(0).ulong(0);
+    d.push_back({"empty profile encapsulation", empty.bytes(), "profiles[0].profile_data",
+                 "empty encapsulation: no byte-order octet", 28});
+    // A component list: count at 44 behind the key (length 40, octet 44...).
+    Cdr comp(le, true);
+    comp.octet(1).octet(2).string("h").ushort(1).sequence(key).ulong(1).ulong(20).ulong(99);
+    d.push_back({"component past its profile", ior_of(le, "IDL:A:1.0", {{0, comp}}),
+                 "profiles[0].components[0].component_data",
+                 "length 99 reaches past the end of the encapsulation (0 octets left)", 60});
+    Cdr ssl_short(le, true);
+    ssl_short.ulong(6).ulong(6);
+    Cdr with_ssl(le, true);
+    with_ssl.octet(1).octet(2).string("h").ushort(1).sequence(key).ulong(1).ulong(20).encaps(ssl_short);
+    d.push_back({"SSL body of 9 octets", ior_of(le, "IDL:A:1.0", {{0, with_ssl}}),
+                 "profiles[0].components[0].component_data.target_supports", "needs 10 octets, 8 left", 68});
+    Cdr cs(le, true);
+    cs.ulong(0x05010001).ulong(1000);
+    Cdr with_cs(le, true);
+    with_cs.octet(1).octet(0).ulong(1).ulong(1).encaps(cs);
+    d.push_back({"code sets claiming 1000 conversions", ior_of(le, "IDL:A:1.0", {{1, with_cs}}),
+                 "profiles[0].components[0].component_data.char.conversion_code_sets",
+                 "1000 code sets reach past the end", 56});
+  }
+  return d;
+}
+
+TEST(ExplainWalk, NamesTheFieldReasonAndOffsetOfCraftedDamage) {
+  for (const Damage &c : damages()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(readers_accept(c.octets));
+    ExplainResult r = explain_ior(c.octets.data(), c.octets.size());
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.error_path, c.path);
+    EXPECT_EQ(r.error_reason.rfind(c.reason, 0), 0u) << r.error_reason;
+    EXPECT_EQ(r.error_offset, c.offset) << r.message();
+    // Every item shown lies before the failure.
+    if (!c.read_on) {
+      for (const ExplainItem &it : r.items) EXPECT_LE(it.offset, c.offset) << it.path;
+    }
+  }
+}
+
+TEST(ExplainWalk, ShowsNestedEncapsulationsInTheirOwnOrderAndPadding) {
+  // A little-endian reference whose IIOP profile is big-endian.
+  Bytes octets = ior_of(true, "IDL:A:1.0", {{0, iop_fuzz::iiop_body(false, 0, "box", 4660, {1, 2, 3})}});
+  ExplainResult r = explain_ior(octets.data(), octets.size());
+  ASSERT_TRUE(r.ok) << r.message();
+  auto find = [&](const std::string &path, ExplainItem::Kind kind) -> const ExplainItem * {
+    for (const ExplainItem &it : r.items)
+      if (it.path == path && it.kind == kind) return &it;
+    return nullptr;
+  };
+  const ExplainItem *bo = find("profiles[0].profile_data.byte_order", ExplainItem::kByteOrder);
+  ASSERT_NE(bo, nullptr);
+  EXPECT_EQ(bo->depth, 1);
+  EXPECT_EQ(bo->meaning, "byte order: big-endian");
+  const ExplainItem *port = find("profiles[0].port", ExplainItem::kValue);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->meaning, "port 4660");
+  const ExplainItem *host = find("profiles[0].host", ExplainItem::kValue);
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->meaning, "\"box\"");
+  EXPECT_NE(find("profiles[0].host.length", ExplainItem::kPadding), nullptr);
+  EXPECT_NE(find("type_id.length", ExplainItem::kPadding), nullptr);
+}
+
+TEST(ExplainWalk, DecodesKnownRawComponentsAndEscapesTheirText) {
+  Cdr alt(true, true);
+  alt.string("h\n2").ushort(2810);
+  Cdr body(true, true);
+  body.octet(1).octet(2).string("h").ushort(1).sequence({'k'}).ulong(2).ulong(3).encaps(alt).ulong(3).sequence(
+      {0xff});
+  Bytes octets = ior_of(true, "IDL:A:1.0", {{0, body}});
+  ExplainResult r = explain_ior(octets.data(), octets.size());
+  ASSERT_TRUE(r.ok) << r.message();
+  expect_contiguous(r, octets.size(), "alternate");
+  std::vector<std::string> seen;
+  for (const ExplainItem &it : r.items)
+    if (it.path.find("components[") != std::string::npos && it.kind == ExplainItem::kValue)
+      seen.push_back(it.path + " = " + it.meaning);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "profiles[0].components[0].component_data.host = \"h\\n2\""),
+            seen.end());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "profiles[0].components[0].component_data.port = port 2810"),
+            seen.end());
+  // The second one does not parse as an address: shown as raw octets.
+  EXPECT_NE(std::find(seen.begin(), seen.end(),
+                      "profiles[0].components[1].component_data = raw octets, kept as received"),
+            seen.end());
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// `ior rewrite` on octets: every address moved, everything else kept octet
+// for octet, in the byte order the reference came in.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../fuzz/cdr-writer.h"
+#include "explain-walk.h"
+#include "platform/objref.h"
+#include "ref-decode.h"
+#include "ref-rewrite.h"
+
+using iop_fuzz::Bytes;
+using iop_fuzz::Cdr;
+
+namespace {
+
+Bytes file_octets(const std::string &name) {
+  std::string path = std::string(IOP_SOURCE_DIR) + "/examples/" + name;
+  gchar *text = nullptr;
+  EXPECT_TRUE(g_file_get_contents(path.c_str(), &text, nullptr, nullptr)) << path;
+  GBytes *b = Brenk_string_to_octets(g_strstrip(text), nullptr);
+  g_free(text);
+  gsize n;
+  auto *p = static_cast<const guint8 *>(g_bytes_get_data(b, &n));
+  Bytes out(p, p + n);
+  g_bytes_unref(b);
+  return out;
+}
+
+Bytes rewrite(const Bytes &in, const std::string &host, int port = -1, int ssl_port = -1) {
+  RewriteOptions o;
+  o.host = host;
+  o.port = port;
+  o.ssl_port = ssl_port;
+  GError *error = nullptr;
+  GBytes *b = ior_rewrite_octets(in.data(), in.size(), o, &error);
+  EXPECT_NE(b, nullptr) << (error ? error->message : "");
+  g_clear_error(&error);
+  if (!b) return {};
+  gsize n;
+  auto *p = static_cast<const guint8 *>(g_bytes_get_data(b, &n));
+  Bytes out(p, p + n);
+  g_bytes_unref(b);
+  return out;
+}
+
+TEST(Rewrite, ToTheSameHostAndPortGivesTheSameOctets) {
+  const struct {
+    const char *file, *host;
+    int port;
+  } cases[] = {{"omniorb-echo.ior", "orb.example", 2809},
+               {"omniorb-echo-big-endian.ior", "orb.example", 2809},
+               {"omniorb-ipv6-binary-key.ior", "::1", 2809},
+               {"module-echo.ior", "orb.example", 2809}};
+  for (const auto &c : cases) {
+    Bytes in = file_octets(c.file);
+    EXPECT_EQ(rewrite(in, c.host, c.port), in) << c.file;
+    EXPECT_EQ(rewrite(in, c.host), in) << c.file;
+  }
+}
+
+// An omniORB-style IIOP 1.2 profile with ORB type, code sets with
+// conversion code sets, two alternate addresses, a standard 8-octet SSL
+// component and an unknown one of odd length; an SSL-only profile (port 0)
+// in this ORB's 14-octet SSL layout; an unknown profile.
+Bytes rich_reference(bool le) {
+  auto encaps = [le](auto fill) {
+    Cdr c(le, true);
+    fill(c);
+    return c;
+  };
+  Cdr p0(le, true);
+  p0.octet(1).octet(2).string("orb.example").ushort(2809).sequence({'e', 'c', 'h', 'o'}).ulong(6);
+  p0.ulong(0).encaps(encaps([](Cdr &c) { c.ulong(0x41545400); }));
+  p0.ulong(1).encaps(encaps([](Cdr &c) { c.ulong(0x00010001).ulong(1).ulong(0x05010001).ulong(0x00010109).ulong(0); }));
+  p0.ulong(3).encaps(encaps([](Cdr &c) { c.string("orb.example").ushort(2810); }));
+  p0.ulong(3).encaps(encaps([](Cdr &c) { c.string("10.1.2.3").ushort(2812); }));
+  p0.ulong(20).encaps(encaps([](Cdr &c) { c.ushort(6).ushort(6).ushort(2811); }));
+  p0.ulong(99).sequence({1, 2, 3});
+  Cdr p1(le, true);
+  p1.octet(1).octet(1).string("orb.example").ushort(0).sequence({'e', 'c', 'h', 'o'}).ulong(1);
+  p1.ulong(20).encaps(encaps([le](Cdr &c) { c.ulong(6).ulong(6).octet(le ? 0x0b : 0x0a).octet(le ? 0x0a : 0x0b); }));
+  Cdr ior(le, true);
+  ior.string("IDL:Echo:1.0").ulong(3).ulong(0).encaps(p0).ulong(0).encaps(p1).ulong(77).sequence({0, 9, 9, 9, 9});
+  return ior.bytes();
+}
+
+// Octets of each item by path, for the items that a rewrite may not touch.
+std::map<std::string, Bytes> untouched(const Bytes &octets) {
+  ExplainResult r = explain_ior(octets.data(), octets.size());
+  EXPECT_TRUE(r.ok) << r.message();
+  std::map<std::string, Bytes> out;
+  for (const ExplainItem &it : r.items) {
+    const std::string &p = it.path;
+    auto ends = [&](const char *s) { return g_str_has_suffix(p.c_str(), s); };
+    if (it.kind == ExplainItem::kPadding || ends(".host") || ends(".host.length") || ends(".port") ||
+        ends("profile_data.length") || ends("component_data.length"))
+      continue;
+    out[p + "#" + std::to_string(it.kind)] = Bytes(octets.begin() + it.offset, octets.begin() + it.offset + it.length);
+  }
+  return out;
+}
+
+std::map<std::string, std::string> values(const Bytes &octets, const char *suffix) {
+  ExplainResult r = explain_ior(octets.data(), octets.size());
+  std::map<std::string, std::string> out;
+  for (const ExplainItem &it : r.items)
+    if (it.kind == ExplainItem::kValue && g_str_has_suffix(it.path.c_str(), suffix)) out[it.path] = it.meaning;
+  return out;
+}
+
+TEST(Rewrite, ChangesEveryHostAndKeepsEveryOtherItem) {
+  for (bool le : {true, false}) {
+    SCOPED_TRACE(le ? "little-endian" : "big-endian");
+    Bytes in = rich_reference(le);
+    Bytes out = rewrite(in, "a-much-longer-host.example");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(untouched(out), untouched(in));
+    for (const auto &[path, meaning] : values(out, ".host"))
+      EXPECT_EQ(meaning, "\"a-much-longer-host.example\"") << path;
+    EXPECT_EQ(values(out, ".host").size(), 4u);
+    EXPECT_EQ(values(out, ".port"), values(in, ".port"));  // no --port: every port as it was
+    EXPECT_EQ(out[0], in[0]);
+  }
+}
+
+TEST(Rewrite, MovesPortsDropsRepeatedAlternatesAndKeepsAnSslOnlyPortAtZero) {
+  for (bool le : {true, false}) {
+    SCOPED_TRACE(le ? "little-endian" : "big-endian");
+    Bytes out = rewrite(rich_reference(le), "192.0.2.7", 3000, 3001);
+    ASSERT_FALSE(out.empty());
+    std::map<std::string, std::string> ports = values(out, ".port");
+    EXPECT_EQ(ports["profiles[0].port"], "port 3000");
+    EXPECT_EQ(ports["profiles[1].port"], "port 0");
+    // Both alternates became 192.0.2.7:3000, the profile's own address.
+    std::map<std::string, std::string> expected = {
+        {"profiles[0].port", "port 3000"},
+        {"profiles[0].components[2].component_data.port", "port 3001"},
+        {"profiles[1].port", "port 0"},
+        {"profiles[1].components[0].component_data.port", "port 3001 (no padding before it)"}};
+    EXPECT_EQ(ports, expected);
+    EXPECT_EQ(values(out, ".components.length")["profiles[0].components.length"], "components: 4");
+    GBytes *b = g_bytes_new(out.data(), out.size());
+    DecodedRef ref;
+    EXPECT_TRUE(ior_decode_octets(b, &ref, nullptr));
+    g_bytes_unref(b);
+  }
+}
+
+TEST(Rewrite, KeepsAnAlternateThatRepeatedItsProfileBefore) {
+  Cdr alt(true, true);
+  alt.string("h").ushort(1);
+  Cdr p(true, true);
+  p.octet(1).octet(2).string("h").ushort(1).sequence({'k'}).ulong(1).ulong(3).encaps(alt);
+  Cdr ior(true, true);
+  ior.string("IDL:A:1.0").ulong(1).ulong(0).encaps(p);
+  EXPECT_EQ(rewrite(ior.bytes(), "h", 1), ior.bytes());
+  EXPECT_EQ(values(rewrite(ior.bytes(), "g", 1), ".components.length")["profiles[0].components.length"],
+            "components: 1");
+}
+
+TEST(Rewrite, ParsesHostsAndPorts) {
+  const struct {
+    const char *text;
+    const char *host;  // nullptr: rejected
+  } hosts[] = {{"orb.example", "orb.example"}, {"a-b.c", "a-b.c"},      {"[::1]", "::1"},
+               {"fe80::1", "fe80::1"},         {"192.0.2.1", "192.0.2.1"}, {"box", "box"},
+               {"", nullptr},                  {"[]", nullptr},         {"a..b", nullptr},
+               {"-a.b", nullptr},              {"a b", nullptr},        {"h\n", nullptr},
+               {"999.1.1.1", nullptr},         {"a_b.c", nullptr},      {"[::1", nullptr}};
+  for (const auto &h : hosts) {
+    std::string out;
+    GError *error = nullptr;
+    EXPECT_EQ(bool(rewrite_parse_host(h.text, &out, &error)), h.host != nullptr) << h.text;
+    if (h.host) {
+      EXPECT_EQ(out, h.host);
+    }
+    g_clear_error(&error);
+  }
+  const struct {
+    const char *text;
+    int port;  // 0: rejected
+  } ports[] = {{"1", 1}, {"65535", 65535}, {"2809", 2809}, {"0", 0}, {"65536", 0},
+               {"-1", 0}, {"", 0},         {"12a", 0},     {" 1", 0}, {"99999999999999999999", 0}};
+  for (const auto &p : ports) {
+    int out = 0;
+    GError *error = nullptr;
+    EXPECT_EQ(bool(rewrite_parse_port(p.text, &out, &error)), p.port != 0) << p.text;
+    if (p.port) {
+      EXPECT_EQ(out, p.port);
+    }
+    g_clear_error(&error);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+/* GIOP LocateRequest and LocateReply: asking a server whether it holds an
+ * object, for `ior ping`. */
+#ifndef IOR_GIOP_LOCATE_H
+#define IOR_GIOP_LOCATE_H
+
+#include <glib.h>
+
+#include "iop/iop-profiles.h"
+
+#define IOR_GIOP_ERROR (ior_giop_error_quark())
+GQuark ior_giop_error_quark(void);
+
+enum LocateStatus {
+  LOCATE_UNKNOWN_OBJECT = 0,
+  LOCATE_OBJECT_HERE = 1,
+  LOCATE_OBJECT_FORWARD = 2,
+  LOCATE_OBJECT_FORWARD_PERM = 3,
+  LOCATE_LOC_SYSTEM_EXCEPTION = 4,
+  LOCATE_LOC_NEEDS_ADDRESSING_MODE = 5,
+};
+
+// A whole LocateRequest message (12-octet header and body) for the key, in
+// the layout of the version: 1.0 and 1.1 carry the key itself, 1.2 a
+// TargetAddress holding it (KeyAddr).
+GBytes *giop_locate_request_build(GIOP_VersionIndex version, guint32 request_id, const guint8 *key, gsize key_len);
+
+struct LocateReply {
+  guint32 status;
+  // For a forward: the octets of the forward IOR, as an encapsulation whose
+  // first octet is the reply's byte order (so the module's reader takes it).
+  GBytes *forward;
+};
+
+// What the 12 octets of a GIOP header say: FALSE with error set when they
+// are not GIOP. *body_len is the message size the header gives.
+gboolean giop_header_parse(const guint8 header[12], guint8 *message_type, gboolean *little_endian,
+                           guint32 *body_len, GError **error);
+
+// A LocateReply's body (the octets after the header). FALSE with error set
+// when the body is not a LocateReply for request_id.
+gboolean giop_locate_reply_parse(const guint8 *body, gsize len, gboolean little_endian, guint32 request_id,
+                                 LocateReply *out, GError **error);
+
+const char *giop_message_type_name(guint8 type);
+
+#endif
