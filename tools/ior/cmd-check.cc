@@ -96,11 +96,8 @@ int ior_cmd_check(int argc, char **argv) {
                                    "  ior check examples/*.ior\n"
                                    "  ior check --strict --json refs.txt\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
-  GError *error = nullptr;
   int status;
-  if (!g_option_context_parse(ctx, &argc, &argv, &error)) {
-    g_printerr("ior: %s\n", error->message);
-    g_error_free(error);
+  if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else {
     Counts counts;

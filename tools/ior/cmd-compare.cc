@@ -171,10 +171,7 @@ int ior_cmd_compare(int argc, char **argv) {
                                    "  ior compare before.ior after.ior\n"
                                    "  ior compare --strict IOR:0000... corbaloc:iiop:1.2@h:2809/key\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
-  GError *error = nullptr;
-  if (!g_option_context_parse(ctx, &argc, &argv, &error)) {
-    g_printerr("ior: %s\n", error->message);
-    g_error_free(error);
+  if (!ior_options_parse(ctx, &argc, &argv)) {
     g_option_context_free(ctx);
     return IOR_EXIT_USAGE;
   }

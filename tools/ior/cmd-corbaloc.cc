@@ -60,10 +60,7 @@ int ior_cmd_corbaloc(int argc, char **argv) {
                                    "Examples:\n"
                                    "  ior corbaloc IOR:000000000000000d49444c3a4563686f3a312e30...\n"
                                    "  ior corbaloc examples/omniorb-echo.ior\n");
-  GError *error = nullptr;
-  if (!g_option_context_parse(ctx, &argc, &argv, &error)) {
-    g_printerr("ior: %s\n", error->message);
-    g_error_free(error);
+  if (!ior_options_parse(ctx, &argc, &argv)) {
     g_option_context_free(ctx);
     return IOR_EXIT_USAGE;
   }

@@ -90,11 +90,8 @@ int ior_cmd_decode(int argc, char **argv) {
                                    "  ior decode --json refs.txt | jq .profiles[0].host\n"
                                    "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior decode\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
-  GError *error = nullptr;
   int status = IOR_EXIT_OK;
-  if (!g_option_context_parse(ctx, &argc, &argv, &error)) {
-    g_printerr("ior: %s\n", error->message);
-    g_error_free(error);
+  if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else if (opts.json && opts.rewrite) {
     g_printerr("ior: --json and --rewrite do not go together\n");

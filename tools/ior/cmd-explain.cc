@@ -69,11 +69,8 @@ int ior_cmd_explain(int argc, char **argv) {
                                    "  ior explain examples/omniorb-echo.ior\n"
                                    "  ior explain corbaloc:iiop:1.2@orb.example:2809/NameService\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
-  GError *error = nullptr;
   int status;
-  if (!g_option_context_parse(ctx, &argc, &argv, &error)) {
-    g_printerr("ior: %s\n", error->message);
-    g_error_free(error);
+  if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else {
     bool first = true, ok = true;

@@ -102,11 +102,8 @@ int ior_cmd_ping(int argc, char **argv) {
                                    "  ior ping corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
                                    "  ior ping --timeout 1 server.ior\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
-  GError *error = nullptr;
   int status;
-  if (!g_option_context_parse(ctx, &argc, &argv, &error)) {
-    g_printerr("ior: %s\n", error->message);
-    g_error_free(error);
+  if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else if (!(timeout > 0 && timeout <= kMaxTimeout)) {
     g_printerr("ior: --timeout must be more than 0 and at most %g seconds\n", kMaxTimeout);

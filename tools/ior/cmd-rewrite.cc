@@ -147,11 +147,8 @@ int ior_cmd_rewrite(int argc, char **argv) {
                                    "  ior rewrite examples/omniorb-echo.ior --host orb2.example\n"
                                    "  ior rewrite ref.ior --host 192.0.2.7 --port 2810 --ssl-port 2811 --dry-run\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
-  GError *error = nullptr;
   int status;
-  if (!g_option_context_parse(ctx, &argc, &argv, &error)) {
-    g_printerr("ior: %s\n", error->message);
-    g_error_free(error);
+  if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else {
     status = run(argc, argv, o);

@@ -6,6 +6,12 @@
 // 3: `ior check --strict` found warnings.
 enum IorExit { IOR_EXIT_OK = 0, IOR_EXIT_BAD_INPUT = 1, IOR_EXIT_USAGE = 2, IOR_EXIT_WARNINGS = 3 };
 
+#include <glib.h>
+
+// Parses a command's options; on a parse error prints "ior: <message>" and
+// returns false (the command then exits with IOR_EXIT_USAGE).
+bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv);
+
 int ior_cmd_local(int argc, char **argv);
 int ior_cmd_decode(int argc, char **argv);
 int ior_cmd_encode(int argc, char **argv);
