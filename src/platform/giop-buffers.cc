@@ -152,6 +152,57 @@ RecvBuffer *giop_recv_buffer_new_encapsulation(const guint8 *data, gsize len) {
   return buf;
 }
 
+namespace {
+
+// Every encapsulation read opens a view and releases it soon after, nested
+// two deep at most (a profile, a component in it): a few released views kept
+// per thread spare a malloc and a free for each profile and component. The
+// sanitizer builds allocate every view afresh, so that a view used after its
+// release is still seen.
+#if defined(__SANITIZE_ADDRESS__)
+#define GIOP_KEEP_SPARE_VIEWS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GIOP_KEEP_SPARE_VIEWS 0
+#endif
+#endif
+#ifndef GIOP_KEEP_SPARE_VIEWS
+#define GIOP_KEEP_SPARE_VIEWS 1
+#endif
+
+#if GIOP_KEEP_SPARE_VIEWS
+struct SpareViews {
+  RecvBuffer *views[4];
+  int n = 0;
+  ~SpareViews() {
+    while (n) g_free(views[--n]);
+  }
+};
+thread_local SpareViews spare_views;
+#endif
+
+RecvBuffer *new_view() {
+#if GIOP_KEEP_SPARE_VIEWS
+  SpareViews &s = spare_views;
+  if (s.n) return s.views[--s.n];
+#endif
+  return g_new(RecvBuffer, 1);
+}
+
+bool keep_view(RecvBuffer *view) {
+#if GIOP_KEEP_SPARE_VIEWS
+  SpareViews &s = spare_views;
+  if (s.n < int(G_N_ELEMENTS(s.views))) {
+    s.views[s.n++] = view;
+    return true;
+  }
+#endif
+  (void)view;
+  return false;
+}
+
+}  // namespace
+
 RecvBuffer *giop_recv_buffer_use_encaps_buf(RecvBuffer *buf) {
   auto p = reinterpret_cast<guintptr>(buf->read_pos);
   buf->read_pos = reinterpret_cast<guint8 *>((p + 3) & ~guintptr(3));
@@ -165,7 +216,7 @@ RecvBuffer *giop_recv_buffer_use_encaps_buf(RecvBuffer *buf) {
   guint8 *start = buf->read_pos;
   buf->read_pos += len;
 
-  auto *view = g_new(RecvBuffer, 1);
+  RecvBuffer *view = new_view();
   view->header = buf->header;
   view->header.flags = start[0] & 1;
   view->header.message_size = len;
@@ -177,6 +228,7 @@ RecvBuffer *giop_recv_buffer_use_encaps_buf(RecvBuffer *buf) {
 
 void giop_recv_buffer_unuse(RecvBuffer *buf) {
   if (!buf) return;
+  if (!buf->storage && keep_view(buf)) return;
   g_free(buf->storage);
   g_free(buf);
 }
