@@ -17,6 +17,7 @@
 #include <glib.h>
 
 #include "iop/iop-profiles.h"
+#include "platform/objref.h"
 
 namespace {
 
@@ -49,10 +50,7 @@ struct Ref {
 
 Bytes write_body(CORBA_Object obj, const char *type_id) {
   SendBuffer *buf = giop_send_buffer_new();
-  giop_send_buffer_append_string(buf, type_id);
-  guint32 count = g_slist_length(obj->profile_list);
-  giop_send_buffer_append_aligned(buf, &count, 4);
-  for (GSList *l = obj->profile_list; l; l = l->next) IOP_profile_marshal(obj, buf, l->data);
+  Brenk_IOR_marshal(buf, obj, type_id);
   GBytes *bytes = giop_send_buffer_to_bytes(buf);
   giop_send_buffer_free(buf);
   gsize n;
@@ -418,7 +416,9 @@ void register_all() {
     reg("floor_memcpy", BM_floor_memcpy);
     reg("floor_alloc", BM_floor_alloc);
     reg("copy", BM_copy);
-    reg("harvest", BM_harvest)->UseManualTime();
+    // Most of a harvest iteration is the untimed decode: a short minimum
+    // time keeps the run's length in bounds.
+    reg("harvest", BM_harvest)->UseManualTime()->MinTime(0.05);
     reg("equal", BM_equal);
     reg("hash", BM_hash);
     reg("describe", BM_describe);

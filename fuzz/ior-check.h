@@ -19,6 +19,7 @@
 #include <glib.h>
 
 #include "iop/iop-profiles.h"
+#include "platform/objref.h"
 #include "record-compare.h"
 
 namespace iop_fuzz {
@@ -179,10 +180,7 @@ class IorCheck {
   std::string write(CORBA_Object obj, const char *type_id) const {
     SendBuffer *buf = giop_send_buffer_new();
     if (setting_ == Setting::kEncapsulation) giop_send_buffer_append(buf, &buf->header.flags, 1);
-    giop_send_buffer_append_string(buf, type_id);
-    guint32 count = g_slist_length(obj->profile_list);
-    giop_send_buffer_append_aligned(buf, &count, 4);
-    for (GSList *l = obj->profile_list; l; l = l->next) IOP_profile_marshal(obj, buf, l->data);
+    Brenk_IOR_marshal(buf, obj, type_id);
     GBytes *bytes = giop_send_buffer_to_bytes(buf);
     giop_send_buffer_free(buf);
     gsize n;

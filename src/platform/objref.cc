@@ -6,15 +6,19 @@
 
 G_DEFINE_QUARK(brenk-ior-error-quark, Brenk_ior_error)
 
+void Brenk_IOR_marshal(SendBuffer *buf, CORBA_Object obj, const char *type_id) {
+  giop_send_buffer_append_string(buf, type_id ? type_id : "");
+  guint32 count = g_slist_length(obj->profile_list);
+  giop_send_buffer_append_aligned(buf, &count, 4);
+  for (GSList *l = obj->profile_list; l; l = l->next) IOP_profile_marshal(obj, buf, l->data);
+}
+
 char *Brenk_object_to_string(CORBA_Object obj, const char *type_id) {
   SendBuffer *buf = giop_send_buffer_new();
   // The encapsulation's origin is its byte-order octet, the first octet of
   // the buffer, so the buffer's own alignment is the encapsulation's.
   giop_send_buffer_append(buf, &buf->header.flags, 1);
-  giop_send_buffer_append_string(buf, type_id ? type_id : "");
-  guint32 count = g_slist_length(obj->profile_list);
-  giop_send_buffer_append_aligned(buf, &count, 4);
-  for (GSList *l = obj->profile_list; l; l = l->next) IOP_profile_marshal(obj, buf, l->data);
+  Brenk_IOR_marshal(buf, obj, type_id);
 
   GBytes *bytes = giop_send_buffer_to_bytes(buf);
   giop_send_buffer_free(buf);

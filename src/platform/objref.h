@@ -4,6 +4,7 @@
 #define PLATFORM_OBJREF_H
 
 #include <glib.h>
+#include "platform/giop-buffers.h"
 #include "platform/orb-core.h"
 
 G_BEGIN_DECLS
@@ -17,6 +18,11 @@ typedef enum {
   BRENK_IOR_ERROR_BAD_HEX,     /* a character that is not a hex digit */
   BRENK_IOR_ERROR_MALFORMED    /* the octets are not a well-formed IOR */
 } BrenkIorError;
+
+/* The IOR of obj as the ORB's reference marshalling writes it into a
+ * message: the type id (NULL is ""), the profile count, then each profile
+ * of obj's list through the profile writer. */
+void     Brenk_IOR_marshal (SendBuffer *buf, CORBA_Object obj, const char *type_id);
 
 /* "IOR:" and lower-case hex of the encapsulation: byte-order octet, type id
  * (NULL is ""), profile count, then each profile of obj's list as the

@@ -30,7 +30,7 @@ std::string written(CORBA_Object obj, const IOP_Profile_rec *p) {
 
 bool same_string(const char *a, const char *b) { return strcmp(a ? a : "", b ? b : "") == 0; }
 
-std::string show(const char *s) { return "\"" + text_escape(s) + "\""; }
+std::string show(const char *s) { return text_quoted(s); }
 
 // A component as shown, less its octets when it was decoded: the same
 // contents received in the other byte order are the same component. One

@@ -95,7 +95,7 @@ int ior_cmd_corbaloc(int argc, char **argv) {
         std::string host;
         guint16 port;
         if (c.tag == kTagAlternateIiopAddress && alternate(c, &host, &port) && url_safe_host(host.c_str()))
-          addrs += "," + address(iiop->iiop_version, host.c_str(), port);
+          addrs.append(",").append(address(iiop->iiop_version, host.c_str(), port));
       }
   }
   if (addrs.empty()) {

@@ -103,7 +103,7 @@ class Walker {
     if (len == 0) return fail(path, "length 0: a string holds at least its NUL", length_at);
     if (!run(b, path, len, length_at)) return false;
     if (b->read_pos[len - 1] != '\0') return fail(path, "the string does not end in NUL", b->read_pos + len - 1);
-    item(b->read_pos, len, path, "\"" + text_escape(b->read_pos, len - 1) + "\"");
+    item(b->read_pos, len, path, text_quoted(b->read_pos, len - 1));
     b->read_pos += len;
     return true;
   }
@@ -365,7 +365,7 @@ void Walker::ior(RecvBuffer *b) {
   if (!run(b, "type_id", id_len, length_at)) return;
   const guint8 *id = b->read_pos;
   if (id_len)
-    item(id, id_len, "type_id", "\"" + text_escape(id, id[id_len - 1] ? id_len : id_len - 1) + "\"");
+    item(id, id_len, "type_id", text_quoted(id, id[id_len - 1] ? id_len : id_len - 1));
   b->read_pos += id_len;
   if (!ulong(b, "profiles.length", &count, "profiles: ")) return;
   if ((id_len == 0 || id[0] == '\0') && count == 0) {

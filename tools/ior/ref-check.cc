@@ -32,7 +32,7 @@ class Checker {
 };
 
 void Checker::host(const std::string &path, const char *h) {
-  std::string shown = "\"" + text_escape(h ? h : "") + "\"";
+  std::string shown = text_quoted(h);
   switch (classify_host(h)) {
     case kHostLoopback:
       add(Finding::kWarning, path, "host " + shown + " is a loopback address: a client elsewhere reaches itself");

@@ -85,3 +85,14 @@ std::string hex_string(const guint8 *data, gsize len) {
   }
   return out;
 }
+
+// Appended piece by piece: g++ 12 at -O3 takes `"\"" + std::string` for an
+// overlapping copy and warns (-Wrestrict).
+std::string text_quoted(const guint8 *data, gsize len) {
+  std::string out = "\"";
+  out += text_escape(data, len);
+  out += '"';
+  return out;
+}
+
+std::string text_quoted(const char *s) { return text_quoted(reinterpret_cast<const guint8 *>(s ? s : ""), s ? strlen(s) : 0); }

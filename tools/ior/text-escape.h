@@ -14,6 +14,9 @@
 // UTF-8 without control characters.
 std::string text_escape(const guint8 *data, gsize len);
 std::string text_escape(const char *s);
+// The escaped text between double quotes.
+std::string text_quoted(const guint8 *data, gsize len);
+std::string text_quoted(const char *s);
 
 // Lower-case hex, two digits an octet, nothing between them.
 std::string hex_string(const guint8 *data, gsize len);
