@@ -15,18 +15,21 @@ struct SendBufferChunk {
 
 namespace {
 
-constexpr gsize kFirstChunk = 1024;
-constexpr gsize kMaxChunk = 1024 * 1024;
+// Whole blocks (header and octets) of 1 KiB doubling up to 1 MiB: a small
+// message costs one allocation that malloc serves from its per-thread cache
+// (a first block even a few octets over 1 KiB went to the slow path and made
+// encoding a small reference half malloc), a large one a handful, and
+// nothing placed is ever copied again.
+constexpr gsize kFirstBlock = 1024;
+constexpr gsize kMaxBlock = 1024 * 1024;
 
-// Chunks double up to a megabyte: a small message costs one allocation, a
-// large one a handful, and nothing placed is ever copied again.
-SendBufferChunk *chunk_new(gsize at_least, gsize previous) {
-  gsize size = previous ? MIN(previous * 2, kMaxChunk) : kFirstChunk;
-  size = MAX(size, at_least);
-  auto *c = static_cast<SendBufferChunk *>(g_malloc(sizeof(SendBufferChunk) + size));
+SendBufferChunk *chunk_new(gsize at_least, gsize previous_block) {
+  gsize block = previous_block ? MIN(previous_block * 2, kMaxBlock) : kFirstBlock;
+  block = MAX(block, sizeof(SendBufferChunk) + at_least);
+  auto *c = static_cast<SendBufferChunk *>(g_malloc(block));
   c->next = nullptr;
   c->used = 0;
-  c->size = size;
+  c->size = block - sizeof(SendBufferChunk);
   return c;
 }
 
@@ -34,7 +37,7 @@ SendBufferChunk *chunk_new(gsize at_least, gsize previous) {
 guint8 *reserve(SendBuffer *buf, gsize n) {
   SendBufferChunk *c = buf->last;
   if (c->size - c->used < n) {
-    SendBufferChunk *fresh = chunk_new(n, c->size);
+    SendBufferChunk *fresh = chunk_new(n, sizeof(SendBufferChunk) + c->size);
     c->next = fresh;
     buf->last = c = fresh;
   }
