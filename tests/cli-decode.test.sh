@@ -6,10 +6,8 @@ set -uo pipefail
 ex=$IOP_SOURCE_DIR/examples
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-pass=0 fail=0
-ok() { pass=$((pass + 1)); }
-bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
-has() { grep -qF -- "$2" <<<"$1" && ok || bad "$3: no '$2' in: $1"; }
+# shellcheck source=support/cli-tally.sh
+. "$(dirname "$0")/support/cli-tally.sh"
 
 # --- text output of a module reference: every profile kind, in wire order
 out=$("$IOR" decode "$ex/module-echo.ior") || bad "module-echo: exit $?"

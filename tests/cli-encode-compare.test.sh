@@ -6,9 +6,8 @@ set -uo pipefail
 ex=$IOP_SOURCE_DIR/examples
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-pass=0 fail=0
-ok() { pass=$((pass + 1)); }
-bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
+# shellcheck source=support/cli-tally.sh
+. "$(dirname "$0")/support/cli-tally.sh"
 status() { "$@" >"$tmp/out" 2>"$tmp/err"; echo $?; }
 
 # --- encode: the writer's octets come back unchanged through the reader

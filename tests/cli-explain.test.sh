@@ -5,10 +5,8 @@
 set -uo pipefail
 : "${IOR:?}" "${IOP_SOURCE_DIR:?}"
 ex=$IOP_SOURCE_DIR/examples
-pass=0 fail=0
-ok() { pass=$((pass + 1)); }
-bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
-has() { grep -qF -- "$2" <<<"$1" && ok || bad "$3: no '$2' in: $1"; }
+# shellcheck source=support/cli-tally.sh
+. "$(dirname "$0")/support/cli-tally.sh"
 
 # --- every shipped example reads, item by item
 for f in "$ex"/*.ior; do

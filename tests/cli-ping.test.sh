@@ -14,10 +14,8 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-pass=0 fail=0
-ok() { pass=$((pass + 1)); }
-bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
-has() { grep -qF -- "$2" <<<"$1" && ok || bad "$3: no '$2' in: $1"; }
+# shellcheck source=support/cli-tally.sh
+. "$(dirname "$0")/support/cli-tally.sh"
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 

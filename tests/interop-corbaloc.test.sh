@@ -7,9 +7,8 @@ set -uo pipefail
 : "${IOR:?}" "${IOP_SOURCE_DIR:?}"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-pass=0 fail=0
-ok() { pass=$((pass + 1)); }
-bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
+# shellcheck source=support/cli-tally.sh
+. "$(dirname "$0")/support/cli-tally.sh"
 
 # Every IIOP profile as "version host port", then the key in hex.
 profiles() {

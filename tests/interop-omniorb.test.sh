@@ -9,9 +9,8 @@ ex=$IOP_SOURCE_DIR/examples
 for tool in genior catior iordump; do
   command -v $tool >/dev/null || { echo "interop-omniorb: $tool missing (scripts/setup installs it)"; exit 1; }
 done
-pass=0 fail=0
-ok() { pass=$((pass + 1)); }
-bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
+# shellcheck source=support/cli-tally.sh
+. "$(dirname "$0")/support/cli-tally.sh"
 
 # Facts of the first IIOP profile as "version host port keyhex", from each tool.
 ior_facts() {
