@@ -33,6 +33,12 @@ has "$out" 'name: UTF-16' code-sets
 err=$(cat "$tmp/err")
 has "$err" "ior: $ex/omniorb-echo.ior:1: note: " note
 grep -q 'WARNING\|\*\*' "$tmp/err" && bad "raw GLib message: $err" || ok
+# The library warns of conversion code sets once per process; every
+# reference that lists them still gets its note.
+err=$("$IOR" decode "$ex/omniorb-echo.ior" "$ex/omniorb-echo-big-endian.ior" "$ex/module-echo.ior" 2>&1 >/dev/null)
+[ "$(grep -c 'note: a code sets component lists conversion code sets' <<<"$err")" -eq 2 ] && ok ||
+  bad "one code sets note per reference that lists conversion code sets: $err"
+has "$err" "ior: $ex/omniorb-echo-big-endian.ior:1: note: a code sets" note-second
 
 # --- JSON: the published shape, one line per reference
 json=$("$IOR" decode --json "$ex/omniorb-echo.ior" 2>/dev/null)

@@ -5,6 +5,7 @@
 #include "corbaloc.h"
 #include "explain-walk.h"
 #include "iop/list-builder.h"
+#include "iop/wire/cdr.h"
 #include "platform/objref.h"
 #include "tag-names.h"
 #include "text-escape.h"
@@ -19,8 +20,9 @@ const struct {
   const char *starts;
   const char *note;
 } kNotes[] = {
-    {"Ignoring incoming code_sets component",
-     "a code sets component lists conversion code sets, which the ORB does not keep (they are shown as received)"},
+    // Logged once per process: each reference gets its own note instead
+    // (conversion_note), so the warning itself says nothing more.
+    {"Ignoring incoming code_sets component", nullptr},
     {"Object Keys in different profiles don't match",
      "the profiles carry different object keys: the ORB uses the first one"},
 };
@@ -29,13 +31,35 @@ void on_log(const gchar *, GLogLevelFlags, const gchar *message, gpointer data) 
   auto *notes = static_cast<std::vector<std::string> *>(data);
   for (const auto &n : kNotes)
     if (g_str_has_prefix(message, n.starts)) {
-      notes->push_back(n.note);
+      if (n.note) notes->push_back(n.note);
       return;
     }
   // Only the first line: some warnings run on over several.
   const char *nl = strchr(message, '\n');
   std::string line = nl ? std::string(message, nl) : std::string(message);
   notes->push_back(text_escape(line.c_str()));
+}
+
+// The reader warns of conversion code sets once per process; a user who
+// decodes a file of references wants to know it of each one that has them.
+bool lists_conversion_code_sets(const std::vector<RawProfile> &raw) {
+  for (const RawProfile &p : raw)
+    for (const RawComponent &c : p.components) {
+      if (c.tag != IOP_TAG_CODE_SETS) continue;
+      RecvBuffer *view = giop_recv_buffer_new_encapsulation(c.data.data(), c.data.size());
+      if (!view) continue;
+      guint32 native, count;
+      bool has = false;
+      // char data first, then wide-char data; a list behind a non-empty
+      // count is not needed to know.
+      for (int i = 0; i < 2 && !has; i++) {
+        if (!iop::cdr::get_ulong(view, &native) || !iop::cdr::get_ulong(view, &count)) break;
+        has = count != 0;
+      }
+      giop_recv_buffer_unuse(view);
+      if (has) return true;
+    }
+  return false;
 }
 
 IOP_ObjectKey *profile_key(IOP_Profile_rec *p) {
@@ -159,6 +183,10 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error) {
   }
   out->obj = Brenk_Object_new(nullptr, nullptr);
   out->obj->profile_list = profiles;
+  if (lists_conversion_code_sets(out->raw))
+    out->notes.insert(out->notes.begin(),
+                      "a code sets component lists conversion code sets, which the ORB does not keep (they are shown as "
+                      "received)");
   NoteCapture capture(&out->notes);
   out->obj->object_key = IOP_profiles_sync_objkey(profiles);
   return TRUE;
