@@ -249,7 +249,7 @@ void BM_floor_memcpy(benchmark::State &state, const Ref *r) {
 }
 
 // The blocks of a decoded list, as decode leaves them: list cells (from
-// g_slist_prepend), records (g_malloc0 of the record's size), strings and raw
+// g_slist_prepend), records (g_malloc of the record's size, zeroed), strings and raw
 // octets (g_malloc of their length, filled by memcpy) and keys (the ORB
 // core's value and buffer).
 struct Block {
@@ -329,7 +329,10 @@ void BM_floor_alloc(benchmark::State &state, const Ref *r) {
       const Block &b = blocks[i];
       switch (b.kind) {
         case Block::kCell: cells = g_slist_prepend(cells, nullptr); break;
-        case Block::kRecord: held[i] = g_malloc0(b.size); break;
+        case Block::kRecord:
+          held[i] = g_malloc(b.size);
+          memset(held[i], 0, b.size);
+          break;
         case Block::kOctets:
           held[i] = g_malloc(b.size);
           memcpy(held[i], src, b.size);

@@ -143,6 +143,54 @@ TEST_P(SendBufferOctets, PlacesExactOctets) {
 INSTANTIATE_TEST_SUITE_P(Sequences, SendBufferOctets, testing::ValuesIn(send_cases()),
                          [](const auto &i) { return i.param.name; });
 
+// A long stream of appends of every kind and size, against a plain vector
+// that pads the same way: whatever room each block has left when a value
+// arrives (enough, exactly its padding, none), the octets and the count come
+// out the same, and nothing is written past a block.
+TEST(SendBuffer, RandomStreamMatchesAPlainModel) {
+  for (guint32 seed : {1u, 2u, 3u, 4u}) {
+    GRand *rand = g_rand_new_with_seed(seed);
+    SendBuffer *buf = giop_send_buffer_new();
+    Octets model;
+    const Octets run = pattern(3000, guint8(seed));
+    auto model_pad = [&](gsize n) { model.resize((model.size() + n - 1) / n * n, 0); };
+    while (model.size() < 200000) {
+      const gsize sizes[] = {1, 2, 4, 8};
+      gsize n = sizes[g_rand_int_range(rand, 0, 4)];
+      switch (g_rand_int_range(rand, 0, 5)) {
+        case 0: {
+          gsize len = gsize(g_rand_int_range(rand, 0, g_rand_boolean(rand) ? 8 : 3000));
+          giop_send_buffer_append(buf, run.data(), len);
+          model.insert(model.end(), run.begin(), run.begin() + gssize(len));
+          break;
+        }
+        case 1:
+        case 2: {
+          guint8 v[8];
+          for (gsize i = 0; i < n; i++) v[i] = guint8(g_rand_int(rand));
+          giop_send_buffer_append_aligned(buf, v, n);
+          model_pad(n);
+          model.insert(model.end(), v, v + n);
+          break;
+        }
+        case 3:
+          giop_send_buffer_align(buf, n);
+          model_pad(n);
+          break;
+        case 4:
+          giop_send_buffer_append_aligned(buf, nullptr, n);
+          model_pad(n);
+          model.insert(model.end(), n, 0);
+          break;
+      }
+      ASSERT_EQ(buf->header.message_size, model.size()) << "seed " << seed;
+    }
+    EXPECT_TRUE(octets_of(buf) == model) << "seed " << seed;
+    giop_send_buffer_free(buf);
+    g_rand_free(rand);
+  }
+}
+
 TEST(SendBuffer, AppendTakesOctetsAtTheCall) {
   SendBuffer *buf = giop_send_buffer_new();
   guint8 local[3] = {1, 2, 3};

@@ -22,10 +22,14 @@ struct ListBuilder {
   }
 };
 
-// A record of type T, every field zero, holding its tag.
+// A record of type T, every field zero, holding its tag. Zeroed here
+// rather than by g_new0: glibc's calloc bypasses malloc's per-thread cache,
+// so every zeroed block would take the allocator's slow path both ways, and
+// a decoded reference is mostly small records.
 template <typename T>
 T *new_record(guint32 tag) {
-  T *rec = g_new0(T, 1);
+  T *rec = g_new(T, 1);
+  *rec = T{};
   rec->tag = tag;
   return rec;
 }

@@ -33,21 +33,31 @@ SendBufferChunk *chunk_new(gsize at_least, gsize previous_block) {
   return c;
 }
 
-// Room for n contiguous octets in the last chunk.
-guint8 *reserve(SendBuffer *buf, gsize n) {
+// Room for n contiguous octets in a fresh chunk, when the last one lacks it.
+G_GNUC_NO_INLINE guint8 *reserve_in_new_chunk(SendBuffer *buf, gsize n) {
   SendBufferChunk *c = buf->last;
-  if (c->size - c->used < n) {
-    SendBufferChunk *fresh = chunk_new(n, sizeof(SendBufferChunk) + c->size);
-    c->next = fresh;
-    buf->last = c = fresh;
-  }
+  SendBufferChunk *fresh = chunk_new(n, sizeof(SendBufferChunk) + c->size);
+  c->next = fresh;
+  buf->last = fresh;
+  fresh->used = n;
+  buf->header.message_size += guint32(n);
+  return fresh->data;
+}
+
+// Room for n contiguous octets in the last chunk.
+inline guint8 *reserve(SendBuffer *buf, gsize n) {
+  SendBufferChunk *c = buf->last;
+  if (G_UNLIKELY(c->size - c->used < n)) return reserve_in_new_chunk(buf, n);
   guint8 *p = c->data + c->used;
   c->used += n;
   buf->header.message_size += guint32(n);
   return p;
 }
 
-gsize padding(const SendBuffer *buf, gsize n) {
+// Octets of padding before a value of n octets. CDR values are 1, 2, 4 or 8
+// octets, so the remainder is a mask; any other n takes the division.
+inline gsize padding(const SendBuffer *buf, gsize n) {
+  if (G_LIKELY((n & (n - 1)) == 0)) return (0 - gsize(buf->header.message_size)) & (n - 1);
   gsize rem = buf->header.message_size % n;
   return rem ? n - rem : 0;
 }
@@ -56,10 +66,28 @@ void pad(SendBuffer *buf, gsize n) {
   if (gsize k = padding(buf, n)) memset(reserve(buf, k), 0, k);
 }
 
+// A value's octets, or zeros for a reservation; the common sizes are copied
+// without a call.
+inline void place(guint8 *p, const void *data, gsize n) {
+  if (!data) {
+    memset(p, 0, n);
+    return;
+  }
+  switch (n) {
+    case 1: memcpy(p, data, 1); break;
+    case 2: memcpy(p, data, 2); break;
+    case 4: memcpy(p, data, 4); break;
+    case 8: memcpy(p, data, 8); break;
+    default: memcpy(p, data, n);
+  }
+}
+
 }  // namespace
 
 SendBuffer *giop_send_buffer_new(void) {
-  auto *buf = g_new0(SendBuffer, 1);
+  // Not g_new0: glibc's calloc bypasses malloc's per-thread cache.
+  auto *buf = g_new(SendBuffer, 1);
+  *buf = SendBuffer{};
   memcpy(buf->header.magic, "GIOP", 4);
   buf->header.version[0] = 1;
   buf->header.version[1] = 2;
@@ -90,21 +118,37 @@ GBytes *giop_send_buffer_to_bytes(const SendBuffer *buf) {
 
 gpointer giop_send_buffer_append_aligned(SendBuffer *buf, gconstpointer data, gsize n) {
   g_return_val_if_fail(n > 0 && n <= 8, nullptr);
-  pad(buf, n);
-  guint8 *p = reserve(buf, n);
-  if (data)
-    memcpy(p, data, n);
-  else
-    memset(p, 0, n);
+  gsize k = padding(buf, n);
+  SendBufferChunk *c = buf->last;
+  guint8 *p;
+  if (G_LIKELY(c->size - c->used >= k + n)) {
+    // Padding and value in the last chunk: one bounds test, one update.
+    p = c->data + c->used;
+    if (k) memset(p, 0, k);
+    p += k;
+    c->used += k + n;
+    buf->header.message_size += guint32(k + n);
+  } else {
+    pad(buf, n);
+    p = reserve(buf, n);
+  }
+  place(p, data, n);
   return p;
 }
 
 void giop_send_buffer_append(SendBuffer *buf, gconstpointer data, gsize n) {
   auto *src = static_cast<const guint8 *>(data);
+  SendBufferChunk *c = buf->last;
+  if (G_LIKELY(c->size - c->used >= n)) {
+    if (n) memcpy(c->data + c->used, src, n);
+    c->used += n;
+    buf->header.message_size += guint32(n);
+    return;
+  }
   // A long run fills what is left of the last chunk, then goes on in a new
   // one: only aligned values need to be contiguous.
   while (n) {
-    SendBufferChunk *c = buf->last;
+    c = buf->last;
     gsize room = c->size - c->used;
     gsize k = room ? MIN(room, n) : n;
     memcpy(reserve(buf, k), src, k);

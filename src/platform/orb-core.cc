@@ -19,9 +19,12 @@ ValueHead *head_of(gpointer value) { return static_cast<ValueHead *>(value) - 1;
 
 gpointer Brenk_small_alloc(CORBA_TypeCode tc) {
   g_return_val_if_fail(tc == TC_CORBA_sequence_CORBA_octet, nullptr);
-  auto *head = static_cast<ValueHead *>(g_malloc0(sizeof(ValueHead) + sizeof(CORBA_sequence_CORBA_octet)));
+  // Zeroed by hand: calloc would bypass malloc's per-thread cache.
+  auto *head = static_cast<ValueHead *>(g_malloc(sizeof(ValueHead) + sizeof(CORBA_sequence_CORBA_octet)));
   head->tc = tc;
-  return head + 1;
+  auto *seq = reinterpret_cast<CORBA_sequence_CORBA_octet *>(head + 1);
+  *seq = CORBA_sequence_CORBA_octet{};
+  return seq;
 }
 
 gpointer Brenk_small_allocbuf(CORBA_TypeCode tc, guint32 n) {
