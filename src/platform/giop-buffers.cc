@@ -5,7 +5,9 @@
 const guint8 giop_version_ids[GIOP_NUM_VERSIONS][2] = {{1, 0}, {1, 1}, {1, 2}};
 
 // One block of placed octets. Blocks are never reallocated, so the address
-// of every placed octet stays valid until the buffer is freed.
+// of every placed octet stays valid until the buffer is freed. The buffer
+// writes the last block through its own pos and end; `used` is set when a
+// block stops being the last.
 struct SendBufferChunk {
   SendBufferChunk *next;
   gsize used;
@@ -33,31 +35,39 @@ SendBufferChunk *chunk_new(gsize at_least, gsize previous_block) {
   return c;
 }
 
+void start_chunk(SendBuffer *buf, SendBufferChunk *c) {
+  buf->last = c;
+  buf->pos = c->data;
+  buf->end = c->data + c->size;
+}
+
+gsize room(const SendBuffer *buf) { return gsize(buf->end - buf->pos); }
+
 // Room for n contiguous octets in a fresh chunk, when the last one lacks it.
 G_GNUC_NO_INLINE guint8 *reserve_in_new_chunk(SendBuffer *buf, gsize n) {
   SendBufferChunk *c = buf->last;
-  SendBufferChunk *fresh = chunk_new(n, sizeof(SendBufferChunk) + c->size);
-  c->next = fresh;
-  buf->last = fresh;
-  fresh->used = n;
-  buf->header.message_size += guint32(n);
-  return fresh->data;
-}
-
-// Room for n contiguous octets in the last chunk.
-inline guint8 *reserve(SendBuffer *buf, gsize n) {
-  SendBufferChunk *c = buf->last;
-  if (G_UNLIKELY(c->size - c->used < n)) return reserve_in_new_chunk(buf, n);
-  guint8 *p = c->data + c->used;
-  c->used += n;
+  c->used = gsize(buf->pos - c->data);
+  c->next = chunk_new(n, sizeof(SendBufferChunk) + c->size);
+  start_chunk(buf, c->next);
+  guint8 *p = buf->pos;
+  buf->pos += n;
   buf->header.message_size += guint32(n);
   return p;
 }
 
-// Octets of padding before a value of n octets. CDR values are 1, 2, 4 or 8
-// octets, so the remainder is a mask; any other n takes the division.
-inline gsize padding(const SendBuffer *buf, gsize n) {
-  if (G_LIKELY((n & (n - 1)) == 0)) return (0 - gsize(buf->header.message_size)) & (n - 1);
+// Room for n contiguous octets in the last chunk.
+inline guint8 *reserve(SendBuffer *buf, gsize n) {
+  if (G_UNLIKELY(room(buf) < n)) return reserve_in_new_chunk(buf, n);
+  guint8 *p = buf->pos;
+  buf->pos += n;
+  buf->header.message_size += guint32(n);
+  return p;
+}
+
+// Octets of padding before a value of n octets; n need not be a power of
+// two here.
+gsize padding(const SendBuffer *buf, gsize n) {
+  if (giop_send_buffer_is_cdr_size(n)) return giop_send_buffer_padding(buf, n);
   gsize rem = buf->header.message_size % n;
   return rem ? n - rem : 0;
 }
@@ -66,20 +76,8 @@ void pad(SendBuffer *buf, gsize n) {
   if (gsize k = padding(buf, n)) memset(reserve(buf, k), 0, k);
 }
 
-// A value's octets, or zeros for a reservation; the common sizes are copied
-// without a call.
-inline void place(guint8 *p, const void *data, gsize n) {
-  if (!data) {
-    memset(p, 0, n);
-    return;
-  }
-  switch (n) {
-    case 1: memcpy(p, data, 1); break;
-    case 2: memcpy(p, data, 2); break;
-    case 4: memcpy(p, data, 4); break;
-    case 8: memcpy(p, data, 8); break;
-    default: memcpy(p, data, n);
-  }
+gsize used(const SendBuffer *buf, const SendBufferChunk *c) {
+  return c == buf->last ? gsize(buf->pos - c->data) : c->used;
 }
 
 }  // namespace
@@ -92,7 +90,8 @@ SendBuffer *giop_send_buffer_new(void) {
   buf->header.version[0] = 1;
   buf->header.version[1] = 2;
   buf->header.flags = G_BYTE_ORDER == G_LITTLE_ENDIAN ? 1 : 0;
-  buf->first = buf->last = chunk_new(0, 0);
+  buf->first = chunk_new(0, 0);
+  start_chunk(buf, buf->first);
   return buf;
 }
 
@@ -110,62 +109,40 @@ GBytes *giop_send_buffer_to_bytes(const SendBuffer *buf) {
   auto *out = static_cast<guint8 *>(g_malloc(buf->header.message_size ? buf->header.message_size : 1));
   gsize at = 0;
   for (const SendBufferChunk *c = buf->first; c; c = c->next) {
-    memcpy(out + at, c->data, c->used);
-    at += c->used;
+    gsize n = used(buf, c);
+    memcpy(out + at, c->data, n);
+    at += n;
   }
   return g_bytes_new_take(out, at);
 }
 
-gpointer giop_send_buffer_append_aligned(SendBuffer *buf, gconstpointer data, gsize n) {
+gpointer giop_send_buffer_append_aligned_slow(SendBuffer *buf, gconstpointer data, gsize n) {
   g_return_val_if_fail(n > 0 && n <= 8, nullptr);
-  gsize k = padding(buf, n);
-  SendBufferChunk *c = buf->last;
-  guint8 *p;
-  if (G_LIKELY(c->size - c->used >= k + n)) {
-    // Padding and value in the last chunk: one bounds test, one update.
-    p = c->data + c->used;
-    if (k) memset(p, 0, k);
-    p += k;
-    c->used += k + n;
-    buf->header.message_size += guint32(k + n);
-  } else {
-    pad(buf, n);
-    p = reserve(buf, n);
-  }
-  place(p, data, n);
+  pad(buf, n);
+  guint8 *p = reserve(buf, n);
+  if (data)
+    memcpy(p, data, n);
+  else
+    memset(p, 0, n);
   return p;
 }
 
-void giop_send_buffer_append(SendBuffer *buf, gconstpointer data, gsize n) {
-  auto *src = static_cast<const guint8 *>(data);
-  SendBufferChunk *c = buf->last;
-  if (G_LIKELY(c->size - c->used >= n)) {
-    if (n) memcpy(c->data + c->used, src, n);
-    c->used += n;
-    buf->header.message_size += guint32(n);
-    return;
-  }
+void giop_send_buffer_append_slow(SendBuffer *buf, gconstpointer data, gsize n) {
   // A long run fills what is left of the last chunk, then goes on in a new
   // one: only aligned values need to be contiguous.
+  auto *src = static_cast<const guint8 *>(data);
   while (n) {
-    c = buf->last;
-    gsize room = c->size - c->used;
-    gsize k = room ? MIN(room, n) : n;
+    gsize k = room(buf) ? MIN(room(buf), n) : n;
     memcpy(reserve(buf, k), src, k);
     src += k;
     n -= k;
   }
 }
 
-void giop_send_buffer_append_string(SendBuffer *buf, const char *s) {
-  if (!s) s = "";
-  gsize n = strlen(s) + 1;
-  guint32 len = guint32(n);
-  giop_send_buffer_append_aligned(buf, &len, 4);
-  giop_send_buffer_append(buf, s, n);
+void giop_send_buffer_align_slow(SendBuffer *buf, gsize n) {
+  g_return_if_fail(n > 0);
+  pad(buf, n);
 }
-
-void giop_send_buffer_align(SendBuffer *buf, gsize n) { pad(buf, n); }
 
 namespace {
 

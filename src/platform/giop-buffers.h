@@ -4,6 +4,7 @@
 #define PLATFORM_GIOP_BUFFERS_H
 
 #include <glib.h>
+#include <string.h>
 
 G_BEGIN_DECLS
 
@@ -29,6 +30,8 @@ typedef struct SendBuffer {
   GIOPMsgHeader    header;
   SendBufferChunk *first;
   SendBufferChunk *last;
+  guint8          *pos;    /* the next octet of the last chunk */
+  guint8          *end;    /* one past the last chunk's octets */
 } SendBuffer;
 
 /* A message body, or a view of an encapsulation inside one. The body's
@@ -47,14 +50,88 @@ SendBuffer *giop_send_buffer_new      (void);
 void        giop_send_buffer_free     (SendBuffer *buf);
 /* The message_size octets appended so far, in one block. */
 GBytes     *giop_send_buffer_to_bytes (const SendBuffer *buf);
-/* Pads to a multiple of n, then appends n octets (reserves them when data is
- * NULL); returns their address. n is at most 8. */
-gpointer    giop_send_buffer_append_aligned (SendBuffer *buf, gconstpointer data, gsize n);
-void        giop_send_buffer_append         (SendBuffer *buf, gconstpointer data, gsize n);
+
+/* The appends below are inline: a message is written a few octets at a
+ * time, and a call per item would cost more than the item. What fits the
+ * last chunk is placed here; the rest (a fresh chunk, an unusual size) goes
+ * to the _slow functions, which callers need not call themselves. */
+gpointer giop_send_buffer_append_aligned_slow (SendBuffer *buf, gconstpointer data, gsize n);
+void     giop_send_buffer_append_slow         (SendBuffer *buf, gconstpointer data, gsize n);
+void     giop_send_buffer_align_slow          (SendBuffer *buf, gsize n);
+
+/* Octets of padding before a value of n octets, n a power of two. */
+static inline gsize
+giop_send_buffer_padding (const SendBuffer *buf, gsize n)
+{
+  return (0 - (gsize) buf->header.message_size) & (n - 1);
+}
+
+static inline gboolean
+giop_send_buffer_is_cdr_size (gsize n)
+{
+  return n == 1 || n == 2 || n == 4 || n == 8;
+}
+
+/* Pads to a multiple of n, then appends n octets (reserves them, zeroed,
+ * when data is NULL); returns their address. n is at most 8. */
+static inline gpointer
+giop_send_buffer_append_aligned (SendBuffer *buf, gconstpointer data, gsize n)
+{
+  if (G_LIKELY (giop_send_buffer_is_cdr_size (n))) {
+    gsize k = giop_send_buffer_padding (buf, n);
+    if (G_LIKELY ((gsize) (buf->end - buf->pos) >= k + n)) {
+      guint8 *p = buf->pos;
+      if (k) memset (p, 0, k);
+      p += k;
+      if (data) memcpy (p, data, n); else memset (p, 0, n);
+      buf->pos = p + n;
+      buf->header.message_size += (guint32) (k + n);
+      return p;
+    }
+  }
+  return giop_send_buffer_append_aligned_slow (buf, data, n);
+}
+
+static inline void
+giop_send_buffer_append (SendBuffer *buf, gconstpointer data, gsize n)
+{
+  if (G_LIKELY ((gsize) (buf->end - buf->pos) >= n)) {
+    if (n) memcpy (buf->pos, data, n);
+    buf->pos += n;
+    buf->header.message_size += (guint32) n;
+    return;
+  }
+  giop_send_buffer_append_slow (buf, data, n);
+}
+
+static inline void
+giop_send_buffer_align (SendBuffer *buf, gsize n)
+{
+  if (G_LIKELY (giop_send_buffer_is_cdr_size (n))) {
+    gsize k = giop_send_buffer_padding (buf, n);
+    if (G_LIKELY ((gsize) (buf->end - buf->pos) >= k)) {
+      if (k) memset (buf->pos, 0, k);
+      buf->pos += k;
+      buf->header.message_size += (guint32) k;
+      return;
+    }
+  }
+  giop_send_buffer_align_slow (buf, n);
+}
+
 /* The CDR string: padding to 4, ulong length counting the NUL, the
  * characters and the NUL. NULL is written as the empty string. */
-void        giop_send_buffer_append_string  (SendBuffer *buf, const char *s);
-void        giop_send_buffer_align          (SendBuffer *buf, gsize n);
+static inline void
+giop_send_buffer_append_string (SendBuffer *buf, const char *s)
+{
+  gsize n;
+  guint32 len;
+  if (!s) s = "";
+  n = strlen (s) + 1;
+  len = (guint32) n;
+  giop_send_buffer_append_aligned (buf, &len, 4);
+  giop_send_buffer_append (buf, s, n);
+}
 
 /* A message whose body is a copy of the octets, exactly len long; flags bit 0
  * is little_endian. */
