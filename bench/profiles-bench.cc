@@ -422,7 +422,9 @@ void register_all() {
     // Most of a harvest iteration is the untimed decode: a short minimum
     // time keeps the run's length in bounds.
     reg("harvest", BM_harvest)->UseManualTime()->MinTime(0.05);
-    reg("equal", BM_equal);
+    // Comparing every profile costs n^2 (each call looks up both references'
+    // multiple-components profile): 97 s a pass at 100,000 profiles.
+    if (r.n_profiles <= 10000) reg("equal", BM_equal);
     reg("hash", BM_hash);
     reg("describe", BM_describe);
   }
