@@ -26,7 +26,7 @@ constexpr gsize kFirstBlock = 1024;
 constexpr gsize kMaxBlock = 1024 * 1024;
 
 SendBufferChunk *chunk_new(gsize at_least, gsize previous_block) {
-  gsize block = previous_block ? MIN(previous_block * 2, kMaxBlock) : kFirstBlock;
+  gsize block = MIN(previous_block * 2, kMaxBlock);
   block = MAX(block, sizeof(SendBufferChunk) + at_least);
   auto *c = static_cast<SendBufferChunk *>(g_malloc(block));
   c->next = nullptr;
@@ -47,7 +47,8 @@ gsize room(const SendBuffer *buf) { return gsize(buf->end - buf->pos); }
 G_GNUC_NO_INLINE guint8 *reserve_in_new_chunk(SendBuffer *buf, gsize n) {
   SendBufferChunk *c = buf->last;
   c->used = gsize(buf->pos - c->data);
-  c->next = chunk_new(n, sizeof(SendBufferChunk) + c->size);
+  // Blocks double from the first one's size, which the buffer shares.
+  c->next = chunk_new(n, c == buf->first ? kFirstBlock : sizeof(SendBufferChunk) + c->size);
   start_chunk(buf, c->next);
   guint8 *p = buf->pos;
   buf->pos += n;
@@ -82,22 +83,33 @@ gsize used(const SendBuffer *buf, const SendBufferChunk *c) {
 
 }  // namespace
 
+// The buffer and its first chunk share one block of kFirstBlock octets, the
+// chunk behind the buffer: a small message costs a single allocation.
+constexpr gsize kFirstChunkAt = (sizeof(SendBuffer) + alignof(SendBufferChunk) - 1) / alignof(SendBufferChunk) *
+                                alignof(SendBufferChunk);
+static_assert(kFirstChunkAt + sizeof(SendBufferChunk) < kFirstBlock / 2);
+
 SendBuffer *giop_send_buffer_new(void) {
-  // Not g_new0: glibc's calloc bypasses malloc's per-thread cache.
-  auto *buf = g_new(SendBuffer, 1);
+  auto *block = static_cast<guint8 *>(g_malloc(kFirstBlock));
+  auto *buf = reinterpret_cast<SendBuffer *>(block);
   *buf = SendBuffer{};
   memcpy(buf->header.magic, "GIOP", 4);
   buf->header.version[0] = 1;
   buf->header.version[1] = 2;
   buf->header.flags = G_BYTE_ORDER == G_LITTLE_ENDIAN ? 1 : 0;
-  buf->first = chunk_new(0, 0);
-  start_chunk(buf, buf->first);
+  auto *c = reinterpret_cast<SendBufferChunk *>(block + kFirstChunkAt);
+  c->next = nullptr;
+  c->used = 0;
+  c->size = kFirstBlock - kFirstChunkAt - sizeof(SendBufferChunk);
+  buf->first = c;
+  start_chunk(buf, c);
   return buf;
 }
 
 void giop_send_buffer_free(SendBuffer *buf) {
   if (!buf) return;
-  for (SendBufferChunk *c = buf->first; c;) {
+  // The first chunk lives in the buffer's own block.
+  for (SendBufferChunk *c = buf->first->next; c;) {
     SendBufferChunk *next = c->next;
     g_free(c);
     c = next;

@@ -103,8 +103,7 @@ inline void put_ulong(SendBuffer *buf, guint32 v) {
 }
 
 inline void put_ushort(SendBuffer *buf, guint16 v) {
-  giop_send_buffer_align(buf, 2);
-  giop_send_buffer_append(buf, &v, 2);
+  giop_send_buffer_append_aligned(buf, &v, 2);
 }
 
 inline void put_string(SendBuffer *buf, const char *s) {
