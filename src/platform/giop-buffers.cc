@@ -25,6 +25,12 @@ namespace {
 constexpr gsize kFirstBlock = 1024;
 constexpr gsize kMaxBlock = 1024 * 1024;
 
+// The buffer and its first chunk share the first block, the chunk behind
+// the buffer.
+constexpr gsize kFirstChunkAt = (sizeof(SendBuffer) + alignof(SendBufferChunk) - 1) / alignof(SendBufferChunk) *
+                                alignof(SendBufferChunk);
+static_assert(kFirstChunkAt + sizeof(SendBufferChunk) < kFirstBlock / 2);
+
 SendBufferChunk *chunk_new(gsize at_least, gsize previous_block) {
   gsize block = MIN(previous_block * 2, kMaxBlock);
   block = MAX(block, sizeof(SendBufferChunk) + at_least);
@@ -82,12 +88,6 @@ gsize used(const SendBuffer *buf, const SendBufferChunk *c) {
 }
 
 }  // namespace
-
-// The buffer and its first chunk share one block of kFirstBlock octets, the
-// chunk behind the buffer: a small message costs a single allocation.
-constexpr gsize kFirstChunkAt = (sizeof(SendBuffer) + alignof(SendBufferChunk) - 1) / alignof(SendBufferChunk) *
-                                alignof(SendBufferChunk);
-static_assert(kFirstChunkAt + sizeof(SendBufferChunk) < kFirstBlock / 2);
 
 SendBuffer *giop_send_buffer_new(void) {
   auto *block = static_cast<guint8 *>(g_malloc(kFirstBlock));
