@@ -10,6 +10,7 @@
 
 #include "iop/wire/cdr.h"
 #include "platform/giop-buffers.h"
+#include "support/log-capture.h"
 #include "support/octets.h"
 
 namespace {
@@ -189,6 +190,29 @@ TEST(SendBuffer, RandomStreamMatchesAPlainModel) {
     giop_send_buffer_free(buf);
     g_rand_free(rand);
   }
+}
+
+// Sizes no CDR value has: an alignment of 0 is refused instead of dividing
+// by zero, one of 3 still pads to a multiple of 3.
+TEST(SendBuffer, OddAlignmentsAreRefusedOrPadded) {
+  SendBuffer *buf = giop_send_buffer_new();
+  giop_send_buffer_append(buf, "\x01", 1);
+  {
+    LogCapture log;
+    giop_send_buffer_align(buf, 0);
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0].level & G_LOG_LEVEL_MASK, G_LOG_LEVEL_CRITICAL);
+    // GLib names the function as the compiler spells it.
+    const std::string &text = log.messages()[0].text;
+    const std::string tail = ": assertion 'n > 0' failed";
+    EXPECT_NE(text.find("giop_send_buffer_align_slow("), std::string::npos) << text;
+    EXPECT_TRUE(text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0) << text;
+  }
+  EXPECT_EQ(buf->header.message_size, 1u);
+  giop_send_buffer_align(buf, 3);
+  giop_send_buffer_append(buf, "\x02", 1);
+  EXPECT_EQ(octets_of(buf), (Octets{1, 0, 0, 2}));
+  giop_send_buffer_free(buf);
 }
 
 TEST(SendBuffer, AppendTakesOctetsAtTheCall) {
