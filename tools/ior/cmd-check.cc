@@ -4,7 +4,6 @@
 #include "commands.h"
 #include "input-stream.h"
 #include "ref-check.h"
-#include "ref-decode.h"
 #include "view-node.h"
 
 namespace {
@@ -33,15 +32,13 @@ void print(const std::string &label, const Finding &f, bool json) {
 
 void check_input(const char *arg, bool json, Counts *counts) {
   InputStream in(arg);
-  std::string text, label;
-  guint found = 0;
+  std::string label;
   for (;;) {
     GError *error = nullptr;
-    InputStream::Result r = in.next(&text, &label, &error);
+    GBytes *octets;
+    InputStream::Result r = in.next_octets(&octets, &label, &error);
     if (r == InputStream::kEnd) break;
-    found++;
-    GBytes *octets = r == InputStream::kError ? nullptr : ior_text_octets(text.c_str(), &error);
-    if (!octets) {
+    if (r == InputStream::kError) {
       // Not a reference at all: reported as an error finding, like a
       // reference the readers reject.
       print(label, {Finding::kError, "", error->message}, json);
@@ -59,10 +56,7 @@ void check_input(const char *arg, bool json, Counts *counts) {
     g_bytes_unref(octets);
     fflush(stdout);
   }
-  if (found == 0) {
-    g_printerr("ior: %s: no reference in it\n", in.name().c_str());
-    counts->bad_input = true;
-  }
+  if (in.report_if_empty()) counts->bad_input = true;
 }
 
 }  // namespace

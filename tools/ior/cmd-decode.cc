@@ -19,7 +19,6 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
   InputStream in(arg);
   std::string text, label;
   bool ok = true;
-  guint found = 0;
   for (;;) {
     GError *error = nullptr;
     InputStream::Result r = in.next(&text, &label, &error);
@@ -30,7 +29,6 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       ok = false;
       continue;
     }
-    found++;
     DecodedRef ref;
     if (!ior_decode_text(text.c_str(), &ref, &error)) {
       g_printerr("ior: %s: %s\n", label.c_str(), error->message);
@@ -57,10 +55,7 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     fflush(stdout);
     g_string_free(out, TRUE);
   }
-  if (ok && found == 0) {
-    g_printerr("ior: %s: no reference in it\n", in.name().c_str());
-    ok = false;
-  }
+  if (ok && in.report_if_empty()) ok = false;
   fflush(stdout);
   return ok;
 }

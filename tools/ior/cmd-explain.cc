@@ -4,23 +4,20 @@
 #include "commands.h"
 #include "explain-walk.h"
 #include "input-stream.h"
-#include "ref-decode.h"
 
 namespace {
 
 // FALSE when the input, or any reference in it, was bad.
 bool explain_input(const char *arg, bool *first) {
   InputStream in(arg);
-  std::string text, label;
+  std::string label;
   bool ok = true;
-  guint found = 0;
   for (;;) {
     GError *error = nullptr;
-    InputStream::Result r = in.next(&text, &label, &error);
+    GBytes *octets;
+    InputStream::Result r = in.next_octets(&octets, &label, &error);
     if (r == InputStream::kEnd) break;
-    found++;
-    GBytes *octets = r == InputStream::kError ? nullptr : ior_text_octets(text.c_str(), &error);
-    if (!octets) {
+    if (r == InputStream::kError) {
       g_printerr("ior: %s: %s\n", label.c_str(), error->message);
       g_error_free(error);
       ok = false;
@@ -43,10 +40,7 @@ bool explain_input(const char *arg, bool *first) {
     }
     g_bytes_unref(octets);
   }
-  if (ok && found == 0) {
-    g_printerr("ior: %s: no reference in it\n", in.name().c_str());
-    ok = false;
-  }
+  if (ok && in.report_if_empty()) ok = false;
   return ok;
 }
 

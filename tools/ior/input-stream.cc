@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ref-decode.h"
 #include "text-escape.h"
 
 namespace {
@@ -62,6 +63,27 @@ bool InputStream::read_line(std::string *line, bool *too_long) {
 }
 
 InputStream::Result InputStream::next(std::string *text, std::string *label, GError **error) {
+  Result r = next_item(text, label, error);
+  if (r != kEnd) yielded_++;
+  return r;
+}
+
+InputStream::Result InputStream::next_octets(GBytes **octets, std::string *label, GError **error) {
+  std::string text;
+  Result r = next(&text, label, error);
+  *octets = nullptr;
+  if (r != kReference) return r;
+  *octets = ior_text_octets(text.c_str(), error);
+  return *octets ? kReference : kError;
+}
+
+bool InputStream::report_if_empty() const {
+  if (yielded_) return false;
+  g_printerr("ior: %s: no reference in it\n", name_.c_str());
+  return true;
+}
+
+InputStream::Result InputStream::next_item(std::string *text, std::string *label, GError **error) {
   if (done_) return kEnd;
   if (literal_) {
     done_ = true;

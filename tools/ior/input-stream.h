@@ -27,17 +27,26 @@ class InputStream {
   // shortened). kError: *error says why (a file that cannot be read, an
   // overlong line); the stream goes on with the next line if there is one.
   Result next(std::string *text, std::string *label, GError **error);
+  // The next reference's octets (see ior_text_octets): kError also when
+  // the text is not a well-formed reference.
+  Result next_octets(GBytes **octets, std::string *label, GError **error);
+
+  // TRUE when the stream yielded nothing but its end, which it then says on
+  // stderr ("no reference in it").
+  bool report_if_empty() const;
 
   // The input as named in messages.
   const std::string &name() const { return name_; }
 
  private:
+  Result next_item(std::string *text, std::string *label, GError **error);
   bool read_line(std::string *line, bool *too_long);
 
   std::string arg_, name_;
   FILE *file_ = nullptr;
   bool literal_ = false, done_ = false, opened_ = false;
   guint64 line_no_ = 0;
+  guint64 yielded_ = 0;  // references and errors
 };
 
 // A literal reference shortened for messages: its head and "...".

@@ -7,10 +7,7 @@ bool load_one(const char *arg, DecodedRef *ref, std::string *label) {
   std::string text, second_label, second;
   GError *error = nullptr;
   InputStream::Result r = in.next(&text, label, &error);
-  if (r == InputStream::kEnd) {
-    g_printerr("ior: %s: no reference in it\n", in.name().c_str());
-    return false;
-  }
+  if (in.report_if_empty()) return false;
   if (r == InputStream::kReference && in.next(&second, &second_label, nullptr) == InputStream::kReference) {
     g_printerr("ior: %s: holds more than one reference (the second at %s)\n", in.name().c_str(), second_label.c_str());
     return false;
