@@ -18,7 +18,7 @@
 #include "ior-check.h"
 #include "platform/objref.h"
 #include "record-compare.h"
-#include "../tools/ior/corbaloc.h"
+#include "../tools/ior/input/corbaloc.h"
 
 namespace iop_fuzz {
 

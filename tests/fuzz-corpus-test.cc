@@ -11,8 +11,8 @@
 
 // The corbaloc: parser is the tool's own code, which no library that the
 // suites link holds: it is built into this suite from its sources.
-#include "../tools/ior/corbaloc.cc"
-#include "../tools/ior/text-escape.cc"
+#include "../tools/ior/input/corbaloc.cc"
+#include "../tools/ior/common/text-escape.cc"
 
 namespace {
 

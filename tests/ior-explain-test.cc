@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/cdr-writer.h"
-#include "explain-walk.h"
+#include "wire/explain-walk.h"
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
-#include "ref-decode.h"
+#include "ref/ref-decode.h"
 
 using iop_fuzz::Bytes;
 using iop_fuzz::Cdr;

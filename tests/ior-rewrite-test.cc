@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/cdr-writer.h"
-#include "explain-walk.h"
+#include "wire/explain-walk.h"
 #include "platform/objref.h"
-#include "ref-decode.h"
-#include "ref-rewrite.h"
+#include "ref/ref-decode.h"
+#include "ref/ref-rewrite.h"
 
 using iop_fuzz::Bytes;
 using iop_fuzz::Cdr;

@@ -4,7 +4,7 @@
 
 #include <glib.h>
 
-#include "commands.h"
+#include "commands/commands.h"
 
 namespace {
 

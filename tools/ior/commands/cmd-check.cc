@@ -1,0 +1,112 @@
+// ior check: findings in references, by field path and grade.
+#include <cstdio>
+
+#include "commands/commands.h"
+#include "input/input-stream.h"
+#include "ref/ref-check.h"
+#include "view/view-node.h"
+
+namespace {
+
+struct Counts {
+  guint errors = 0, warnings = 0, notes = 0, refs = 0;
+  bool bad_input = false;
+};
+
+void print(const std::string &label, const Finding &f, bool json) {
+  if (json) {
+    ViewNode n;
+    n.add_string("input", label);
+    n.add_string("grade", finding_grade_name(f.grade));
+    n.add_string("path", f.path);
+    n.add_string("message", f.message);
+    GString *s = g_string_new(nullptr);
+    view_render_json(s, n);
+    printf("%s\n", s->str);
+    g_string_free(s, TRUE);
+  } else {
+    printf("%s: %s: %s%s%s\n", label.c_str(), finding_grade_name(f.grade), f.path.c_str(), f.path.empty() ? "" : ": ",
+           f.message.c_str());
+  }
+}
+
+void check_input(const char *arg, bool json, Counts *counts) {
+  InputStream in(arg);
+  std::string label;
+  for (;;) {
+    GError *error = nullptr;
+    GBytes *octets;
+    InputStream::Result r = in.next_octets(&octets, &label, &error);
+    if (r == InputStream::kEnd) break;
+    if (r == InputStream::kError) {
+      // Not a reference at all: reported as an error finding, like a
+      // reference the readers reject.
+      print(label, {Finding::kError, "", error->message}, json);
+      g_error_free(error);
+      counts->errors++;
+      continue;
+    }
+    counts->refs++;
+    gsize len;
+    auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
+    for (const Finding &f : check_octets(data, len)) {
+      print(label, f, json);
+      (f.grade == Finding::kError ? counts->errors : f.grade == Finding::kWarning ? counts->warnings : counts->notes)++;
+    }
+    g_bytes_unref(octets);
+    fflush(stdout);
+  }
+  if (in.report_if_empty()) counts->bad_input = true;
+}
+
+}  // namespace
+
+int ior_cmd_check(int argc, char **argv) {
+  gboolean json = FALSE, strict = FALSE;
+  const GOptionEntry entries[] = {
+      {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per finding, one a line", nullptr},
+      {"strict", 0, 0, G_OPTION_ARG_NONE, &strict, "Exit 3 when there are warnings", nullptr},
+      {}};
+  GOptionContext *ctx = g_option_context_new("[INPUT...] - mistakes in references that make clients fail");
+  g_option_context_set_summary(
+      ctx,
+      "Decodes each reference and reports findings, each with its field path:\n"
+      "  error    malformed: the module's readers reject it\n"
+      "  warning  valid, but likely to fail a client: a loopback, unspecified or\n"
+      "           link-local host, IIOP and alternate addresses of different\n"
+      "           families, an SSL port that is the only way in (corbaloc loses\n"
+      "           it), this ORB's 14-octet SSL layout, octets behind the last\n"
+      "           field or behind the reference, a byte-order octet with other\n"
+      "           bits set, an empty object key, repeated profiles, a type id not\n"
+      "           of the form IDL:name:major.minor, no profile this ORB can\n"
+      "           connect through, a field that differs once the reference is\n"
+      "           written again by this ORB's writer and read back\n"
+      "  note     a private address, an unqualified host name, what the library\n"
+      "           warned about while reading");
+  g_option_context_set_description(ctx,
+                                   "Exit status: 0 no errors (warnings too, without --strict), 1 an error,\n"
+                                   "2 usage, 3 warnings with --strict.\n\n"
+                                   "Examples:\n"
+                                   "  ior check examples/*.ior\n"
+                                   "  ior check --strict --json refs.txt\n");
+  g_option_context_add_main_entries(ctx, entries, nullptr);
+  int status;
+  if (!ior_options_parse(ctx, &argc, &argv)) {
+    status = IOR_EXIT_USAGE;
+  } else {
+    Counts counts;
+    if (argc < 2)
+      check_input("-", json, &counts);
+    else
+      for (int i = 1; i < argc; i++) check_input(argv[i], json, &counts);
+    if (!json)
+      g_printerr("ior: %u reference%s: %u error%s, %u warning%s, %u note%s\n", counts.refs, counts.refs == 1 ? "" : "s",
+                 counts.errors, counts.errors == 1 ? "" : "s", counts.warnings, counts.warnings == 1 ? "" : "s",
+                 counts.notes, counts.notes == 1 ? "" : "s");
+    status = counts.errors || counts.bad_input ? IOR_EXIT_BAD_INPUT
+             : strict && counts.warnings      ? IOR_EXIT_WARNINGS
+                                              : IOR_EXIT_OK;
+  }
+  g_option_context_free(ctx);
+  return status;
+}

@@ -1,0 +1,111 @@
+// ior corbaloc: the URL form of a reference's IIOP endpoints.
+#include <cstdio>
+#include <string>
+
+#include "commands/commands.h"
+#include "view/component-view.h"
+#include "input/corbaloc.h"
+#include "iop/wire/cdr.h"
+#include "commands/load-one.h"
+#include "view/ref-view.h"
+#include "wire/tag-names.h"
+
+namespace {
+
+constexpr guint32 kTagAlternateIiopAddress = 3;
+
+std::string url_host(const char *host) {
+  std::string h = host ? host : "";
+  return h.find(':') != std::string::npos ? "[" + h + "]" : h;
+}
+
+// Host characters a URL can carry as they are; anything else would make a
+// URL that reads back as something else.
+bool url_safe_host(const char *host) {
+  if (!host || !*host) return false;
+  for (const char *p = host; *p; p++)
+    if (!g_ascii_isalnum(*p) && *p != '-' && *p != '.' && *p != '_' && *p != ':') return false;
+  return true;
+}
+
+std::string address(GIOP_VersionIndex v, const char *host, guint16 port) {
+  return std::string("iiop:") + version_text(v) + "@" + url_host(host) + ":" + std::to_string(port);
+}
+
+// An alternate address component: host and port in an encapsulation, read
+// with the module's cursor.
+bool alternate(const RawComponent &c, std::string *host, guint16 *port) {
+  RecvBuffer *view = giop_recv_buffer_new_encapsulation(c.data.data(), c.data.size());
+  if (!view) return false;
+  char *h = iop::cdr::get_string(view);
+  bool ok = h && iop::cdr::get_ushort(view, port);
+  if (ok) *host = h;
+  g_free(h);
+  giop_recv_buffer_unuse(view);
+  return ok;
+}
+
+}  // namespace
+
+int ior_cmd_corbaloc(int argc, char **argv) {
+  GOptionContext *ctx = g_option_context_new("INPUT - the corbaloc: URL of a reference");
+  g_option_context_set_summary(ctx,
+                               "Prints corbaloc:iiop:VERSION@HOST:PORT,.../KEY for the IIOP profiles of\n"
+                               "the reference, and the alternate addresses they carry, in wire order; the\n"
+                               "key is escaped as URLs are (%xx). INPUT is a reference, a file holding one,\n"
+                               "or - for standard input.");
+  g_option_context_set_description(ctx,
+                                   "Exit status: 0 printed, 1 a bad input or a reference with no IIOP\n"
+                                   "profile, 2 usage.\n\n"
+                                   "Examples:\n"
+                                   "  ior corbaloc IOR:000000000000000d49444c3a4563686f3a312e30...\n"
+                                   "  ior corbaloc examples/omniorb-echo.ior\n");
+  if (!ior_options_parse(ctx, &argc, &argv)) {
+    g_option_context_free(ctx);
+    return IOR_EXIT_USAGE;
+  }
+  g_option_context_free(ctx);
+  if (argc != 2) {
+    g_printerr("ior: corbaloc takes one INPUT ('ior corbaloc --help')\n");
+    return IOR_EXIT_USAGE;
+  }
+
+  DecodedRef ref;
+  std::string label;
+  if (!load_one(argv[1], &ref, &label)) return IOR_EXIT_BAD_INPUT;
+
+  std::string addrs, others;
+  gsize i = 0;
+  for (GSList *l = ref.obj->profile_list; l; l = l->next, i++) {
+    auto *p = static_cast<const IOP_Profile_rec *>(l->data);
+    if (p->tag != IOP_TAG_INTERNET_IOP) {
+      if (!others.empty()) others += ", ";
+      others += profile_tag_name(p->tag);
+      continue;
+    }
+    auto *iiop = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p);
+    if (!url_safe_host(iiop->host)) {
+      g_printerr("ior: %s: profile %" G_GSIZE_FORMAT ": its host cannot be written in a URL\n", label.c_str(), i);
+      return IOR_EXIT_BAD_INPUT;
+    }
+    if (!addrs.empty()) addrs += ",";
+    addrs += address(iiop->iiop_version, iiop->host, iiop->port);
+    if (i < ref.raw.size())
+      for (const RawComponent &c : ref.raw[i].components) {
+        std::string host;
+        guint16 port;
+        if (c.tag == kTagAlternateIiopAddress && alternate(c, &host, &port) && url_safe_host(host.c_str()))
+          addrs.append(",").append(address(iiop->iiop_version, host.c_str(), port));
+      }
+  }
+  if (addrs.empty()) {
+    g_printerr("ior: %s: no IIOP profile, so no corbaloc: URL (profiles: %s)\n", label.c_str(),
+               others.empty() ? "none" : others.c_str());
+    return IOR_EXIT_BAD_INPUT;
+  }
+  const IOP_ObjectKey *key = ref.obj->object_key;
+  char *escaped = ior_corbaloc_escape_key(key ? key->_buffer : nullptr, key ? key->_length : 0);
+  printf("corbaloc:%s/%s\n", addrs.c_str(), escaped);
+  g_free(escaped);
+  return IOR_EXIT_OK;
+}

@@ -1,0 +1,106 @@
+// ior decode: what is in a reference, as text or JSON Lines.
+#include <cstdio>
+
+#include "commands/commands.h"
+#include "input/input-stream.h"
+#include "ref/ref-decode.h"
+#include "view/ref-view.h"
+
+namespace {
+
+struct DecodeOptions {
+  gboolean json = FALSE;
+  gboolean rewrite = FALSE;
+};
+
+// Decodes every reference of one input; FALSE when any of them, or the
+// input itself, was bad.
+bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
+  InputStream in(arg);
+  std::string text, label;
+  bool ok = true;
+  for (;;) {
+    GError *error = nullptr;
+    InputStream::Result r = in.next(&text, &label, &error);
+    if (r == InputStream::kEnd) break;
+    if (r == InputStream::kError) {
+      g_printerr("ior: %s: %s\n", label.c_str(), error->message);
+      g_error_free(error);
+      ok = false;
+      continue;
+    }
+    DecodedRef ref;
+    if (!ior_decode_text(text.c_str(), &ref, &error)) {
+      g_printerr("ior: %s: %s\n", label.c_str(), error->message);
+      g_error_free(error);
+      ok = false;
+      continue;
+    }
+    for (const std::string &note : ref.notes) g_printerr("ior: %s: note: %s\n", label.c_str(), note.c_str());
+    GString *out = g_string_new(nullptr);
+    if (opts.rewrite) {
+      char *s = ior_ref_rewrite(&ref);
+      g_string_append_printf(out, "%s\n", s);
+      g_free(s);
+    } else if (opts.json) {
+      view_render_json(out, ref_view(ref));
+      g_string_append_c(out, '\n');
+    } else {
+      if (!*first) g_string_append_c(out, '\n');
+      view_render_text(out, ref_view(ref));
+    }
+    *first = false;
+    fwrite(out->str, 1, out->len, stdout);
+    // Notes and errors of later inputs follow this reference, not precede it.
+    fflush(stdout);
+    g_string_free(out, TRUE);
+  }
+  if (ok && in.report_if_empty()) ok = false;
+  fflush(stdout);
+  return ok;
+}
+
+}  // namespace
+
+int ior_cmd_decode(int argc, char **argv) {
+  DecodeOptions opts;
+  const GOptionEntry entries[] = {
+      {"json", 0, 0, G_OPTION_ARG_NONE, &opts.json, "One JSON object per reference, one a line", nullptr},
+      {"rewrite", 0, 0, G_OPTION_ARG_NONE, &opts.rewrite,
+       "Print each reference as this ORB's writer writes it back (IOR:...)", nullptr},
+      {}};
+  GOptionContext *ctx = g_option_context_new("[INPUT...] - what is in an object reference");
+  g_option_context_set_summary(ctx,
+                               "An INPUT is a stringified reference (IOR:...), a corbaloc: URL, a file of\n"
+                               "them one a line (blank lines and # comments skipped), or - for standard\n"
+                               "input (the default). Prints the type id, the byte order and every profile\n"
+                               "in wire order with its fields, connection info and components. Text off\n"
+                               "the wire is escaped: \\\\, \\n, \\xNN (an octet that is not UTF-8), \\u{XXXX}.");
+  g_option_context_set_description(ctx,
+                                   "Exit status: 0 every reference decoded, 1 a bad input (the others are\n"
+                                   "still decoded), 2 usage.\n\n"
+                                   "Examples:\n"
+                                   "  ior decode IOR:000000000000000d49444c3a4563686f3a312e30...\n"
+                                   "  ior decode corbaloc:iiop:1.2@orb.example:2809/NameService\n"
+                                   "  ior decode --json refs.txt | jq .profiles[0].host\n"
+                                   "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior decode\n");
+  g_option_context_add_main_entries(ctx, entries, nullptr);
+  int status = IOR_EXIT_OK;
+  if (!ior_options_parse(ctx, &argc, &argv)) {
+    status = IOR_EXIT_USAGE;
+  } else if (opts.json && opts.rewrite) {
+    g_printerr("ior: --json and --rewrite do not go together\n");
+    status = IOR_EXIT_USAGE;
+  } else {
+    bool first = true;
+    bool ok = true;
+    if (argc < 2) {
+      ok = decode_input("-", opts, &first);
+    } else {
+      for (int i = 1; i < argc; i++) ok = decode_input(argv[i], opts, &first) && ok;
+    }
+    status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
+  }
+  g_option_context_free(ctx);
+  return status;
+}

@@ -1,0 +1,125 @@
+// ior encode: a reference built by the module's own profile builder and
+// written by its writer.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "commands/commands.h"
+#include "platform/objref.h"
+#include "ref/server-config.h"
+
+namespace {
+
+struct EncodeOptions {
+  gchar *type_id = nullptr;
+  gchar *key_hex = nullptr;
+  gchar *key_text = nullptr;
+  gchar *giop = nullptr;
+  gchar **servers = nullptr;
+  ~EncodeOptions() {
+    g_free(type_id);
+    g_free(key_hex);
+    g_free(key_text);
+    g_free(giop);
+    g_strfreev(servers);
+  }
+};
+
+gboolean parse_key_hex(const char *hex, GByteArray *out, GError **error) {
+  gsize n = strlen(hex);
+  if (n % 2) {
+    g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE, "--key: odd number of hex digits (%" G_GSIZE_FORMAT ")", n);
+    return FALSE;
+  }
+  for (gsize i = 0; i < n; i += 2) {
+    for (gsize j = i; j < i + 2; j++)
+      if (!g_ascii_isxdigit(hex[j])) {
+        g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                    "--key: character %" G_GSIZE_FORMAT " is not a hex digit", j);
+        return FALSE;
+      }
+    guint8 b = guint8(g_ascii_xdigit_value(hex[i]) << 4 | g_ascii_xdigit_value(hex[i + 1]));
+    g_byte_array_append(out, &b, 1);
+  }
+  return TRUE;
+}
+
+gboolean check(EncodeOptions &o, GIOP_VersionIndex *version, std::vector<ServerConfig> *configs, GByteArray *key,
+               GError **error) {
+  if (o.giop && !giop_version_parse(o.giop, version, error)) return FALSE;
+  if (o.key_hex && o.key_text) {
+    g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE, "--key and --key-text do not go together");
+    return FALSE;
+  }
+  if (o.key_hex && !parse_key_hex(o.key_hex, key, error)) return FALSE;
+  if (o.key_text) g_byte_array_append(key, reinterpret_cast<const guint8 *>(o.key_text), strlen(o.key_text));
+  if (!o.servers || !*o.servers) {
+    g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE, "at least one --server is needed");
+    return FALSE;
+  }
+  for (gchar **s = o.servers; *s; s++) {
+    ServerConfig server;
+    if (!server_config_parse(*s, &server, error)) return FALSE;
+    configs->push_back(server);
+  }
+  return server_configs_check(*configs, error);
+}
+
+}  // namespace
+
+int ior_cmd_encode(int argc, char **argv) {
+  EncodeOptions o;
+  const GOptionEntry entries[] = {
+      {"type-id", 0, 0, G_OPTION_ARG_FILENAME, &o.type_id, "Repository id of the object's type (default: empty)", "ID"},
+      {"key", 0, 0, G_OPTION_ARG_STRING, &o.key_hex, "The object key as hex digits", "HEX"},
+      {"key-text", 0, 0, G_OPTION_ARG_FILENAME, &o.key_text, "The object key as text", "TEXT"},
+      {"giop", 0, 0, G_OPTION_ARG_STRING, &o.giop, "GIOP version of the ORB (1.0, 1.1, 1.2; default 1.2)", "VERSION"},
+      {"server", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &o.servers, "A listening server (repeatable, at least one)",
+       "PROTOCOL,HOST,SERVICE[,ssl]"},
+      {}};
+  // FILENAME options take the octets as given, whatever the locale: a type
+  // id or key in UTF-8 must not fail under LANG=C.
+  GOptionContext *ctx = g_option_context_new("- build a stringified object reference");
+  g_option_context_set_summary(ctx,
+                               "Builds the profiles an ORB listening on the servers gives its references,\n"
+                               "and prints the reference (IOR:...) as the ORB writes it, in this host's\n"
+                               "byte order. --server takes the same forms, with the same checks, as in\n"
+                               "'ior local'.");
+  g_option_context_set_description(ctx,
+                                   "Examples:\n"
+                                   "  ior encode --type-id IDL:Echo:1.0 --key-text echo --server IPv4,orb.example,2809\n"
+                                   "  ior encode --giop 1.1 --key 00ff --server IPv4,h,2809 --server IPv4,h,2810,ssl \\\n"
+                                   "             --server UNIX,h,/run/orb.sock\n");
+  g_option_context_add_main_entries(ctx, entries, nullptr);
+
+  GError *error = nullptr;
+  GIOP_VersionIndex version = GIOP_1_2;
+  std::vector<ServerConfig> configs;
+  GByteArray *key = g_byte_array_new();
+  int status = IOR_EXIT_OK;
+  if (!g_option_context_parse(ctx, &argc, &argv, &error) || !check(o, &version, &configs, key, &error)) {
+    status = IOR_EXIT_USAGE;
+  } else if (argc > 1) {
+    g_set_error(&error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED, "unexpected argument '%s'", argv[1]);
+    status = IOR_EXIT_USAGE;
+  }
+
+  if (status == IOR_EXIT_OK) {
+    CORBA_ORB orb = server_configs_start_orb(configs, version);
+    Brenk_OAObject *oa = Brenk_OAObject_new(key->data, key->len);
+    CORBA_Object obj = Brenk_Object_new(orb, oa);
+    IOP_generate_profiles(obj);
+    char *s = Brenk_object_to_string(obj, o.type_id ? o.type_id : "");
+    printf("%s\n", s);
+    g_free(s);
+    Brenk_Object_release(obj);
+    Brenk_OAObject_free(oa);
+    Brenk_ORB_destroy(orb);
+  } else {
+    g_printerr("ior: %s\n", error->message);
+    g_error_free(error);
+  }
+  g_byte_array_unref(key);
+  g_option_context_free(ctx);
+  return status;
+}

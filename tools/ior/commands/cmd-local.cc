@@ -1,0 +1,60 @@
+// ior local: the ORB's own profile list for a set of servers.
+#include <cstdio>
+#include <vector>
+
+#include "commands/commands.h"
+#include "view/print-records.h"
+#include "ref/server-config.h"
+
+int ior_cmd_local(int argc, char **argv) {
+  gchar *giop = nullptr;
+  gchar **servers = nullptr;
+  const GOptionEntry entries[] = {
+      {"giop", 0, 0, G_OPTION_ARG_STRING, &giop, "GIOP version of the ORB (1.0, 1.1, 1.2; default 1.2)", "VERSION"},
+      {"server", 0, 0, G_OPTION_ARG_STRING_ARRAY, &servers, "A listening server (repeatable)",
+       "PROTOCOL,HOST,SERVICE[,ssl]"},
+      {}};
+  GOptionContext *ctx = g_option_context_new("- the ORB's own profiles for a set of servers");
+  g_option_context_set_summary(ctx,
+                               "Prints the profile list an ORB listening on these servers gives its\n"
+                               "object references: one line per profile and component.");
+  g_option_context_set_description(ctx,
+                                   "Examples:\n"
+                                   "  ior local --server=IPv4,host.example,2809\n"
+                                   "  ior local --giop=1.1 --server=IPv4,h,2809 --server=IPv4,h,2810,ssl \\\n"
+                                   "            --server=UNIX,h,/run/orb.sock\n");
+  g_option_context_add_main_entries(ctx, entries, nullptr);
+
+  GError *error = nullptr;
+  int status = IOR_EXIT_OK;
+  GIOP_VersionIndex version = GIOP_1_2;
+  std::vector<ServerConfig> configs;
+  if (!g_option_context_parse(ctx, &argc, &argv, &error) || (giop && !giop_version_parse(giop, &version, &error))) {
+    status = IOR_EXIT_USAGE;
+  } else if (argc > 1) {
+    g_set_error(&error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED, "unexpected argument '%s'", argv[1]);
+    status = IOR_EXIT_USAGE;
+  } else {
+    for (gchar **s = servers; s && *s && !error; s++) {
+      ServerConfig server;
+      if (server_config_parse(*s, &server, &error)) configs.push_back(server);
+    }
+    if (error || !server_configs_check(configs, &error)) status = IOR_EXIT_USAGE;
+  }
+
+  if (status == IOR_EXIT_OK) {
+    CORBA_ORB orb = server_configs_start_orb(configs, version);
+    GString *out = g_string_new(nullptr);
+    print_profile_records(out, orb->local_profiles);
+    fputs(out->str, stdout);
+    g_string_free(out, TRUE);
+    Brenk_ORB_destroy(orb);
+  } else {
+    g_printerr("ior: %s\n", error->message);
+    g_error_free(error);
+  }
+  g_free(giop);
+  g_strfreev(servers);
+  g_option_context_free(ctx);
+  return status;
+}

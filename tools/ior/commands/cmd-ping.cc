@@ -1,0 +1,119 @@
+// ior ping: whether the object behind a reference answers.
+#include <cstdio>
+
+#include "commands/commands.h"
+#include "view/component-view.h"
+#include "commands/load-one.h"
+#include "net/ping.h"
+#include "view/ref-view.h"
+#include "common/text-escape.h"
+
+namespace {
+
+constexpr double kMaxTimeout = 3600;
+
+const char *status_name(guint32 s) {
+  static const char *const kNames[] = {"UNKNOWN_OBJECT", "OBJECT_HERE", "OBJECT_FORWARD", "OBJECT_FORWARD_PERM",
+                                       "LOC_SYSTEM_EXCEPTION", "LOC_NEEDS_ADDRESSING_MODE"};
+  return s < G_N_ELEMENTS(kNames) ? kNames[s] : "unknown status";
+}
+
+int ping(const char *arg, double timeout) {
+  DecodedRef ref;
+  std::string label;
+  if (!load_one(arg, &ref, &label)) return IOR_EXIT_BAD_INPUT;
+  // The first profile the ORB itself would connect through.
+  PingTarget t{};
+  const char *proto = nullptr, *host = nullptr, *service = nullptr;
+  gboolean ssl;
+  char port_buf[8];
+  bool found = false;
+  guint index = 0;
+  for (GSList *l = ref.nil ? nullptr : ref.obj->profile_list; l && !found; l = l->next, index++)
+    found = IOP_profile_get_info(ref.obj, l->data, &t.version, &proto, &host, &service, &ssl, port_buf);
+  if (!found) {
+    g_printerr("ior: %s: no profile that this ORB can connect through\n", label.c_str());
+    return IOR_EXIT_BAD_INPUT;
+  }
+  index--;
+  if (g_strcmp0(proto, "IPv4") && g_strcmp0(proto, "IPv6") && g_strcmp0(proto, "UNIX")) {
+    g_printerr("ior: %s: profiles[%u] names protocol \"%s\", which ping does not speak\n", label.c_str(), index,
+               text_escape(proto).c_str());
+    return IOR_EXIT_BAD_INPUT;
+  }
+  t.protocol = proto;
+  t.host = host;
+  t.service = service;
+  t.key = ref.obj->object_key;
+  std::string where = g_strcmp0(proto, "UNIX") == 0 ? "unix:" + text_escape(service)
+                                                    : address_text(text_escape(host), guint16(atoi(service)));
+  PingResult result{};
+  GError *error = nullptr;
+  if (!ior_ping(&t, timeout, &result, &error)) {
+    g_printerr("ior: %s: %s\n", label.c_str(), error->message);
+    g_error_free(error);
+    return IOR_EXIT_BAD_INPUT;
+  }
+  guint32 s = result.reply.status;
+  const char *what = s == LOCATE_OBJECT_HERE                                          ? "object here"
+                     : s == LOCATE_OBJECT_FORWARD || s == LOCATE_OBJECT_FORWARD_PERM ? "forwarded"
+                     : s == LOCATE_UNKNOWN_OBJECT                                    ? "unknown object"
+                                                                                     : "no answer";
+  printf("%s: %s (%s) from %s, GIOP %s, round trip %.3f ms\n", label.c_str(), what, status_name(s), where.c_str(),
+         version_text(t.version), result.round_trip_ms);
+  int status = s == LOCATE_OBJECT_HERE ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
+  if (result.reply.forward) {
+    DecodedRef forward;
+    if (ior_decode_octets(result.reply.forward, &forward, &error)) {
+      GString *out = g_string_new(nullptr);
+      view_render_text(out, ref_view(forward));
+      printf("forward reference:\n%s", out->str);
+      g_string_free(out, TRUE);
+      status = IOR_EXIT_OK;
+    } else {
+      g_printerr("ior: %s: the forward reference: %s\n", label.c_str(), error->message);
+      g_error_free(error);
+    }
+    g_bytes_unref(result.reply.forward);
+  }
+  return status;
+}
+
+}  // namespace
+
+int ior_cmd_ping(int argc, char **argv) {
+  double timeout = 5;
+  const GOptionEntry entries[] = {
+      {"timeout", 0, 0, G_OPTION_ARG_DOUBLE, &timeout, "Seconds for connect and reply together (default 5)",
+       "SECONDS"},
+      {}};
+  GOptionContext *ctx = g_option_context_new("[INPUT] - whether the object behind a reference answers");
+  g_option_context_set_summary(ctx,
+                               "Connects to the first profile this ORB can connect through (TCP for IPv4\n"
+                               "and IPv6, a UNIX-domain socket for a vendor profile with a path), sends one\n"
+                               "GIOP LocateRequest for the reference's key in that profile's GIOP version\n"
+                               "(a corbaloc: URL gives the version of its address) and reports the reply\n"
+                               "and the round-trip time. One request, never retried, within the timeout.");
+  g_option_context_set_description(ctx,
+                                   "Exit status: 0 object here, or forwarded (the forward reference is\n"
+                                   "decoded); 1 unknown object, a refused connection, a timeout, a reply that\n"
+                                   "is not GIOP, or a bad input; 2 usage.\n\n"
+                                   "Examples:\n"
+                                   "  ior ping corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
+                                   "  ior ping --timeout 1 server.ior\n");
+  g_option_context_add_main_entries(ctx, entries, nullptr);
+  int status;
+  if (!ior_options_parse(ctx, &argc, &argv)) {
+    status = IOR_EXIT_USAGE;
+  } else if (!(timeout > 0 && timeout <= kMaxTimeout)) {
+    g_printerr("ior: --timeout must be more than 0 and at most %g seconds\n", kMaxTimeout);
+    status = IOR_EXIT_USAGE;
+  } else if (argc > 2) {
+    g_printerr("ior: ping takes one INPUT\n");
+    status = IOR_EXIT_USAGE;
+  } else {
+    status = ping(argc > 1 ? argv[1] : "-", timeout);
+  }
+  g_option_context_free(ctx);
+  return status;
+}

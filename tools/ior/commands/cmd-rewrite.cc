@@ -1,0 +1,158 @@
+// ior rewrite: a reference with every address moved to a new host.
+#include <cstdio>
+#include <vector>
+
+#include "commands/commands.h"
+#include "commands/load-one.h"
+#include "ref/ref-rewrite.h"
+#include "view/ref-view.h"
+#include "common/text-escape.h"
+
+namespace {
+
+std::vector<std::string> lines_of(const DecodedRef &ref) {
+  GString *s = g_string_new(nullptr);
+  view_render_text(s, ref_view(ref));
+  std::vector<std::string> lines;
+  gchar **parts = g_strsplit(s->str, "\n", -1);
+  for (gchar **p = parts; *p; p++)
+    if (**p) lines.emplace_back(*p);
+  g_strfreev(parts);
+  g_string_free(s, TRUE);
+  return lines;
+}
+
+// A line diff of two decode views (longest common subsequence), each
+// change with two lines of context.
+void print_diff(const std::string &label, const std::vector<std::string> &a, const std::vector<std::string> &b) {
+  gsize n = a.size(), m = b.size();
+  std::vector<std::vector<guint>> lcs(n + 1, std::vector<guint>(m + 1, 0));
+  for (gsize i = n; i-- > 0;)
+    for (gsize j = m; j-- > 0;)
+      lcs[i][j] = a[i] == b[j] ? lcs[i + 1][j + 1] + 1 : MAX(lcs[i + 1][j], lcs[i][j + 1]);
+  struct Line {
+    char op;
+    const std::string *text;
+  };
+  std::vector<Line> script;
+  gsize i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && a[i] == b[j]) {
+      script.push_back({' ', &a[i]});
+      i++, j++;
+    } else if (i < n && (j == m || lcs[i + 1][j] >= lcs[i][j + 1])) {
+      script.push_back({'-', &a[i++]});
+    } else {
+      script.push_back({'+', &b[j++]});
+    }
+  }
+  printf("--- %s\n+++ %s rewritten\n", label.c_str(), label.c_str());
+  constexpr gsize kContext = 2;
+  std::vector<bool> show(script.size(), false);
+  for (gsize k = 0; k < script.size(); k++)
+    if (script[k].op != ' ')
+      for (gsize c = k >= kContext ? k - kContext : 0; c < MIN(script.size(), k + kContext + 1); c++) show[c] = true;
+  bool gap = false;
+  for (gsize k = 0; k < script.size(); k++) {
+    if (!show[k]) {
+      gap = true;
+      continue;
+    }
+    if (gap) printf("...\n");
+    gap = false;
+    printf("%c %s\n", script[k].op, script[k].text->c_str());
+  }
+}
+
+struct Options {
+  char *host = nullptr, *port = nullptr, *ssl_port = nullptr;
+  gboolean dry_run = FALSE;
+  ~Options() {
+    g_free(host);
+    g_free(port);
+    g_free(ssl_port);
+  }
+};
+
+int run(int argc, char **argv, const Options &o) {
+  RewriteOptions opts;
+  GError *error = nullptr;
+  if (!o.host) {
+    g_printerr("ior: rewrite needs --host HOST\n");
+    return IOR_EXIT_USAGE;
+  }
+  if (!rewrite_parse_host(o.host, &opts.host, &error) || (o.port && !rewrite_parse_port(o.port, &opts.port, &error)) ||
+      (o.ssl_port && !rewrite_parse_port(o.ssl_port, &opts.ssl_port, &error))) {
+    g_printerr("ior: %s\n", error->message);
+    g_error_free(error);
+    return IOR_EXIT_USAGE;
+  }
+  if (argc > 2) {
+    g_printerr("ior: rewrite takes one INPUT\n");
+    return IOR_EXIT_USAGE;
+  }
+  DecodedRef before;
+  std::string label;
+  if (!load_one(argc > 1 ? argv[1] : "-", &before, &label)) return IOR_EXIT_BAD_INPUT;
+  if (before.nil) {
+    g_printerr("ior: %s: the nil reference has no address to rewrite\n", label.c_str());
+    return IOR_EXIT_BAD_INPUT;
+  }
+  gsize len;
+  auto *data = static_cast<const guint8 *>(g_bytes_get_data(before.octets, &len));
+  GBytes *rewritten = ior_rewrite_octets(data, len, opts, &error);
+  DecodedRef after;
+  if (!rewritten || !ior_decode_octets(rewritten, &after, &error)) {
+    // The readers accepted the input, so a rewrite that does not read back
+    // is the tool's own fault.
+    g_printerr("ior: %s: %s\n", label.c_str(), error->message);
+    g_error_free(error);
+    if (rewritten) g_bytes_unref(rewritten);
+    return IOR_EXIT_BAD_INPUT;
+  }
+  if (o.dry_run) {
+    print_diff(label, lines_of(before), lines_of(after));
+  } else {
+    auto *p = static_cast<const guint8 *>(g_bytes_get_data(rewritten, &len));
+    printf("IOR:%s\n", hex_string(p, len).c_str());
+  }
+  g_bytes_unref(rewritten);
+  return IOR_EXIT_OK;
+}
+
+}  // namespace
+
+int ior_cmd_rewrite(int argc, char **argv) {
+  Options o;
+  const GOptionEntry entries[] = {
+      {"host", 0, 0, G_OPTION_ARG_STRING, &o.host, "The new host: a name, an IPv4 or an IPv6 address", "HOST"},
+      {"port", 0, 0, G_OPTION_ARG_STRING, &o.port, "The new port of every IIOP profile and alternate address",
+       "PORT"},
+      {"ssl-port", 0, 0, G_OPTION_ARG_STRING, &o.ssl_port, "The new port of every SSL component", "PORT"},
+      {"dry-run", 0, 0, G_OPTION_ARG_NONE, &o.dry_run, "Show what would change, as a diff of the decode view",
+       nullptr},
+      {}};
+  GOptionContext *ctx = g_option_context_new("[INPUT] --host HOST - move a reference's addresses");
+  g_option_context_set_summary(ctx,
+                               "Changes every IIOP profile's host (and with --port its port, but an\n"
+                               "SSL-only profile keeps port 0), every TAG_ALTERNATE_IIOP_ADDRESS (one\n"
+                               "that would then repeat its profile's address is dropped), the SSL\n"
+                               "components' port (--ssl-port) and the generic profiles' hosts. Everything\n"
+                               "else stays octet for octet: unknown profiles and components, the code sets,\n"
+                               "the key, the order, the byte order. Prints the new reference (IOR:...).");
+  g_option_context_set_description(ctx,
+                                   "Exit status: 0 rewritten, 1 a bad input, 2 usage (a port outside\n"
+                                   "1..65535, an empty or ill-formed host).\n\n"
+                                   "Examples:\n"
+                                   "  ior rewrite examples/omniorb-echo.ior --host orb2.example\n"
+                                   "  ior rewrite ref.ior --host 192.0.2.7 --port 2810 --ssl-port 2811 --dry-run\n");
+  g_option_context_add_main_entries(ctx, entries, nullptr);
+  int status;
+  if (!ior_options_parse(ctx, &argc, &argv)) {
+    status = IOR_EXIT_USAGE;
+  } else {
+    status = run(argc, argv, o);
+  }
+  g_option_context_free(ctx);
+  return status;
+}

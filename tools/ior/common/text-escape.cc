@@ -1,0 +1,98 @@
+#include "common/text-escape.h"
+
+#include <cstring>
+
+namespace {
+
+void append_byte_escape(std::string &out, guint8 c) {
+  static const char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
+// Characters that change what a terminal shows without being printed: the
+// bidirectional overrides and zero-width characters among them.
+bool hidden_unichar(gunichar u) {
+  switch (g_unichar_type(u)) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+    case G_UNICODE_UNASSIGNED:
+    case G_UNICODE_SURROGATE:
+    case G_UNICODE_PRIVATE_USE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string text_escape(const guint8 *data, gsize len) {
+  std::string out;
+  out.reserve(len);
+  const char *p = reinterpret_cast<const char *>(data);
+  const char *end = p + len;
+  while (p < end) {
+    guint8 c = guint8(*p);
+    if (c < 0x80) {
+      if (c == '\\')
+        out += "\\\\";
+      else if (c == '\n')
+        out += "\\n";
+      else if (c == '\t')
+        out += "\\t";
+      else if (c == '\r')
+        out += "\\r";
+      else if (c < 0x20 || c == 0x7f)
+        append_byte_escape(out, c);
+      else
+        out += char(c);
+      p++;
+      continue;
+    }
+    gunichar u = g_utf8_get_char_validated(p, end - p);
+    if (u == gunichar(-1) || u == gunichar(-2)) {
+      append_byte_escape(out, c);
+      p++;
+      continue;
+    }
+    const char *next = g_utf8_next_char(p);
+    if (hidden_unichar(u)) {
+      char buf[16];
+      g_snprintf(buf, sizeof buf, "\\u{%04x}", guint(u));
+      out += buf;
+    } else {
+      out.append(p, next - p);
+    }
+    p = next;
+  }
+  return out;
+}
+
+std::string text_escape(const char *s) {
+  return s ? text_escape(reinterpret_cast<const guint8 *>(s), strlen(s)) : std::string();
+}
+
+std::string hex_string(const guint8 *data, gsize len) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out(2 * len, '0');
+  for (gsize i = 0; i < len; i++) {
+    out[2 * i] = kHex[data[i] >> 4];
+    out[2 * i + 1] = kHex[data[i] & 15];
+  }
+  return out;
+}
+
+// Appended piece by piece: g++ 12 at -O3 takes `"\"" + std::string` for an
+// overlapping copy and warns (-Wrestrict).
+std::string text_quoted(const guint8 *data, gsize len) {
+  std::string out = "\"";
+  out += text_escape(data, len);
+  out += '"';
+  return out;
+}
+
+std::string text_quoted(const char *s) { return text_quoted(reinterpret_cast<const guint8 *>(s ? s : ""), s ? strlen(s) : 0); }

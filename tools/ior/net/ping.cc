@@ -1,0 +1,199 @@
+#include "net/ping.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Large enough for any forward reference a naming service sends; a reply
+// that claims more is not read.
+constexpr guint32 kMaxReplyBody = 1u << 20;
+constexpr guint32 kRequestId = 1;
+
+struct Deadline {
+  gint64 end_us;
+  int remaining_ms() const {
+    gint64 left = end_us - g_get_monotonic_time();
+    return left <= 0 ? 0 : int(MAX(left / 1000, 1));
+  }
+};
+
+gboolean fail(GError **error, const char *fmt, ...) G_GNUC_PRINTF(2, 3);
+gboolean fail(GError **error, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  char *msg = g_strdup_vprintf(fmt, ap);
+  va_end(ap);
+  g_set_error_literal(error, IOR_GIOP_ERROR, 1, msg);
+  g_free(msg);
+  return FALSE;
+}
+
+// Waits for fd to be ready for events; FALSE on timeout.
+bool wait_for(int fd, short events, const Deadline &d) {
+  struct pollfd p = {fd, events, 0};
+  for (;;) {
+    int n = poll(&p, 1, d.remaining_ms());
+    if (n > 0) return true;
+    if (n == 0) return false;
+    if (errno != EINTR) return false;
+  }
+}
+
+// A non-blocking connect to one address, finished within the deadline.
+int connect_one(const struct sockaddr *addr, socklen_t len, const Deadline &d, int *err) {
+  int fd = socket(addr->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    *err = errno;
+    return -1;
+  }
+  if (connect(fd, addr, len) == 0) return fd;
+  if (errno != EINPROGRESS) {
+    *err = errno;
+    close(fd);
+    return -1;
+  }
+  if (!wait_for(fd, POLLOUT, d)) {
+    *err = ETIMEDOUT;
+    close(fd);
+    return -1;
+  }
+  int so_error = 0;
+  socklen_t n = sizeof so_error;
+  getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &n);
+  if (so_error) {
+    *err = so_error;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int connect_target(const PingTarget *t, const Deadline &d, GError **error) {
+  int err = 0;
+  if (g_strcmp0(t->protocol, "UNIX") == 0) {
+    struct sockaddr_un sun = {};
+    sun.sun_family = AF_UNIX;
+    if (!t->service || strlen(t->service) >= sizeof sun.sun_path) {
+      fail(error, "socket path is empty or too long");
+      return -1;
+    }
+    strcpy(sun.sun_path, t->service);
+    int fd = connect_one(reinterpret_cast<struct sockaddr *>(&sun), sizeof sun, d, &err);
+    if (fd < 0) fail(error, "cannot connect to %s: %s", t->service, g_strerror(err));
+    return fd;
+  }
+  struct addrinfo hints = {};
+  hints.ai_family = g_strcmp0(t->protocol, "IPv6") == 0 ? AF_INET6 : AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  struct addrinfo *res = nullptr;
+  int rc = getaddrinfo(t->host, t->service, &hints, &res);
+  if (rc != 0) {
+    fail(error, "cannot resolve %s: %s", t->host, gai_strerror(rc));
+    return -1;
+  }
+  int fd = -1;
+  for (struct addrinfo *a = res; a && fd < 0 && d.remaining_ms() > 0; a = a->ai_next)
+    fd = connect_one(a->ai_addr, a->ai_addrlen, d, &err);
+  freeaddrinfo(res);
+  if (fd < 0) {
+    if (err == ETIMEDOUT || err == 0)
+      fail(error, "no connection to %s port %s within the timeout", t->host, t->service);
+    else
+      fail(error, "cannot connect to %s port %s: %s", t->host, t->service, g_strerror(err));
+  }
+  return fd;
+}
+
+bool send_all(int fd, const guint8 *p, gsize n, const Deadline &d) {
+  while (n) {
+    ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
+    if (k > 0) {
+      p += k;
+      n -= gsize(k);
+    } else if (k < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (!wait_for(fd, POLLOUT, d)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// 0: read; -1: timeout; -2: closed or failed.
+int recv_all(int fd, guint8 *p, gsize n, const Deadline &d) {
+  while (n) {
+    ssize_t k = recv(fd, p, n, 0);
+    if (k > 0) {
+      p += k;
+      n -= gsize(k);
+    } else if (k == 0) {
+      return -2;
+    } else if (errno == EAGAIN || errno == EINTR) {
+      if (!wait_for(fd, POLLIN, d)) return -1;
+    } else {
+      return -2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError **error) {
+  Deadline d{g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC)};
+  int fd = connect_target(t, d, error);
+  if (fd < 0) return FALSE;
+
+  GBytes *request = giop_locate_request_build(t->version, kRequestId, t->key ? t->key->_buffer : nullptr,
+                                              t->key ? t->key->_length : 0);
+  gsize n;
+  auto *octets = static_cast<const guint8 *>(g_bytes_get_data(request, &n));
+  gint64 sent_at = g_get_monotonic_time();
+  bool sent = send_all(fd, octets, n, d);
+  g_bytes_unref(request);
+  if (!sent) {
+    close(fd);
+    return fail(error, "the connection failed while sending the request");
+  }
+
+  guint8 header[12];
+  int rc = recv_all(fd, header, sizeof header, d);
+  gboolean ok = FALSE;
+  guint8 type;
+  gboolean le;
+  guint32 body_len;
+  if (rc == -1) {
+    fail(error, "no reply within %.1f s", timeout_s);
+  } else if (rc == -2) {
+    fail(error, "the server closed the connection without a reply");
+  } else if (giop_header_parse(header, &type, &le, &body_len, error)) {
+    if (type != 4) {
+      fail(error, "the server answered with a %s message, not a LocateReply", giop_message_type_name(type));
+    } else if (body_len > kMaxReplyBody) {
+      fail(error, "the LocateReply claims %u octets, more than a reply needs", body_len);
+    } else {
+      auto *body = static_cast<guint8 *>(g_malloc(body_len ? body_len : 1));
+      rc = recv_all(fd, body, body_len, d);
+      if (rc == -1)
+        fail(error, "no whole reply within %.1f s", timeout_s);
+      else if (rc == -2)
+        fail(error, "the server closed the connection in the middle of its reply");
+      else if (giop_locate_reply_parse(body, body_len, le, kRequestId, &out->reply, error)) {
+        out->round_trip_ms = double(g_get_monotonic_time() - sent_at) / 1000.0;
+        ok = TRUE;
+      }
+      g_free(body);
+    }
+  }
+  close(fd);
+  return ok;
+}

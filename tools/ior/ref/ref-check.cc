@@ -1,0 +1,356 @@
+#include "ref/ref-check.h"
+
+#include <cstring>
+
+#include <arpa/inet.h>
+
+#include "wire/explain-walk.h"
+#include "iop/iop-internal.h"
+#include "iop/wire/cdr.h"
+#include "wire/profile-walk.h"
+#include "ref/ref-decode.h"
+#include "wire/tag-names.h"
+#include "common/text-escape.h"
+
+namespace cdr = iop::cdr;
+
+namespace {
+
+constexpr guint32 kTagAlternateIiopAddress = 3;
+constexpr gsize kStandardSslEncapsulation = 8;
+
+std::string n2s(guint64 v) { return std::to_string(v); }
+
+class Checker {
+ public:
+  explicit Checker(std::vector<Finding> *out) : out_(out) {}
+  void add(Finding::Grade g, const std::string &path, const std::string &msg) { out_->push_back({g, path, msg}); }
+  void host(const std::string &path, const char *host);
+
+ private:
+  std::vector<Finding> *out_;
+};
+
+void Checker::host(const std::string &path, const char *h) {
+  std::string shown = text_quoted(h);
+  switch (classify_host(h)) {
+    case kHostLoopback:
+      add(Finding::kWarning, path, "host " + shown + " is a loopback address: a client elsewhere reaches itself");
+      break;
+    case kHostUnspecified:
+      add(Finding::kWarning, path, "host " + shown + " is the unspecified address: no client can connect to it");
+      break;
+    case kHostLinkLocal:
+      add(Finding::kWarning, path, "host " + shown + " is link-local: only clients on the same link reach it");
+      break;
+    case kHostPrivate:
+      add(Finding::kNote, path, "host " + shown + " is a private address: clients outside its network cannot reach it");
+      break;
+    case kHostUnqualified:
+      add(Finding::kNote, path, "host " + shown + " is an unqualified name: it resolves only inside its own domain");
+      break;
+    case kHostPublic:
+      break;
+  }
+}
+
+// 4 or 6 for an address literal, 0 for a name.
+int family(const char *h) {
+  guint8 a[16];
+  if (h && inet_pton(AF_INET, h, a) == 1) return 4;
+  if (h && inet_pton(AF_INET6, h, a) == 1) return 6;
+  return 0;
+}
+
+bool alternate(const RawComponent &c, std::string *host, guint16 *port) {
+  RecvBuffer *view = giop_recv_buffer_new_encapsulation(c.data.data(), c.data.size());
+  if (!view) return false;
+  char *h = cdr::get_string(view);
+  bool ok = h && cdr::get_ushort(view, port);
+  if (ok) *host = h;
+  g_free(h);
+  giop_recv_buffer_unuse(view);
+  return ok;
+}
+
+bool type_id_well_formed(const std::string &id) {
+  // IDL:name:major.minor: the name may hold colons of its own.
+  if (!g_str_has_prefix(id.c_str(), "IDL:")) return false;
+  gsize colon = id.rfind(':');
+  if (colon <= 4) return false;
+  std::string version = id.substr(colon + 1);
+  gsize dot = version.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == version.size()) return false;
+  for (gsize i = 0; i < version.size(); i++)
+    if (i != dot && !g_ascii_isdigit(version[i])) return false;
+  return true;
+}
+
+bool keys_equal(const IOP_ObjectKey *a, const IOP_ObjectKey *b) {
+  if (!a || !b) return a == b;
+  return a->_length == b->_length && (a->_length == 0 || memcmp(a->_buffer, b->_buffer, a->_length) == 0);
+}
+
+bool seq_equal(const CORBA_sequence_CORBA_octet &a, const CORBA_sequence_CORBA_octet &b) {
+  return a._length == b._length && (a._length == 0 || memcmp(a._buffer, b._buffer, a._length) == 0);
+}
+
+// The first field in which two component lists differ, or "".
+std::string components_differ(GSList *a, GSList *b, const std::string &path) {
+  for (guint i = 0;; i++, a = a->next, b = b->next) {
+    if (!a || !b) return a == b ? "" : path + ".length";
+    std::string at = path + "[" + n2s(i) + "]";
+    auto *ca = static_cast<IOP_Component_rec *>(a->data), *cb = static_cast<IOP_Component_rec *>(b->data);
+    if (ca->tag != cb->tag) return at + ".tag";
+    if (ca->tag == IOP_TAG_CODE_SETS) continue;
+    if (ca->tag == IOP_TAG_COMPLETE_OBJECT_KEY) {
+      if (!keys_equal(reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(ca)->object_key,
+                      reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(cb)->object_key))
+        return at + ".component_data";
+    } else if (ca->tag == IOP_TAG_SSL_SEC_TRANS) {
+      auto *x = reinterpret_cast<IOP_TAG_SSL_SEC_TRANS_rec *>(ca), *y = reinterpret_cast<IOP_TAG_SSL_SEC_TRANS_rec *>(cb);
+      if (x->target_supports != y->target_supports) return at + ".component_data.target_supports";
+      if (x->target_requires != y->target_requires) return at + ".component_data.target_requires";
+      if (x->port != y->port) return at + ".component_data.port";
+    } else if (ca->tag == IOP_TAG_GENERIC_SSL_SEC_TRANS) {
+      if (g_strcmp0(reinterpret_cast<IOP_TAG_GENERIC_SSL_SEC_TRANS_rec *>(ca)->service,
+                    reinterpret_cast<IOP_TAG_GENERIC_SSL_SEC_TRANS_rec *>(cb)->service) != 0)
+        return at + ".component_data.service";
+    } else if (!seq_equal(reinterpret_cast<IOP_UnknownComponent_rec *>(ca)->component_data,
+                          reinterpret_cast<IOP_UnknownComponent_rec *>(cb)->component_data)) {
+      return at + ".component_data";
+    }
+  }
+}
+
+// The first field in which two decoded references differ, record by
+// record: the type id, the harvested key, then each profile's fields and
+// the key it carried. "" when they are equal.
+std::string records_differ(const DecodedRef &a, const DecodedRef &b) {
+  if (a.type_id != b.type_id) return "type_id";
+  if (!keys_equal(a.obj->object_key, b.obj->object_key)) return "object_key (harvested)";
+  GSList *pa = a.obj->profile_list, *pb = b.obj->profile_list;
+  for (guint i = 0;; i++, pa = pa->next, pb = pb->next) {
+    if (!pa || !pb) return pa == pb ? "" : "profiles.length";
+    std::string at = "profiles[" + n2s(i) + "]";
+    auto *x = static_cast<IOP_Profile_rec *>(pa->data), *y = static_cast<IOP_Profile_rec *>(pb->data);
+    if (x->tag != y->tag) return at + ".tag";
+    if (i < a.profile_keys.size() && i < b.profile_keys.size() && !keys_equal(a.profile_keys[i], b.profile_keys[i]))
+      return at + ".object_key";
+    std::string d;
+    if (x->tag == IOP_TAG_INTERNET_IOP) {
+      auto *p = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(x), *q = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(y);
+      if (p->iiop_version != q->iiop_version) return at + ".iiop_version";
+      if (g_strcmp0(p->host, q->host) != 0) return at + ".host";
+      if (p->port != q->port) return at + ".port";
+      d = components_differ(p->components, q->components, at + ".components");
+    } else if (x->tag == IOP_TAG_GENERIC_IOP) {
+      auto *p = reinterpret_cast<IOP_TAG_GENERIC_IOP_rec *>(x), *q = reinterpret_cast<IOP_TAG_GENERIC_IOP_rec *>(y);
+      if (p->iiop_version != q->iiop_version) return at + ".iiop_version";
+      if (g_strcmp0(p->protocol_name, q->protocol_name) != 0) return at + ".protocol_name";
+      if (g_strcmp0(p->host, q->host) != 0) return at + ".host";
+      if (g_strcmp0(p->service, q->service) != 0) return at + ".service";
+      d = components_differ(p->components, q->components, at + ".components");
+    } else if (x->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
+      d = components_differ(reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(x)->components,
+                            reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(y)->components, at + ".components");
+    } else if (x->tag == IOP_TAG_BRENK_SPECIFIC) {
+      auto *p = reinterpret_cast<IOP_TAG_BRENK_SPECIFIC_rec *>(x), *q = reinterpret_cast<IOP_TAG_BRENK_SPECIFIC_rec *>(y);
+      if (g_strcmp0(p->socket_path, q->socket_path) != 0) return at + ".socket_path";
+      if (p->ip6_port != q->ip6_port) return at + ".ip6_port";
+    } else if (!seq_equal(reinterpret_cast<IOP_UnknownProfile_rec *>(x)->profile_data,
+                          reinterpret_cast<IOP_UnknownProfile_rec *>(y)->profile_data)) {
+      return at + ".profile_data";
+    }
+    if (!d.empty()) return d;
+  }
+}
+
+GSList *components_of(IOP_Profile_rec *p) {
+  if (p->tag == IOP_TAG_INTERNET_IOP) return reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(p)->components;
+  if (p->tag == IOP_TAG_GENERIC_IOP) return reinterpret_cast<IOP_TAG_GENERIC_IOP_rec *>(p)->components;
+  if (p->tag == IOP_TAG_MULTIPLE_COMPONENTS) return reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(p)->components;
+  return nullptr;
+}
+
+// What the walk saw that the records do not keep: octets no reader reads,
+// byte-order octets with other bits set.
+void check_walk(const guint8 *octets, const ExplainResult &walk, const DecodedRef &ref, Checker &c) {
+  for (const ExplainItem &it : walk.items) {
+    if (it.kind == ExplainItem::kBehind) {
+      c.add(Finding::kWarning, "", n2s(it.length) + " octets behind the reference, which no reader reads");
+    } else if (it.kind == ExplainItem::kUnread) {
+      // A 1.0 IIOP profile's component list is behind its key by design.
+      if (it.meaning.find("1.0 profile") != std::string::npos) continue;
+      c.add(Finding::kWarning, it.path,
+            n2s(it.length) + " octets behind the last field, inside the encapsulation: no reader reads them");
+    } else if (it.kind == ExplainItem::kByteOrder && (octets[it.offset] & ~1u)) {
+      char hex[8];
+      g_snprintf(hex, sizeof hex, "0x%02x", octets[it.offset]);
+      c.add(Finding::kWarning, it.path,
+            std::string("byte-order octet ") + hex + " has bits other than bit 0 set: readers that compare the "
+                                                     "whole octet read the other byte order");
+    }
+  }
+  (void)ref;
+}
+
+}  // namespace
+
+const char *finding_grade_name(Finding::Grade g) {
+  return g == Finding::kError ? "error" : g == Finding::kWarning ? "warning" : "note";
+}
+
+HostKind classify_host(const char *host) {
+  std::string h = host ? host : "";
+  guint8 a[16];
+  if (inet_pton(AF_INET, h.c_str(), a) == 1) {
+    if (a[0] == 127) return kHostLoopback;
+    if (a[0] == 0) return kHostUnspecified;
+    if (a[0] == 169 && a[1] == 254) return kHostLinkLocal;
+    if (a[0] == 10 || (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168) ||
+        (a[0] == 100 && (a[1] & 0xc0) == 64))
+      return kHostPrivate;
+    return kHostPublic;
+  }
+  if (inet_pton(AF_INET6, h.c_str(), a) == 1) {
+    static const guint8 kZero[16] = {};
+    if (memcmp(a, kZero, 15) == 0 && a[15] == 1) return kHostLoopback;
+    if (memcmp(a, kZero, 16) == 0) return kHostUnspecified;
+    if (a[0] == 0xfe && (a[1] & 0xc0) == 0x80) return kHostLinkLocal;
+    if ((a[0] & 0xfe) == 0xfc) return kHostPrivate;
+    static const guint8 kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (memcmp(a, kMapped, 12) == 0) {
+      char v4[INET_ADDRSTRLEN];
+      inet_ntop(AF_INET, a + 12, v4, sizeof v4);
+      return classify_host(v4);
+    }
+    return kHostPublic;
+  }
+  gchar *l = g_ascii_strdown(h.c_str(), -1);
+  std::string lower = l;
+  g_free(l);
+  while (!lower.empty() && lower.back() == '.') lower.pop_back();
+  if (lower == "localhost" || g_str_has_suffix(lower.c_str(), ".localhost")) return kHostLoopback;
+  if (lower.find('.') == std::string::npos) return kHostUnqualified;
+  return kHostPublic;
+}
+
+std::vector<Finding> check_octets(const guint8 *octets, gsize len) {
+  std::vector<Finding> out;
+  Checker c(&out);
+  ExplainResult walk = explain_ior(octets, len);
+  DecodedRef ref;
+  GError *error = nullptr;
+  GBytes *bytes = g_bytes_new(octets, len);
+  gboolean read = ior_decode_octets(bytes, &ref, &error);
+  g_bytes_unref(bytes);
+  if (!walk.ok || !read) {
+    c.add(Finding::kError, walk.ok ? "" : walk.error_path,
+          walk.ok ? error->message : walk.error_reason + " at offset " + n2s(walk.error_offset));
+    g_clear_error(&error);
+    return out;
+  }
+  for (const std::string &note : ref.notes) c.add(Finding::kNote, "", note);
+  check_walk(octets, walk, ref, c);
+  if (ref.nil) return out;
+
+  if (!type_id_well_formed(ref.type_id))
+    c.add(Finding::kWarning, "type_id",
+          "type id \"" + text_escape(ref.type_id.c_str()) + "\" is not of the form IDL:name:major.minor");
+
+  bool connectable = false;
+  guint i = 0;
+  for (GSList *l = ref.obj->profile_list; l; l = l->next, i++) {
+    auto *p = static_cast<IOP_Profile_rec *>(l->data);
+    std::string at = "profiles[" + n2s(i) + "]";
+    const RawProfile *raw = i < ref.raw.size() ? &ref.raw[i] : nullptr;
+
+    GIOP_VersionIndex v;
+    const char *proto = nullptr, *host = nullptr, *service = nullptr;
+    gboolean ssl;
+    char port_buf[8];
+    if (IOP_profile_get_info(ref.obj, p, &v, &proto, &host, &service, &ssl, port_buf)) connectable = true;
+
+    if (i < ref.profile_keys.size() && ref.profile_keys[i] && ref.profile_keys[i]->_length == 0)
+      c.add(Finding::kWarning, at + ".object_key", "the object key is empty: no server can tell the object by it");
+
+    // Repeats: the same octets as an earlier profile.
+    if (raw)
+      for (guint j = 0; j < i && j < ref.raw.size(); j++) {
+        const RawProfile &o = ref.raw[j];
+        if (o.end - o.start == raw->end - raw->start &&
+            memcmp(octets + o.start, octets + raw->start, raw->end - raw->start) == 0) {
+          c.add(Finding::kWarning, at, "repeats profiles[" + n2s(j) + "] octet for octet");
+          break;
+        }
+      }
+
+    const char *own_host = nullptr;
+    guint16 own_port = 0;
+    if (p->tag == IOP_TAG_INTERNET_IOP) {
+      auto *iiop = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(p);
+      own_host = iiop->host;
+      own_port = iiop->port;
+      c.host(at + ".host", iiop->host);
+    } else if (p->tag == IOP_TAG_GENERIC_IOP) {
+      auto *g = reinterpret_cast<IOP_TAG_GENERIC_IOP_rec *>(p);
+      if (!g_strcmp0(g->protocol_name, "IPv4") || !g_strcmp0(g->protocol_name, "IPv6")) c.host(at + ".host", g->host);
+    }
+
+    // Components, by the records and by their octets as received.
+    bool ssl_port = false;
+    guint j = 0;
+    for (GSList *cl = components_of(p); cl; cl = cl->next, j++) {
+      auto *comp = static_cast<IOP_Component_rec *>(cl->data);
+      std::string cat = at + ".components[" + n2s(j) + "]";
+      const RawComponent *rc = raw && j < raw->components.size() ? &raw->components[j] : nullptr;
+      if (comp->tag == IOP_TAG_SSL_SEC_TRANS) {
+        if (reinterpret_cast<IOP_TAG_SSL_SEC_TRANS_rec *>(comp)->port) ssl_port = true;
+        if (rc && rc->data.size() != kStandardSslEncapsulation)
+          c.add(Finding::kWarning, cat + ".component_data",
+                "SSL component in this ORB's " + n2s(rc->data.size()) +
+                    "-octet layout (ulong target_supports and target_requires): other ORBs read the standard "
+                    "8-octet one and misread the port");
+      } else if (comp->tag == IOP_TAG_COMPLETE_OBJECT_KEY &&
+                 reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(comp)->object_key &&
+                 reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(comp)->object_key->_length == 0) {
+        c.add(Finding::kWarning, cat + ".component_data", "the complete object key is empty");
+      } else if (comp->tag == kTagAlternateIiopAddress && rc) {
+        std::string ahost;
+        guint16 aport;
+        if (!alternate(*rc, &ahost, &aport)) {
+          c.add(Finding::kNote, cat, "TAG_ALTERNATE_IIOP_ADDRESS does not parse: clients pass over it");
+          continue;
+        }
+        c.host(cat + ".component_data.host", ahost.c_str());
+        int fa = family(ahost.c_str()), fp = family(own_host);
+        if (own_host && fa && fp && fa != fp)
+          c.add(Finding::kWarning, cat + ".component_data.host",
+                "alternate address is IPv" + n2s(fa) + ", the profile's host IPv" + n2s(fp) +
+                    ": a client of one family fails on the other");
+      }
+    }
+    if (p->tag == IOP_TAG_INTERNET_IOP && own_port == 0 && ssl_port)
+      c.add(Finding::kWarning, at + ".port",
+            "port 0: the SSL component's port is the only way in, and a corbaloc: URL of this reference loses it");
+  }
+  if (!connectable)
+    c.add(Finding::kWarning, "profiles", "no profile that this ORB can connect through (IOP_profile_get_info)");
+
+  // Round trip: written again by the module's writer and read back.
+  char *again = ior_ref_rewrite(&ref);
+  DecodedRef back;
+  if (!ior_decode_text(again, &back, &error)) {
+    c.add(Finding::kWarning, "", std::string("written again by this ORB's writer, the reference does not read back: ") +
+                                     error->message);
+    g_clear_error(&error);
+  } else {
+    std::string d = records_differ(ref, back);
+    if (!d.empty())
+      c.add(Finding::kWarning, d, "written again by this ORB's writer and read back, this field differs: the ORB "
+                                  "passes the reference on changed");
+  }
+  g_free(again);
+  return out;
+}

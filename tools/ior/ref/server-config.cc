@@ -1,0 +1,78 @@
+#include "ref/server-config.h"
+
+#include <cstring>
+#include <map>
+
+#include "iop/iop-internal.h"
+
+gboolean server_config_parse(const char *arg, ServerConfig *out, GError **error) {
+  gchar **parts = g_strsplit(arg, ",", -1);
+  guint n = g_strv_length(parts);
+  gboolean ok = FALSE;
+  if (n < 3 || n > 4) {
+    g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                "--server %s: expected PROTOCOL,HOST,SERVICE[,ssl]", arg);
+  } else if (!parts[0][0] || !parts[1][0] || !parts[2][0]) {
+    g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                "--server %s: protocol, host and service must not be empty", arg);
+  } else if (n == 4 && strcmp(parts[3], "ssl") != 0) {
+    g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                "--server %s: unknown option '%s' (the only option is 'ssl')", arg, parts[3]);
+  } else {
+    out->protocol = parts[0];
+    out->host = parts[1];
+    out->service = parts[2];
+    out->ssl = n == 4;
+    ok = TRUE;
+  }
+  g_strfreev(parts);
+  return ok;
+}
+
+gboolean server_configs_check(const std::vector<ServerConfig> &servers, GError **error) {
+  // The same rule the profile builder asserts: an IPv4 server without SSL
+  // joins a profile whose port is still 0; any other protocol gets one
+  // service.
+  bool ipv4_port_taken = false;
+  std::map<std::string, bool> service_taken;
+  for (const ServerConfig &s : servers) {
+    if (s.ssl) continue;
+    if (s.protocol == "IPv4") {
+      if (ipv4_port_taken) {
+        g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                    "--server %s,%s,%s: a second IPv4 server without SSL; an ORB has one", s.protocol.c_str(),
+                    s.host.c_str(), s.service.c_str());
+        return FALSE;
+      }
+      ipv4_port_taken = IOP_service_port(s.service.c_str()) != 0;
+    } else if (service_taken[s.protocol]) {
+      g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                  "--server %s,%s,%s: a second %s server without SSL; an ORB has one per protocol",
+                  s.protocol.c_str(), s.host.c_str(), s.service.c_str(), s.protocol.c_str());
+      return FALSE;
+    } else {
+      service_taken[s.protocol] = true;
+    }
+  }
+  return TRUE;
+}
+
+CORBA_ORB server_configs_start_orb(const std::vector<ServerConfig> &servers, GIOP_VersionIndex version) {
+  CORBA_ORB orb = Brenk_ORB_new(version);
+  for (const ServerConfig &s : servers)
+    Brenk_ORB_add_server(orb, s.protocol.c_str(), s.host.c_str(), s.service.c_str(), s.ssl);
+  Brenk_ORB_start_servers(orb);
+  return orb;
+}
+
+gboolean giop_version_parse(const char *text, GIOP_VersionIndex *out, GError **error) {
+  static const char *const kNames[] = {"1.0", "1.1", "1.2"};
+  for (int i = 0; i < GIOP_NUM_VERSIONS; i++) {
+    if (strcmp(text, kNames[i]) == 0) {
+      *out = GIOP_VersionIndex(i);
+      return TRUE;
+    }
+  }
+  g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE, "--giop %s: expected 1.0, 1.1 or 1.2", text);
+  return FALSE;
+}

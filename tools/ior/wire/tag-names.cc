@@ -1,0 +1,66 @@
+#include "wire/tag-names.h"
+
+#include "iop/iop-profiles.h"
+
+namespace {
+
+struct Name {
+  guint32 value;
+  const char *name;
+};
+
+const Name kProfileTags[] = {
+    {IOP_TAG_INTERNET_IOP, "TAG_INTERNET_IOP"},
+    {IOP_TAG_MULTIPLE_COMPONENTS, "TAG_MULTIPLE_COMPONENTS"},
+    {IOP_TAG_GENERIC_IOP, "IOP_TAG_GENERIC_IOP"},
+    {IOP_TAG_BRENK_SPECIFIC, "IOP_TAG_BRENK_SPECIFIC"},
+};
+
+const Name kComponentTags[] = {
+    {0, "TAG_ORB_TYPE"},
+    {IOP_TAG_CODE_SETS, "TAG_CODE_SETS"},
+    {2, "TAG_POLICIES"},
+    {3, "TAG_ALTERNATE_IIOP_ADDRESS"},
+    {IOP_TAG_COMPLETE_OBJECT_KEY, "TAG_COMPLETE_OBJECT_KEY"},
+    {13, "TAG_ASSOCIATION_OPTIONS"},
+    {14, "TAG_SEC_NAME"},
+    {IOP_TAG_SSL_SEC_TRANS, "TAG_SSL_SEC_TRANS"},
+    {25, "TAG_JAVA_CODEBASE"},
+    {33, "TAG_CSI_SEC_MECH_LIST"},
+    {34, "TAG_NULL_TAG"},
+    {35, "TAG_SECIOP_SEC_TRANS"},
+    {36, "TAG_TLS_SEC_TRANS"},
+    {IOP_TAG_GENERIC_SSL_SEC_TRANS, "IOP_TAG_GENERIC_SSL_SEC_TRANS"},
+};
+
+const Name kCodeSets[] = {
+    {0x00010001, "ISO-8859-1"},
+    {0x00010002, "ISO-8859-2"},
+    {0x00010003, "ISO-8859-3"},
+    {0x00010004, "ISO-8859-4"},
+    {0x00010005, "ISO-8859-5"},
+    {0x00010006, "ISO-8859-6"},
+    {0x00010007, "ISO-8859-7"},
+    {0x00010008, "ISO-8859-8"},
+    {0x00010009, "ISO-8859-9"},
+    {0x00010020, "ISO-646 (ASCII)"},
+    {0x00010100, "UCS-2 level 1"},
+    {0x00010101, "UCS-2 level 2"},
+    {0x00010102, "UCS-2 level 3"},
+    {0x00010104, "UCS-4"},
+    {0x00010109, "UTF-16"},
+    {0x05010001, "UTF-8"},
+};
+
+template <gsize N>
+const char *lookup(const Name (&table)[N], guint32 value, const char *otherwise) {
+  for (const Name &n : table)
+    if (n.value == value) return n.name;
+  return otherwise;
+}
+
+}  // namespace
+
+const char *profile_tag_name(guint32 tag) { return lookup(kProfileTags, tag, "unknown"); }
+const char *component_tag_name(guint32 tag) { return lookup(kComponentTags, tag, "unknown"); }
+const char *code_set_name(guint32 id) { return lookup(kCodeSets, id, nullptr); }
