@@ -10,7 +10,7 @@
 #include "iop/iop-internal.h"
 #include "commands/load-one.h"
 #include "view/ref-view.h"
-#include "wire/tag-names.h"
+#include "wire/names.h"
 #include "common/text-escape.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "iop/wire/cdr.h"
 #include "commands/load-one.h"
 #include "view/ref-view.h"
-#include "wire/tag-names.h"
+#include "wire/names.h"
 
 namespace {
 

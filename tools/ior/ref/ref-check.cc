@@ -9,7 +9,7 @@
 #include "iop/wire/cdr.h"
 #include "wire/profile-walk.h"
 #include "ref/ref-decode.h"
-#include "wire/tag-names.h"
+#include "wire/names.h"
 #include "common/text-escape.h"
 
 namespace cdr = iop::cdr;

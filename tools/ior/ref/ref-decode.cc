@@ -6,7 +6,7 @@
 #include "wire/explain-walk.h"
 #include "iop/wire/cdr.h"
 #include "platform/objref.h"
-#include "wire/tag-names.h"
+#include "wire/names.h"
 #include "common/text-escape.h"
 
 G_DEFINE_QUARK(ior-decode-error-quark, ior_decode_error)

@@ -2,7 +2,7 @@
 
 #include "iop/scope-exit.h"
 #include "iop/wire/cdr.h"
-#include "wire/tag-names.h"
+#include "wire/names.h"
 #include "common/text-escape.h"
 
 namespace cdr = iop::cdr;

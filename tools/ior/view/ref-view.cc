@@ -1,7 +1,7 @@
 #include "view/ref-view.h"
 
 #include "view/component-view.h"
-#include "wire/tag-names.h"
+#include "wire/names.h"
 #include "common/text-escape.h"
 
 namespace {

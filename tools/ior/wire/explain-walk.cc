@@ -2,7 +2,7 @@
 
 #include "iop/iop-profiles.h"
 #include "iop/wire/cdr.h"
-#include "wire/tag-names.h"
+#include "wire/names.h"
 #include "common/text-escape.h"
 #include "view/view-node.h"
 

@@ -1,8 +1,11 @@
-/* Names of profile tags, component tags and OSF code sets, for display. */
-#ifndef IOR_TAG_NAMES_H
-#define IOR_TAG_NAMES_H
+/* The names of profile tags, component tags and OSF code sets: one table
+ * each, for every output. */
+#ifndef IOR_WIRE_NAMES_H
+#define IOR_WIRE_NAMES_H
 
 #include <glib.h>
+
+#include "wire/fields.h"
 
 // The standard names of the standard tags, the module's own tags by their
 // constant names, "unknown" otherwise.
@@ -12,5 +15,9 @@ const char *component_tag_name(guint32 tag);
 // The code set's name in the OSF code set registry, or NULL for one that is
 // not among those in common use.
 const char *code_set_name(guint32 id);
+
+// The name a field's table gives a value, or NULL when the field has no
+// table or the table does not hold the value.
+const char *value_name(ior::wire::Names table, guint32 value);
 
 #endif

@@ -1,6 +1,9 @@
-#include "wire/tag-names.h"
+#include "wire/names.h"
 
 #include "iop/iop-profiles.h"
+#include "wire/tags.h"
+
+using namespace ior::wire;
 
 namespace {
 
@@ -17,19 +20,19 @@ const Name kProfileTags[] = {
 };
 
 const Name kComponentTags[] = {
-    {0, "TAG_ORB_TYPE"},
+    {kTagOrbType, "TAG_ORB_TYPE"},
     {IOP_TAG_CODE_SETS, "TAG_CODE_SETS"},
-    {2, "TAG_POLICIES"},
-    {3, "TAG_ALTERNATE_IIOP_ADDRESS"},
+    {kTagPolicies, "TAG_POLICIES"},
+    {kTagAlternateIiopAddress, "TAG_ALTERNATE_IIOP_ADDRESS"},
     {IOP_TAG_COMPLETE_OBJECT_KEY, "TAG_COMPLETE_OBJECT_KEY"},
-    {13, "TAG_ASSOCIATION_OPTIONS"},
-    {14, "TAG_SEC_NAME"},
+    {kTagAssociationOptions, "TAG_ASSOCIATION_OPTIONS"},
+    {kTagSecName, "TAG_SEC_NAME"},
     {IOP_TAG_SSL_SEC_TRANS, "TAG_SSL_SEC_TRANS"},
-    {25, "TAG_JAVA_CODEBASE"},
-    {33, "TAG_CSI_SEC_MECH_LIST"},
-    {34, "TAG_NULL_TAG"},
-    {35, "TAG_SECIOP_SEC_TRANS"},
-    {36, "TAG_TLS_SEC_TRANS"},
+    {kTagJavaCodebase, "TAG_JAVA_CODEBASE"},
+    {kTagCsiSecMechList, "TAG_CSI_SEC_MECH_LIST"},
+    {kTagNullTag, "TAG_NULL_TAG"},
+    {kTagSeciopSecTrans, "TAG_SECIOP_SEC_TRANS"},
+    {kTagTlsSecTrans, "TAG_TLS_SEC_TRANS"},
     {IOP_TAG_GENERIC_SSL_SEC_TRANS, "IOP_TAG_GENERIC_SSL_SEC_TRANS"},
 };
 
@@ -64,3 +67,16 @@ const char *lookup(const Name (&table)[N], guint32 value, const char *otherwise)
 const char *profile_tag_name(guint32 tag) { return lookup(kProfileTags, tag, "unknown"); }
 const char *component_tag_name(guint32 tag) { return lookup(kComponentTags, tag, "unknown"); }
 const char *code_set_name(guint32 id) { return lookup(kCodeSets, id, nullptr); }
+
+const char *value_name(ior::wire::Names table, guint32 value) {
+  switch (table) {
+    case ior::wire::Names::kProfileTags:
+      return lookup(kProfileTags, value, nullptr);
+    case ior::wire::Names::kComponentTags:
+      return lookup(kComponentTags, value, nullptr);
+    case ior::wire::Names::kCodeSets:
+      return lookup(kCodeSets, value, nullptr);
+    default:
+      return nullptr;
+  }
+}

@@ -1,0 +1,195 @@
+#include "view/explain-text.h"
+
+#include "common/text-escape.h"
+#include "wire/names.h"
+
+namespace ior::view {
+
+using wire::Field;
+using wire::Kind;
+using wire::Node;
+using wire::Role;
+using wire::Tree;
+
+namespace {
+
+void hex32_to(std::string *out, guint32 v) {
+  char buf[16];
+  g_snprintf(buf, sizeof buf, "0x%08x", v);
+  out->append(buf);
+}
+
+void code_set_to(std::string *out, guint32 id) {
+  hex32_to(out, id);
+  const char *name = code_set_name(id);
+  out->append(" ").append(name ? name : "(not in the table)");
+}
+
+// What a count counts, from its sequence's name: "conversion code sets".
+std::string counted(const Tree &t, const Node &n) {
+  std::string s = wire::field_info(t[n.parent].field).segment;
+  for (char &c : s)
+    if (c == '_') c = ' ';
+  return s;
+}
+
+// What an item means, as one line of text.
+std::string meaning(const Tree &t, const Node &n) {
+  std::string v = std::to_string(n.value);
+  switch (n.role) {
+    case Role::kPadding:
+      return "padding";
+    case Role::kByteOrder: {
+      std::string order = (n.value & 1) ? "byte order: little-endian" : "byte order: big-endian";
+      if (n.value & ~1u) {
+        char bits[48];
+        g_snprintf(bits, sizeof bits, " (octet 0x%02x: bits other than bit 0 set)", guint(n.value));
+        order += bits;
+      }
+      return order;
+    }
+    case Role::kUnread:
+      if (n.field == Field::kIiop10Tail) return "not read in a 1.0 profile: skipped with the encapsulation";
+      if (n.field == Field::kComponentExtra) return "not part of the component's fields";
+      return "not read: skipped with the encapsulation";
+    case Role::kBehind:
+      return "behind the reference: not read";
+    case Role::kValue:
+      break;
+  }
+  std::string s;
+  switch (n.field) {
+    case Field::kLength:
+      return "length " + v;
+    case Field::kEncapsLength:
+      return "encapsulation of " + v + " octets";
+    case Field::kCount:
+      return counted(t, n) + ": " + v;
+    case Field::kNil:
+      return "the nil reference";
+    case Field::kProfileTag:
+      return "profile tag " + v + " " + profile_tag_name(guint32(n.value));
+    case Field::kComponentTag:
+      return "component tag " + v + " " + component_tag_name(guint32(n.value));
+    case Field::kIiopVersion:
+      return "version " + std::to_string(n.value >> 8) + "." + std::to_string(n.value & 0xff);
+    case Field::kIp6Port:
+      return "IPv6 port " + v;
+    case Field::kSslSupportsWide:
+      return "target_supports " + v + " (a ulong: this ORB's 14-octet layout)";
+    case Field::kSslPortPacked:
+      return "port " + v + " (no padding before it)";
+    case Field::kOrbType:
+      s = "ORB type ";
+      hex32_to(&s, guint32(n.value));
+      return s;
+    case Field::kNativeCodeSet:
+      s = "native code set ";
+      code_set_to(&s, guint32(n.value));
+      return s;
+    case Field::kConversionCodeSet:
+      s = "code set ";
+      code_set_to(&s, guint32(n.value));
+      return s + " (not kept)";
+    case Field::kVendorFixed:
+      return "two octets, passed over unread";
+    case Field::kObjectKey:
+    case Field::kComponentKey:
+      return "object key \"" + text_escape(t.value_octets(n), n.value_length) + "\"";
+    case Field::kProfileRaw:
+    case Field::kComponentRaw:
+      return "raw octets, kept as received";
+    default:
+      break;
+  }
+  const wire::FieldInfo &f = wire::field_info(n.field);
+  switch (f.kind) {
+    case Kind::kString: {
+      gsize len = n.value_length;
+      if (len && t.octets[n.value_offset + len - 1] == '\0') len--;
+      return text_quoted(t.value_octets(n), len);
+    }
+    case Kind::kOctets:
+      return std::to_string(n.value_length) + " octets";
+    case Kind::kBoolean:
+      return std::string(f.segment) + (n.value ? " true" : " false");
+    default:
+      return std::string(f.segment) + " " + v;
+  }
+}
+
+// Items that have a line of their own: every octet of the reference lies
+// in exactly one of them.
+bool has_line(const Node &n) {
+  if (!n.complete) return false;
+  if (n.role != Role::kValue) return true;
+  if (n.field == Field::kNil) return true;
+  switch (wire::field_info(n.field).kind) {
+    case Kind::kStruct:
+    case Kind::kSequence:
+    case Kind::kEncapsulation:
+      return false;
+    case Kind::kString:
+    case Kind::kOctets:
+      return n.value_length > 0;
+    default:
+      return true;
+  }
+}
+
+void line(GString *out, const Tree &t, guint32 i) {
+  constexpr gsize kPerLine = 8;
+  const Node &n = t[i];
+  // A run's line shows its contents; its length has a line of its own.
+  Kind kind = wire::field_info(n.field).kind;
+  bool run = n.role == Role::kValue && (kind == Kind::kString || kind == Kind::kOctets);
+  gsize offset = run ? n.value_offset : n.offset;
+  gsize len = run ? n.value_length : n.length;
+  gsize shown = MIN(len, offset <= t.size ? t.size - offset : 0);
+  g_string_append_printf(out, "%6" G_GSIZE_FORMAT "  ", offset);
+  static const char kHex[] = "0123456789abcdef";
+  gsize width = 0;
+  for (gsize k = 0; k < MIN(shown, kPerLine); k++) {
+    if (k) g_string_append_c(out, ' '), width++;
+    guint8 o = t.octets[offset + k];
+    g_string_append_c(out, kHex[o >> 4]);
+    g_string_append_c(out, kHex[o & 15]);
+    width += 2;
+  }
+  for (; width < 23; width++) g_string_append_c(out, ' ');
+  g_string_append(out, "  ");
+  for (guint d = 0; d < n.depth; d++) g_string_append(out, "  ");
+  std::string path = t.path(i);
+  g_string_append(out, path.empty() ? "-" : path.c_str());
+  g_string_append(out, "  ");
+  g_string_append(out, meaning(t, n).c_str());
+  g_string_append_c(out, '\n');
+  for (gsize row = kPerLine; row < shown; row += kPerLine) {
+    g_string_append_printf(out, "%6" G_GSIZE_FORMAT "  ", offset + row);
+    for (gsize k = row; k < MIN(shown, row + kPerLine); k++) {
+      if (k > row) g_string_append_c(out, ' ');
+      guint8 o = t.octets[offset + k];
+      g_string_append_c(out, kHex[o >> 4]);
+      g_string_append_c(out, kHex[o & 15]);
+    }
+    g_string_append_c(out, '\n');
+  }
+}
+
+void visit(GString *out, const Tree &t, guint32 i) {
+  const Node &n = t[i];
+  Kind kind = wire::field_info(n.field).kind;
+  // A run's length and padding come before its contents.
+  bool run = n.role == Role::kValue && (kind == Kind::kString || kind == Kind::kOctets);
+  if (!run && has_line(n)) line(out, t, i);
+  for (guint32 c : wire::children(t, i)) visit(out, t, c);
+  if (run && has_line(n)) line(out, t, i);
+}
+
+}  // namespace
+
+void explain_render(GString *out, const Tree &t) {
+  if (!t.nodes.empty()) visit(out, t, 0);
+}
+
+}  // namespace ior::view

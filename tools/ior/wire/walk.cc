@@ -1,0 +1,598 @@
+#include "wire/walk.h"
+
+#include "iop/iop-profiles.h"
+#include "wire/cursor.h"
+#include "wire/tags.h"
+
+namespace ior::wire {
+
+namespace {
+
+namespace cdr = ior::cursor;
+
+std::string n2s(guint64 v) { return std::to_string(v); }
+
+class Walker {
+ public:
+  Walker(Tree *t, RecvBuffer *top, Detail d) : t_(t), base_(top->read_pos - 1), top_(top), summary_(d == Detail::kSummary) {}
+
+  void reference();
+
+ private:
+  // An encapsulation being read: the view of its contents, and the walk's
+  // byte order and depth inside it, restored when it closes.
+  class Scope {
+   public:
+    Scope(Walker &w, RecvBuffer *b, guint32 node);
+    ~Scope();
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+    explicit operator bool() const { return view != nullptr; }
+    // Records the octets behind the last field, if any, as the field given.
+    void unread(guint32 parent, Field f);
+
+    RecvBuffer *view = nullptr;
+
+   private:
+    Walker &w_;
+    bool little_;
+    guint8 depth_;
+    guint32 encaps_;
+  };
+
+  gsize off(const guint8 *p) const { return gsize(p - base_); }
+  gsize pos(const RecvBuffer *b) const { return off(MIN(b->read_pos, b->read_end)); }
+  const char *where(const RecvBuffer *b) const { return b == top_ ? "the reference" : "the encapsulation"; }
+  Node &node(guint32 i) { return t_->nodes[i]; }
+
+  guint32 add(guint32 parent, Field f, Role role, gsize offset, gsize length, guint32 index = kNoIndex);
+  guint32 leaf(guint32 parent, Field f, const guint8 *at, gsize len, guint64 v, Role role = Role::kValue,
+               guint32 index = kNoIndex);
+  void finish(guint32 n, const RecvBuffer *b) {
+    Node &x = node(n);
+    x.length = pos(b) - x.offset;
+    x.complete = true;
+  }
+  void remark(guint32 n, Remark r) { t_->diagnostics.push_back({n, r}); }
+
+  // The first failure is the readers' failure. Inside a decoding that the
+  // readers do not make (a standard component they keep as raw octets), a
+  // failure only ends that decoding.
+  bool fail(guint32 n, Reason r, const std::string &detail, const guint8 *at);
+  bool short_of(RecvBuffer *b, guint32 n, gsize need) {
+    return fail(n, Reason::kTruncated, "needs " + n2s(need) + " octets, " + n2s(cdr::left(b)) + " left in " + where(b),
+                MIN(b->read_pos, b->read_end));
+  }
+  bool past(RecvBuffer *b, guint32 n, guint64 len, const guint8 *length_at, gsize left) {
+    return fail(n, Reason::kPastContainer,
+                "length " + n2s(len) + " reaches past the end of " + where(b) + " (" + n2s(left) + " octets left)",
+                length_at);
+  }
+
+  // Alignment as the readers do it; skipped octets inside the data are
+  // padding, carrying the id of the field they stand before.
+  void pad(RecvBuffer *b, gsize n, guint32 parent, Field f);
+
+  bool ulong(RecvBuffer *b, guint32 parent, Field f, guint32 *v, guint32 index = kNoIndex);
+  bool ushort(RecvBuffer *b, guint32 parent, Field f, guint16 *v);
+  // A length-prefixed run (a string or octets) as node n: its length as a
+  // child, its contents as n's value.
+  bool run(RecvBuffer *b, guint32 n, bool string);
+  bool string(RecvBuffer *b, guint32 parent, Field f) { return run(b, add(parent, f, Role::kValue, pos(b), 0), true); }
+  bool octets(RecvBuffer *b, guint32 parent, Field f, guint32 index = kNoIndex) {
+    return run(b, add(parent, f, Role::kValue, pos(b), 0, index), false);
+  }
+  bool version(RecvBuffer *v, guint32 profile);
+
+  // Tries a decoding the readers do not make; on failure everything it
+  // added is taken back.
+  template <class Body>
+  bool attempt(guint32 parent, Body body);
+
+  bool profile(RecvBuffer *b, guint32 list, guint32 i);
+  bool profile_body(RecvBuffer *v, guint32 p, guint32 tag);
+  bool components(RecvBuffer *b, guint32 parent);
+  bool component(RecvBuffer *b, guint32 list, guint32 i);
+  bool known_component(RecvBuffer *v, guint32 data, guint32 tag);
+  bool raw_component(RecvBuffer *b, guint32 c, guint32 tag);
+  bool decoded_component(RecvBuffer *v, guint32 data, guint32 tag);
+  bool code_set(RecvBuffer *v, guint32 data, Field which);
+  bool ssl(RecvBuffer *v, guint32 data);
+  bool policies(RecvBuffer *v, guint32 data);
+  bool csi_mechanisms(RecvBuffer *v, guint32 data);
+  bool csi_mechanism(RecvBuffer *v, guint32 list, guint32 i);
+
+  Tree *t_;
+  const guint8 *base_;
+  RecvBuffer *top_;
+  bool summary_;
+  bool little_ = false;
+  guint8 depth_ = 0;
+  guint32 encaps_ = kNoNode;
+  guint8 minor_ = 0;
+  int soft_ = 0;
+  bool soft_failed_ = false;
+};
+
+Walker::Scope::Scope(Walker &w, RecvBuffer *b, guint32 n)
+    : w_(w), little_(w.little_), depth_(w.depth_), encaps_(w.encaps_) {
+  w.pad(b, 4, n, Field::kEncapsLength);
+  const guint8 *at = MIN(b->read_pos, b->read_end);
+  gsize left = cdr::left(b);
+  guint32 len = 0;
+  if (cdr::fits(b, 4)) {
+    RecvBuffer probe = *b;
+    cdr::get_ulong(&probe, &len);
+  }
+  w.node(n).offset = w.off(at);
+  view = giop_recv_buffer_use_encaps_buf(b);
+  if (!view) {
+    if (left < 4)
+      w.short_of(b, w.add(n, Field::kEncapsLength, Role::kValue, w.off(at), 0), 4);
+    else if (len == 0)
+      w.fail(n, Reason::kMalformed, "empty encapsulation: no byte-order octet", at);
+    else
+      w.past(b, n, len, at, left - 4);
+    return;
+  }
+  w.leaf(n, Field::kEncapsLength, at, 4, len);
+  Node &x = w.node(n);
+  x.value = len;
+  x.value_offset = w.off(at) + 4;
+  x.value_length = len;
+  w.little_ = cdr::little_endian(view);
+  w.depth_++;
+  w.encaps_ = n;
+  const guint8 *bo = view->read_pos - 1;
+  guint32 bo_node = w.leaf(n, Field::kByteOrder, bo, 1, *bo, Role::kByteOrder);
+  if (*bo & ~1u) w.remark(bo_node == kNoNode ? n : bo_node, Remark::kByteOrderBits);
+}
+
+Walker::Scope::~Scope() {
+  w_.little_ = little_;
+  w_.depth_ = depth_;
+  w_.encaps_ = encaps_;
+  giop_recv_buffer_unuse(view);
+}
+
+void Walker::Scope::unread(guint32 parent, Field f) {
+  if (view->read_pos >= view->read_end) return;
+  guint32 u = w_.add(parent, f, Role::kUnread, w_.off(view->read_pos), gsize(view->read_end - view->read_pos));
+  w_.node(u).complete = true;
+  w_.remark(u, Remark::kUnread);
+  view->read_pos = view->read_end;
+}
+
+guint32 Walker::add(guint32 parent, Field f, Role role, gsize offset, gsize length, guint32 index) {
+  Node n;
+  n.field = f;
+  n.role = role;
+  n.little = little_;
+  n.depth = depth_;
+  n.parent = parent;
+  n.index = index;
+  n.encaps = encaps_;
+  n.offset = offset;
+  n.length = length;
+  auto id = guint32(t_->nodes.size());
+  t_->nodes.push_back(n);
+  if (parent != kNoNode) {
+    Node &p = node(parent);
+    if (p.last_child == kNoNode)
+      p.first_child = id;
+    else
+      node(p.last_child).next_sibling = id;
+    p.last_child = id;
+  }
+  return id;
+}
+
+guint32 Walker::leaf(guint32 parent, Field f, const guint8 *at, gsize len, guint64 v, Role role, guint32 index) {
+  // A summary keeps the fields and what the readers pass over, not the
+  // framing around them.
+  if (summary_ && (role == Role::kPadding || role == Role::kByteOrder || f == Field::kLength ||
+                   f == Field::kEncapsLength || f == Field::kCount))
+    return kNoNode;
+  guint32 id = add(parent, f, role, off(at), len, index);
+  Node &n = node(id);
+  n.value = v;
+  n.value_offset = off(at);
+  n.value_length = len;
+  n.complete = true;
+  return id;
+}
+
+bool Walker::fail(guint32 n, Reason r, const std::string &detail, const guint8 *at) {
+  if (soft_) {
+    soft_failed_ = true;
+    return false;
+  }
+  if (t_->ok()) t_->stop = {r, n, off(at), detail, pos(top_)};
+  return false;
+}
+
+void Walker::pad(RecvBuffer *b, gsize n, guint32 parent, Field f) {
+  guint8 *from = b->read_pos;
+  cdr::align(b, n);
+  guint8 *to = MIN(b->read_pos, b->read_end);
+  if (to > from) leaf(parent, f, from, gsize(to - from), 0, Role::kPadding);
+}
+
+bool Walker::ulong(RecvBuffer *b, guint32 parent, Field f, guint32 *v, guint32 index) {
+  pad(b, 4, parent, f);
+  const guint8 *at = b->read_pos;
+  if (!cdr::get_ulong(b, v)) return short_of(b, add(parent, f, Role::kValue, pos(b), 0, index), 4);
+  leaf(parent, f, at, 4, *v, Role::kValue, index);
+  return true;
+}
+
+bool Walker::ushort(RecvBuffer *b, guint32 parent, Field f, guint16 *v) {
+  pad(b, 2, parent, f);
+  const guint8 *at = b->read_pos;
+  if (!cdr::get_ushort(b, v)) return short_of(b, add(parent, f, Role::kValue, pos(b), 0), 2);
+  leaf(parent, f, at, 2, *v);
+  return true;
+}
+
+bool Walker::run(RecvBuffer *b, guint32 n, bool string) {
+  pad(b, 4, n, Field::kLength);
+  const guint8 *length_at = MIN(b->read_pos, b->read_end);
+  node(n).offset = off(length_at);
+  guint32 len;
+  if (!cdr::get_ulong(b, &len)) return short_of(b, add(n, Field::kLength, Role::kValue, pos(b), 0), 4);
+  leaf(n, Field::kLength, length_at, 4, len);
+  if (string && len == 0) return fail(n, Reason::kMalformed, "length 0: a string holds at least its NUL", length_at);
+  if (!cdr::run_fits(b, len)) return past(b, n, len, length_at, cdr::left(b));
+  if (string && b->read_pos[len - 1] != '\0')
+    return fail(n, Reason::kMalformed, "the string does not end in NUL", b->read_pos + len - 1);
+  Node &x = node(n);
+  x.value = len;
+  x.value_offset = off(b->read_pos);
+  x.value_length = len;
+  b->read_pos += len;
+  finish(n, b);
+  return true;
+}
+
+bool Walker::version(RecvBuffer *v, guint32 profile) {
+  if (!cdr::fits(v, 2)) return short_of(v, add(profile, Field::kIiopVersion, Role::kValue, pos(v), 0), 2);
+  guint8 major = v->read_pos[0], minor = v->read_pos[1];
+  if (major != 1 || minor > 2)
+    return fail(add(profile, Field::kIiopVersion, Role::kValue, pos(v), 2), Reason::kMalformed,
+                "unsupported IIOP version " + n2s(major) + "." + n2s(minor) + " (the readers take 1.0 to 1.2)",
+                v->read_pos);
+  leaf(profile, Field::kIiopVersion, v->read_pos, 2, major * 256u + minor);
+  v->read_pos += 2;
+  minor_ = minor;
+  return true;
+}
+
+template <class Body>
+bool Walker::attempt(guint32 parent, Body body) {
+  gsize nodes = t_->nodes.size(), remarks = t_->diagnostics.size();
+  guint32 first = node(parent).first_child, last = node(parent).last_child;
+  bool failed_before = soft_failed_;
+  soft_++;
+  soft_failed_ = false;
+  bool ok = body() && !soft_failed_;
+  soft_--;
+  soft_failed_ = failed_before;
+  if (!ok) {
+    t_->nodes.resize(nodes);
+    t_->diagnostics.resize(remarks);
+    Node &p = node(parent);
+    p.first_child = first;
+    p.last_child = last;
+    if (last != kNoNode) node(last).next_sibling = kNoNode;
+  }
+  return ok;
+}
+
+bool Walker::code_set(RecvBuffer *v, guint32 data, Field which) {
+  pad(v, 4, data, which);
+  guint32 cs = add(data, which, Role::kValue, pos(v), 0);
+  if (!cdr::fits(v, 8)) return short_of(v, add(cs, Field::kNativeCodeSet, Role::kValue, pos(v), 0), 8);
+  const guint8 *at = v->read_pos;
+  leaf(cs, Field::kNativeCodeSet, at, 4, cdr::take_ulong_unaligned(v));
+  guint32 count = cdr::take_ulong_unaligned(v);
+  guint32 list = add(cs, Field::kConversionCodeSets, Role::kValue, off(at + 4), 4);
+  node(list).value = count;
+  leaf(list, Field::kCount, at + 4, 4, count);
+  if (count && !cdr::run_fits(v, guint64(count) * 4))
+    return fail(list, Reason::kPastContainer,
+                n2s(count) + " code sets reach past the end of " + where(v) + " (" + n2s(cdr::left(v)) +
+                    " octets left)",
+                at + 4);
+  // The readers skip the list; each is shown all the same.
+  for (guint32 i = 0; i < count; i++) {
+    const guint8 *c = v->read_pos;
+    leaf(list, Field::kConversionCodeSet, c, 4, cdr::take_ulong_unaligned(v), Role::kValue, i);
+  }
+  finish(list, v);
+  finish(cs, v);
+  return true;
+}
+
+// Both layouts the reader accepts: the standard 8-octet one (three
+// ushorts) and the module's own (two ulongs and a ushort, no padding).
+bool Walker::ssl(RecvBuffer *v, guint32 data) {
+  guint16 s, r, p;
+  if (cdr::left(v) + 1 == kStandardSslEncapsulation)
+    return ushort(v, data, Field::kSslSupports, &s) && ushort(v, data, Field::kSslRequires, &r) &&
+           ushort(v, data, Field::kSslPort, &p);
+  pad(v, 4, data, Field::kPadding);
+  if (!cdr::fits(v, 10)) return short_of(v, add(data, Field::kSslSupportsWide, Role::kValue, pos(v), 0), 10);
+  const guint8 *at = v->read_pos;
+  leaf(data, Field::kSslSupportsWide, at, 4, cdr::take_ulong_unaligned(v));
+  leaf(data, Field::kSslRequiresWide, at + 4, 4, cdr::take_ulong_unaligned(v));
+  leaf(data, Field::kSslPortPacked, at + 8, 2, cdr::take_ushort_unaligned(v));
+  return true;
+}
+
+// sequence<PolicyValue>: each a policy type and its CDR octets.
+bool Walker::policies(RecvBuffer *v, guint32 data) {
+  guint32 list = add(data, Field::kPolicies, Role::kValue, pos(v), 0), count;
+  if (!ulong(v, list, Field::kCount, &count)) return false;
+  for (guint32 i = 0; i < count; i++) {
+    guint32 p = add(list, Field::kPolicy, Role::kValue, pos(v), 0, i), type;
+    if (!ulong(v, p, Field::kPolicyType, &type) || !octets(v, p, Field::kPolicyValue)) return false;
+    finish(p, v);
+  }
+  finish(list, v);
+  return true;
+}
+
+bool Walker::csi_mechanism(RecvBuffer *v, guint32 list, guint32 i) {
+  guint32 m = add(list, Field::kCsiMechanism, Role::kValue, pos(v), 0, i), tag, syntax, count, types;
+  guint16 x;
+  if (!ushort(v, m, Field::kCsiTargetRequires, &x)) return false;
+  guint32 transport = add(m, Field::kCsiTransportMech, Role::kValue, pos(v), 0);
+  if (!ulong(v, transport, Field::kCsiTransportTag, &tag) || !octets(v, transport, Field::kCsiTransportData))
+    return false;
+  finish(transport, v);
+  guint32 as = add(m, Field::kCsiAsContext, Role::kValue, pos(v), 0);
+  if (!ushort(v, as, Field::kCsiTargetSupports, &x) || !ushort(v, as, Field::kCsiTargetRequires, &x) ||
+      !octets(v, as, Field::kCsiClientAuthMech) || !octets(v, as, Field::kCsiTargetName))
+    return false;
+  finish(as, v);
+  guint32 sas = add(m, Field::kCsiSasContext, Role::kValue, pos(v), 0);
+  if (!ushort(v, sas, Field::kCsiTargetSupports, &x) || !ushort(v, sas, Field::kCsiTargetRequires, &x)) return false;
+  guint32 auths = add(sas, Field::kCsiAuthorities, Role::kValue, pos(v), 0);
+  if (!ulong(v, auths, Field::kCount, &count)) return false;
+  for (guint32 k = 0; k < count; k++) {
+    guint32 a = add(auths, Field::kCsiAuthority, Role::kValue, pos(v), 0, k);
+    if (!ulong(v, a, Field::kCsiSyntax, &syntax) || !octets(v, a, Field::kCsiAuthorityName)) return false;
+    finish(a, v);
+  }
+  finish(auths, v);
+  guint32 naming = add(sas, Field::kCsiNamingMechs, Role::kValue, pos(v), 0);
+  if (!ulong(v, naming, Field::kCount, &count)) return false;
+  for (guint32 k = 0; k < count; k++)
+    if (!octets(v, naming, Field::kCsiNamingMech, k)) return false;
+  finish(naming, v);
+  if (!ulong(v, sas, Field::kCsiIdentityTypes, &types)) return false;
+  finish(sas, v);
+  finish(m, v);
+  return true;
+}
+
+// CompoundSecMechList: a boolean right behind the byte-order octet, then
+// the mechanisms.
+bool Walker::csi_mechanisms(RecvBuffer *v, guint32 data) {
+  if (!cdr::fits(v, 1)) return short_of(v, add(data, Field::kCsiStateful, Role::kValue, pos(v), 0), 1);
+  leaf(data, Field::kCsiStateful, v->read_pos, 1, v->read_pos[0] != 0);
+  v->read_pos++;
+  guint32 list = add(data, Field::kCsiMechanisms, Role::kValue, pos(v), 0), count;
+  if (!ulong(v, list, Field::kCount, &count)) return false;
+  for (guint32 i = 0; i < count; i++)
+    if (!csi_mechanism(v, list, i)) return false;
+  finish(list, v);
+  return true;
+}
+
+bool Walker::decoded_component(RecvBuffer *v, guint32 data, guint32 tag) {
+  guint32 id;
+  guint16 port;
+  switch (tag) {
+    case kTagOrbType:
+      return ulong(v, data, Field::kOrbType, &id);
+    case kTagAlternateIiopAddress:
+      return string(v, data, Field::kAlternateHost) && ushort(v, data, Field::kAlternatePort, &port);
+    case kTagPolicies:
+      return policies(v, data);
+    default:  // kTagCsiSecMechList
+      return csi_mechanisms(v, data);
+  }
+}
+
+// A component the readers keep as raw octets: for the standard ones whose
+// layout is known, its fields are decoded when they parse; otherwise, and
+// for every other tag, it is its octets. Either way the reference is valid.
+bool Walker::raw_component(RecvBuffer *b, guint32 c, guint32 tag) {
+  bool known = tag == kTagOrbType || tag == kTagAlternateIiopAddress || tag == kTagPolicies || tag == kTagCsiSecMechList;
+  if (known) {
+    RecvBuffer probe = *b;
+    bool decoded = attempt(c, [&] {
+      guint32 data = add(c, Field::kComponentData, Role::kValue, pos(&probe), 0);
+      Scope s(*this, &probe, data);
+      if (!s || !decoded_component(s.view, data, tag)) return false;
+      s.unread(data, Field::kComponentExtra);
+      finish(data, &probe);
+      return true;
+    });
+    if (decoded) {
+      b->read_pos = probe.read_pos;
+      return true;
+    }
+  }
+  guint32 raw = add(c, Field::kComponentRaw, Role::kValue, pos(b), 0);
+  if (!run(b, raw, false)) return false;
+  if (known) remark(raw, Remark::kNotDecoded);
+  return true;
+}
+
+bool Walker::known_component(RecvBuffer *v, guint32 data, guint32 tag) {
+  if (tag == IOP_TAG_CODE_SETS) return code_set(v, data, Field::kCodeSetsChar) && code_set(v, data, Field::kCodeSetsWchar);
+  if (tag == IOP_TAG_GENERIC_SSL_SEC_TRANS) return string(v, data, Field::kGenericSslService);
+  return ssl(v, data);
+}
+
+bool Walker::component(RecvBuffer *b, guint32 list, guint32 i) {
+  guint32 c = add(list, Field::kComponent, Role::kValue, pos(b), 0, i), tag;
+  if (!ulong(b, c, Field::kComponentTag, &tag)) return false;
+  node(c).value = tag;
+  node(c).offset = pos(b) - 4;
+  bool ok;
+  if (tag == IOP_TAG_COMPLETE_OBJECT_KEY) {
+    ok = octets(b, c, Field::kComponentKey);
+  } else if (tag == IOP_TAG_CODE_SETS || tag == IOP_TAG_SSL_SEC_TRANS || tag == IOP_TAG_GENERIC_SSL_SEC_TRANS) {
+    guint32 data = add(c, Field::kComponentData, Role::kValue, pos(b), 0);
+    Scope s(*this, b, data);
+    ok = s && known_component(s.view, data, tag);
+    if (ok) {
+      s.unread(data, Field::kComponentUnread);
+      finish(data, b);
+    }
+  } else {
+    ok = raw_component(b, c, tag);
+  }
+  if (ok) finish(c, b);
+  return ok;
+}
+
+bool Walker::components(RecvBuffer *b, guint32 parent) {
+  guint32 list = add(parent, Field::kComponents, Role::kValue, pos(b), 0), count;
+  if (!ulong(b, list, Field::kCount, &count)) return false;
+  node(list).value = count;
+  for (guint32 i = 0; i < count; i++)
+    if (!component(b, list, i)) return false;
+  finish(list, b);
+  return true;
+}
+
+bool Walker::profile_body(RecvBuffer *v, guint32 p, guint32 tag) {
+  guint16 port;
+  switch (tag) {
+    case IOP_TAG_INTERNET_IOP:
+      return version(v, p) && string(v, p, Field::kHost) && ushort(v, p, Field::kPort, &port) &&
+             octets(v, p, Field::kObjectKey) && (minor_ == 0 || components(v, p));
+    case IOP_TAG_GENERIC_IOP:
+      return version(v, p) && string(v, p, Field::kProtocolName) && string(v, p, Field::kHost) &&
+             string(v, p, Field::kService) && components(v, p);
+    case IOP_TAG_MULTIPLE_COMPONENTS:
+      return components(v, p);
+    default:  // IOP_TAG_BRENK_SPECIFIC
+      if (!cdr::fits(v, 2)) return short_of(v, add(p, Field::kVendorFixed, Role::kValue, pos(v), 0), 2);
+      leaf(p, Field::kVendorFixed, v->read_pos, 2, 0);
+      v->read_pos += 2;
+      return string(v, p, Field::kSocketPath) && ushort(v, p, Field::kIp6Port, &port) &&
+             octets(v, p, Field::kObjectKey);
+  }
+}
+
+bool Walker::profile(RecvBuffer *b, guint32 list, guint32 i) {
+  guint32 p = add(list, Field::kProfile, Role::kValue, pos(b), 0, i), tag;
+  if (!ulong(b, p, Field::kProfileTag, &tag)) return false;
+  node(p).value = tag;
+  node(p).offset = pos(b) - 4;
+  bool ok;
+  if (tag != IOP_TAG_INTERNET_IOP && tag != IOP_TAG_MULTIPLE_COMPONENTS && tag != IOP_TAG_GENERIC_IOP &&
+      tag != IOP_TAG_BRENK_SPECIFIC) {
+    ok = octets(b, p, Field::kProfileRaw);
+  } else {
+    guint32 data = add(p, Field::kProfileData, Role::kValue, pos(b), 0);
+    Scope s(*this, b, data);
+    minor_ = 0;
+    ok = s && profile_body(s.view, p, tag);
+    if (ok) {
+      node(data).complete = true;
+      // A 1.0 profile's readers stop at its key.
+      s.unread(p, tag == IOP_TAG_INTERNET_IOP && minor_ == 0 ? Field::kIiop10Tail : Field::kProfileUnread);
+    }
+  }
+  if (ok) finish(p, b);
+  return ok;
+}
+
+void Walker::reference() {
+  RecvBuffer *b = top_;
+  guint32 root = add(kNoNode, Field::kReference, Role::kValue, 0, t_->size);
+  little_ = cdr::little_endian(b);
+  guint32 bo = leaf(root, Field::kByteOrder, base_, 1, *base_, Role::kByteOrder);
+  if (*base_ & ~1u) remark(bo == kNoNode ? root : bo, Remark::kByteOrderBits);
+
+  guint32 type_id = add(root, Field::kTypeId, Role::kValue, pos(b), 0), id_len, count;
+  pad(b, 4, type_id, Field::kLength);
+  const guint8 *length_at = MIN(b->read_pos, b->read_end);
+  node(type_id).offset = off(length_at);
+  if (!cdr::get_ulong(b, &id_len)) {
+    short_of(b, add(type_id, Field::kLength, Role::kValue, pos(b), 0), 4);
+    return;
+  }
+  leaf(type_id, Field::kLength, length_at, 4, id_len);
+  if (!cdr::run_fits(b, id_len)) {
+    past(b, type_id, id_len, length_at, cdr::left(b));
+    return;
+  }
+  const guint8 *id = b->read_pos;
+  {
+    Node &t = node(type_id);
+    t.value = id_len;
+    t.value_offset = off(id);
+    t.value_length = id_len;
+  }
+  b->read_pos += id_len;
+  finish(type_id, b);
+
+  guint32 profiles = add(root, Field::kProfiles, Role::kValue, pos(b), 0);
+  if (!ulong(b, profiles, Field::kCount, &count)) return;
+  node(profiles).value = count;
+  if ((id_len == 0 || id[0] == '\0') && count == 0) {
+    node(add(root, Field::kNil, Role::kValue, pos(b), 0)).complete = true;
+  } else if (id_len == 0) {
+    fail(type_id, Reason::kMalformed, "length 0: a reference that is not nil needs a type id", length_at);
+    return;
+  } else if (id[id_len - 1] != '\0') {
+    fail(type_id, Reason::kMalformed, "the string does not end in NUL", id + id_len - 1);
+    return;
+  } else {
+    for (guint32 i = 0; i < count; i++)
+      if (!profile(b, profiles, i)) return;
+  }
+  finish(profiles, b);
+  if (b->read_pos < b->read_end) {
+    guint32 behind = add(root, Field::kBehind, Role::kBehind, pos(b), gsize(b->read_end - b->read_pos));
+    node(behind).complete = true;
+    remark(behind, Remark::kBehind);
+  }
+  node(root).complete = true;
+}
+
+}  // namespace
+
+Tree walk(const guint8 *octets, gsize len, Detail detail) {
+  Tree t;
+  t.octets = octets;
+  t.size = len;
+  RecvBuffer *buf = giop_recv_buffer_new_encapsulation(octets, len);
+  if (!buf) {
+    Node root;
+    root.field = Field::kReference;
+    t.nodes.push_back(root);
+    Node bo;
+    bo.field = Field::kByteOrder;
+    bo.parent = 0;
+    t.nodes.push_back(bo);
+    t.nodes[0].first_child = t.nodes[0].last_child = 1;
+    t.stop = {Reason::kTruncated, 1, 0, "no octets", 0};
+    return t;
+  }
+  // A typical reference has a few dozen items.
+  t.nodes.reserve(64);
+  Walker w(&t, buf, detail);
+  w.reference();
+  giop_recv_buffer_unuse(buf);
+  return t;
+}
+
+}  // namespace ior::wire
