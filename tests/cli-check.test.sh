@@ -21,7 +21,7 @@ grep -q 'warning\|error' <<<"$(grep -v '^ior: 1 reference' <<<"$out")" && bad "o
 # Several inputs; a malformed one is an error, exit 1, the others still checked.
 out=$("$IOR" check "$ex/omniorb-echo.ior" IOR:0100000064000000 "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)
 [ $? = 1 ] && ok || bad "malformed: not exit 1"
-has "$out" 'error: type_id: length 100 reaches past the end of the reference (0 octets left) at offset 4' malformed
+has "$out" 'error: type_id: length 100 reaches past the end of the reference (0 octets left) at octet 4' malformed
 has "$out" 'omniorb-ipv6-binary-key.ior:1: warning' "later inputs"
 # JSON: one object per finding.
 json=$("$IOR" check --json "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)

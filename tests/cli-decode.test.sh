@@ -72,7 +72,7 @@ upper=$(tr a-f A-F <"$ex/omniorb-echo.ior" | sed 's/^IOR/ior/')
 out=$("$IOR" decode --json "$tmp/refs.txt" 2>"$tmp/err"); rc=$?
 [ $rc = 1 ] && ok || bad "a bad line: exit $rc"
 [ "$(wc -l <<<"$out")" = 2 ] && ok || bad "the two good lines decoded: $out"
-has "$(cat "$tmp/err")" "ior: $tmp/refs.txt:4: odd number of hex digits (1)" line-number
+has "$(cat "$tmp/err")" "ior: $tmp/refs.txt:4: error: odd number of hex digits (1)" line-number
 
 # --- bad input: one line on stderr, exit 1, quickly, nothing leaked
 valid=$(cat "$ex/omniorb-echo.ior")
@@ -87,11 +87,11 @@ cases=(
   "odd digits|IOR:010|odd number of hex digits (3)"
   "not hex|IOR:01g0|'g' at position 6 is not a hex digit"
   "control char|IOR:01$'\x01'0|character 0x01 at position 6 is not a hex digit"
-  "truncated head|IOR:01000000|the reader gave up at octet 4 of 4"
-  "truncated profile|${valid:0:120}|malformed reference"
-  "length past the end|IOR:0100000064000000|malformed reference"
-  "length near 2^32|IOR:01000000fcffffff41|malformed reference"
-  "type id without NUL|IOR:010000000400000041424344010000000100000000000000|malformed reference"
+  "truncated head|IOR:01000000|error: type_id.length: needs 4 octets, 0 left in the reference at octet 4"
+  "truncated profile|${valid:0:120}|error: profiles[0].profile_data: length 88 reaches past the end of the reference (22 octets left) at octet 32"
+  "length past the end|IOR:0100000064000000|error: type_id: length 100 reaches past the end of the reference (0 octets left) at octet 4"
+  "length near 2^32|IOR:01000000fcffffff41|error: type_id: length 4294967292 reaches past the end of the reference (1 octets left) at octet 4"
+  "type id without NUL|IOR:010000000400000041424344010000000100000000000000|error: type_id: the string does not end in NUL at octet 11"
   "IIOP 1.3|IOR:010000000100000000000000010000000000000008000000010103000000000000|unsupported IIOP version 1.3"
   "corbaloc bad port|corbaloc:iiop:h:70000/k|a port that is not a number"
   "corbaloc bad escape|corbaloc:iiop:h/a%4|'%' not followed by two hex digits"
@@ -112,10 +112,10 @@ for c in "${cases[@]}"; do
   [ $ms -lt 2000 ] && ok || bad "$name: took ${ms} ms"
 done
 
-# Every cut of a valid reference fails cleanly with an offset, or decodes.
+# Every cut of a valid reference fails cleanly with one position, or decodes.
 for ((n = 8; n < ${#hexpart}; n += 6)); do
   "$IOR" decode "IOR:${hexpart:0:n}" >/dev/null 2>"$tmp/err"; rc=$?
-  { [ $rc = 1 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q 'octet [0-9]* of' "$tmp/err"; } && ok \
+  { [ $rc = 1 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -q ': error: .* at octet [0-9]*$' "$tmp/err"; } && ok \
     || bad "cut at $n digits: exit $rc: $(cat "$tmp/err")"
 done
 

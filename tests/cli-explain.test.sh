@@ -24,15 +24,15 @@ has "$out" 'profiles[0].host  "h\u{202e}.example\r"' escaping
 out=$("$IOR" explain "$ex/combat-two-addresses.ior" 2>/dev/null)
 has "$out" "profiles[0].host.length  padding" padding
 
-# --- damaged references: NAME|INPUT|PATH AND REASON AT OFFSET
+# --- damaged references: NAME|INPUT|PATH AND REASON AT OCTET, one line the same in every command
 valid=$(tr -d '\n' <"$ex/omniorb-echo.ior")
 cases=(
-  "truncated head|IOR:01000000|type_id.length: needs 4 octets, 0 left in the reference at offset 4"
-  "type id past the end|IOR:0100000064000000|type_id: length 100 reaches past the end of the reference (0 octets left) at offset 4"
-  "type id without NUL|IOR:010000000400000041424344010000000100000000000000|type_id: the string does not end in NUL at offset 11"
-  "truncated profile|${valid:0:120}|profiles[0].profile_data: length 88 reaches past the end of the reference (22 octets left) at offset 32"
-  "host length 2^32-1|IOR:01000000020000004100000001000000000000001000000001010200ffffffff0000000000000000|profiles[0].host: length 4294967295 reaches past the end of the encapsulation (8 octets left) at offset 28"
-  "version 1.3|IOR:0100000002000000410000000100000000000000080000000101030000000000|profiles[0].iiop_version: unsupported IIOP version 1.3 (the readers take 1.0 to 1.2) at offset 25"
+  "truncated head|IOR:01000000|type_id.length: needs 4 octets, 0 left in the reference at octet 4"
+  "type id past the end|IOR:0100000064000000|type_id: length 100 reaches past the end of the reference (0 octets left) at octet 4"
+  "type id without NUL|IOR:010000000400000041424344010000000100000000000000|type_id: the string does not end in NUL at octet 11"
+  "truncated profile|${valid:0:120}|profiles[0].profile_data: length 88 reaches past the end of the reference (22 octets left) at octet 32"
+  "host length 2^32-1|IOR:01000000020000004100000001000000000000001000000001010200ffffffff0000000000000000|profiles[0].host: length 4294967295 reaches past the end of the encapsulation (8 octets left) at octet 28"
+  "version 1.3|IOR:0100000002000000410000000100000000000000080000000101030000000000|profiles[0].iiop_version: unsupported IIOP version 1.3 (the readers take 1.0 to 1.2) at octet 25"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r name input want <<<"$c"
@@ -40,9 +40,12 @@ for c in "${cases[@]}"; do
   rc=$?
   [ $rc = 1 ] && ok || bad "$name: exit $rc"
   has "$err" "$want" "$name"
-  # decode names the same place
+  has "$err" ": error: $want" "$name"
+  # decode and check say the same, in the same words
   derr=$("$IOR" decode "$input" 2>&1 >/dev/null)
-  has "$derr" "malformed reference: $want" "$name (decode)"
+  [ "$derr" = "$err" ] && ok || bad "$name (decode): $derr"
+  cerr=$("$IOR" check "$input" 2>/dev/null)
+  [ "ior: $cerr" = "$err" ] && ok || bad "$name (check): $cerr"
 done
 # The items up to the failure are shown.
 out=$("$IOR" explain "${valid:0:120}" 2>/dev/null)

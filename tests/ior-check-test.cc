@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/cdr-writer.h"
-#include "ref/ref-check.h"
-#include "ref/ref-decode.h"
+#include "ref/check.h"
+#include "ref/decoded.h"
 
 using iop_fuzz::Bytes;
 using iop_fuzz::Cdr;

@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/cdr-writer.h"
-#include "wire/explain-walk.h"
 #include "platform/objref.h"
-#include "ref/ref-decode.h"
+#include "ref/decoded.h"
 #include "ref/ref-rewrite.h"
+#include "view/explain-text.h"
+#include "wire/walk.h"
 
 using iop_fuzz::Bytes;
 using iop_fuzz::Cdr;
@@ -90,25 +91,27 @@ Bytes rich_reference(bool le) {
 
 // Octets of each item by path, for the items that a rewrite may not touch.
 std::map<std::string, Bytes> untouched(const Bytes &octets) {
-  ExplainResult r = explain_ior(octets.data(), octets.size());
-  EXPECT_TRUE(r.ok) << r.message();
+  ior::wire::Tree t = ior::wire::walk(octets.data(), octets.size());
+  EXPECT_TRUE(t.ok()) << t.stop_message();
   std::map<std::string, Bytes> out;
-  for (const ExplainItem &it : r.items) {
-    const std::string &p = it.path;
+  for (guint32 i : ior::view::explain_lines(t)) {
+    std::string p = t.path(i);
     auto ends = [&](const char *s) { return g_str_has_suffix(p.c_str(), s); };
-    if (it.kind == ExplainItem::kPadding || ends(".host") || ends(".host.length") || ends(".port") ||
+    if (t[i].role == ior::wire::Role::kPadding || ends(".host") || ends(".host.length") || ends(".port") ||
         ends("profile_data.length") || ends("component_data.length"))
       continue;
-    out[p + "#" + std::to_string(it.kind)] = Bytes(octets.begin() + it.offset, octets.begin() + it.offset + it.length);
+    auto [offset, length] = ior::view::explain_span(t, i);
+    out[p + "#" + std::to_string(int(t[i].role))] = Bytes(octets.begin() + offset, octets.begin() + offset + length);
   }
   return out;
 }
 
 std::map<std::string, std::string> values(const Bytes &octets, const char *suffix) {
-  ExplainResult r = explain_ior(octets.data(), octets.size());
+  ior::wire::Tree t = ior::wire::walk(octets.data(), octets.size());
   std::map<std::string, std::string> out;
-  for (const ExplainItem &it : r.items)
-    if (it.kind == ExplainItem::kValue && g_str_has_suffix(it.path.c_str(), suffix)) out[it.path] = it.meaning;
+  for (guint32 i : ior::view::explain_lines(t))
+    if (t[i].role == ior::wire::Role::kValue && g_str_has_suffix(t.path(i).c_str(), suffix))
+      out[t.path(i)] = ior::view::explain_meaning(t, i);
   return out;
 }
 

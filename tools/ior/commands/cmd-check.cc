@@ -3,7 +3,7 @@
 
 #include "commands/commands.h"
 #include "input/input-stream.h"
-#include "ref/ref-check.h"
+#include "ref/check.h"
 #include "view/view-node.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "view/component-view.h"
-#include "iop/iop-internal.h"
 #include "commands/load-one.h"
+#include "common/report.h"
+#include "common/text-escape.h"
+#include "view/component-view.h"
 #include "view/ref-view.h"
 #include "wire/names.h"
-#include "common/text-escape.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ std::string show(const char *s) { return text_quoted(s); }
 // A component as shown, less its octets when it was decoded: the same
 // contents received in the other byte order are the same component. One
 // that could not be decoded is compared by its octets.
-std::string component_contents(const RawComponent &c) {
-  ViewNode v = component_view(c, nullptr);
+std::string component_contents(const ior::wire::Tree &t, guint32 c) {
+  ViewNode v = component_view(t, c);
   bool decoded = false;
   for (const ViewNode &f : v.items)
     if (f.key != "tag" && f.key != "tag_name" && f.key != "hex" && f.key != "note") decoded = true;
@@ -51,15 +51,30 @@ std::string component_contents(const RawComponent &c) {
 
 // The first component in which profile i of the two references differs, as
 // received.
+std::vector<guint32> components_of(const DecodedRef &r, gsize i) {
+  std::vector<guint32> out;
+  const ior::wire::Tree &t = r.tree;
+  for (guint32 c : ior::wire::children(t, t.child(r.profiles[i], ior::wire::Field::kComponents)))
+    if (t[c].field == ior::wire::Field::kComponent) out.push_back(c);
+  return out;
+}
+
 std::string component_difference(const DecodedRef &a, const DecodedRef &b, gsize i) {
-  if (i >= a.raw.size() || i >= b.raw.size()) return "";
-  const auto &ca = a.raw[i].components, &cb = b.raw[i].components;
+  std::vector<guint32> ca = components_of(a, i), cb = components_of(b, i);
   if (ca.size() != cb.size())
     return "components differ (" + std::to_string(ca.size()) + " and " + std::to_string(cb.size()) + ")";
   for (gsize k = 0; k < ca.size(); k++)
-    if (component_contents(ca[k]) != component_contents(cb[k]))
-      return "component " + std::to_string(k) + " (" + component_tag_name(ca[k].tag) + ") differs";
+    if (component_contents(a.tree, ca[k]) != component_contents(b.tree, cb[k]))
+      return "component " + std::to_string(k) + " (" + component_tag_name(guint32(a.tree[ca[k]].value)) + ") differs";
   return "";
+}
+
+// The module matches generic profiles only when a reference holds a
+// multiple-components profile.
+bool has_multiple_components(GSList *profiles) {
+  for (GSList *l = profiles; l; l = l->next)
+    if (static_cast<const IOP_Profile_rec *>(l->data)->tag == IOP_TAG_MULTIPLE_COMPONENTS) return true;
+  return false;
 }
 
 // The first field in which two profiles of one tag differ, for --strict;
@@ -129,7 +144,8 @@ void compare_profile(Comparison &c, const DecodedRef &a, const DecodedRef &b, gs
   if (endpoint) {
     gboolean eq = IOP_profile_equal(a.obj, b.obj, pa, pb);
     std::string why;
-    if (!eq && pa->tag == IOP_TAG_GENERIC_IOP && !IOP_get_mci(a.obj->profile_list) && !IOP_get_mci(b.obj->profile_list))
+    if (!eq && pa->tag == IOP_TAG_GENERIC_IOP && !has_multiple_components(a.obj->profile_list) &&
+        !has_multiple_components(b.obj->profile_list))
       why = " (the ORB matches generic profiles only when a reference has a multiple-components profile)";
     c.line("%s: %s: %s by endpoint, hashes 0x%08x and 0x%08x%s", name.c_str(), tag_name, eq ? "equal" : "differ",
            hash_of(pa), hash_of(pb), why.c_str());
@@ -177,7 +193,7 @@ int ior_cmd_compare(int argc, char **argv) {
   }
   g_option_context_free(ctx);
   if (argc != 3) {
-    g_printerr("ior: compare takes two inputs, A and B ('ior compare --help')\n");
+    ior::report_usage("compare takes two inputs, A and B ('ior compare --help')");
     return IOR_EXIT_USAGE;
   }
 

@@ -3,16 +3,16 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "view/component-view.h"
-#include "input/corbaloc.h"
-#include "iop/wire/cdr.h"
 #include "commands/load-one.h"
+#include "common/report.h"
+#include "input/corbaloc.h"
 #include "view/ref-view.h"
 #include "wire/names.h"
+#include "wire/tags.h"
 
 namespace {
 
-constexpr guint32 kTagAlternateIiopAddress = 3;
+using ior::wire::Field;
 
 std::string url_host(const char *host) {
   std::string h = host ? host : "";
@@ -32,17 +32,16 @@ std::string address(GIOP_VersionIndex v, const char *host, guint16 port) {
   return std::string("iiop:") + version_text(v) + "@" + url_host(host) + ":" + std::to_string(port);
 }
 
-// An alternate address component: host and port in an encapsulation, read
-// with the module's cursor.
-bool alternate(const RawComponent &c, std::string *host, guint16 *port) {
-  RecvBuffer *view = giop_recv_buffer_new_encapsulation(c.data.data(), c.data.size());
-  if (!view) return false;
-  char *h = iop::cdr::get_string(view);
-  bool ok = h && iop::cdr::get_ushort(view, port);
-  if (ok) *host = h;
-  g_free(h);
-  giop_recv_buffer_unuse(view);
-  return ok;
+// The alternate addresses of a profile that the walk could read.
+void add_alternates(std::string *addrs, const ior::wire::Tree &t, guint32 profile, GIOP_VersionIndex v) {
+  for (guint32 c : ior::wire::children(t, t.child(profile, Field::kComponents))) {
+    guint32 data = t[c].value == ior::wire::kTagAlternateIiopAddress ? t.child(c, Field::kComponentData)
+                                                                      : ior::wire::kNoNode;
+    if (data == ior::wire::kNoNode) continue;
+    std::string host = t.text(t.child(data, Field::kAlternateHost));
+    auto port = guint16(t[t.child(data, Field::kAlternatePort)].value);
+    if (url_safe_host(host.c_str())) addrs->append(",").append(address(v, host.c_str(), port));
+  }
 }
 
 }  // namespace
@@ -66,7 +65,7 @@ int ior_cmd_corbaloc(int argc, char **argv) {
   }
   g_option_context_free(ctx);
   if (argc != 2) {
-    g_printerr("ior: corbaloc takes one INPUT ('ior corbaloc --help')\n");
+    ior::report_usage("corbaloc takes one INPUT ('ior corbaloc --help')");
     return IOR_EXIT_USAGE;
   }
 
@@ -85,22 +84,16 @@ int ior_cmd_corbaloc(int argc, char **argv) {
     }
     auto *iiop = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p);
     if (!url_safe_host(iiop->host)) {
-      g_printerr("ior: %s: profile %" G_GSIZE_FORMAT ": its host cannot be written in a URL\n", label.c_str(), i);
+      ior::report(ior::Grade::kError, label, "profile " + std::to_string(i) + ": its host cannot be written in a URL");
       return IOR_EXIT_BAD_INPUT;
     }
     if (!addrs.empty()) addrs += ",";
     addrs += address(iiop->iiop_version, iiop->host, iiop->port);
-    if (i < ref.raw.size())
-      for (const RawComponent &c : ref.raw[i].components) {
-        std::string host;
-        guint16 port;
-        if (c.tag == kTagAlternateIiopAddress && alternate(c, &host, &port) && url_safe_host(host.c_str()))
-          addrs.append(",").append(address(iiop->iiop_version, host.c_str(), port));
-      }
+    add_alternates(&addrs, ref.tree, ref.profiles[i], iiop->iiop_version);
   }
   if (addrs.empty()) {
-    g_printerr("ior: %s: no IIOP profile, so no corbaloc: URL (profiles: %s)\n", label.c_str(),
-               others.empty() ? "none" : others.c_str());
+    ior::report(ior::Grade::kError, label,
+                "no IIOP profile, so no corbaloc: URL (profiles: " + (others.empty() ? std::string("none") : others) + ")");
     return IOR_EXIT_BAD_INPUT;
   }
   const IOP_ObjectKey *key = ref.obj->object_key;

@@ -2,8 +2,9 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "common/report.h"
 #include "input/input-stream.h"
-#include "ref/ref-decode.h"
+#include "ref/decoded.h"
 #include "view/ref-view.h"
 
 namespace {
@@ -23,20 +24,14 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     GError *error = nullptr;
     InputStream::Result r = in.next(&text, &label, &error);
     if (r == InputStream::kEnd) break;
-    if (r == InputStream::kError) {
-      g_printerr("ior: %s: %s\n", label.c_str(), error->message);
-      g_error_free(error);
-      ok = false;
-      continue;
-    }
     DecodedRef ref;
-    if (!ior_decode_text(text.c_str(), &ref, &error)) {
-      g_printerr("ior: %s: %s\n", label.c_str(), error->message);
+    if (r == InputStream::kError || !ior_decode_text(text.c_str(), &ref, &error, ior::wire::Detail::kSummary)) {
+      ior::report_error(label, error);
       g_error_free(error);
       ok = false;
       continue;
     }
-    for (const std::string &note : ref.notes) g_printerr("ior: %s: note: %s\n", label.c_str(), note.c_str());
+    for (const std::string &note : ref.notes) ior::report(ior::Grade::kNote, label, note);
     GString *out = g_string_new(nullptr);
     if (opts.rewrite) {
       char *s = ior_ref_rewrite(&ref);
@@ -89,7 +84,7 @@ int ior_cmd_decode(int argc, char **argv) {
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else if (opts.json && opts.rewrite) {
-    g_printerr("ior: --json and --rewrite do not go together\n");
+    ior::report_usage("--json and --rewrite do not go together");
     status = IOR_EXIT_USAGE;
   } else {
     bool first = true;

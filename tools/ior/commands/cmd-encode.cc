@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "common/report.h"
 #include "platform/objref.h"
 #include "ref/server-config.h"
 
@@ -116,7 +117,7 @@ int ior_cmd_encode(int argc, char **argv) {
     Brenk_OAObject_free(oa);
     Brenk_ORB_destroy(orb);
   } else {
-    g_printerr("ior: %s\n", error->message);
+    ior::report_usage(error->message);
     g_error_free(error);
   }
   g_byte_array_unref(key);

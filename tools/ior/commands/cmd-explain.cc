@@ -2,8 +2,10 @@
 #include <cstdio>
 
 #include "commands/commands.h"
-#include "wire/explain-walk.h"
+#include "common/report.h"
 #include "input/input-stream.h"
+#include "view/explain-text.h"
+#include "wire/walk.h"
 
 namespace {
 
@@ -18,24 +20,24 @@ bool explain_input(const char *arg, bool *first) {
     InputStream::Result r = in.next_octets(&octets, &label, &error);
     if (r == InputStream::kEnd) break;
     if (r == InputStream::kError) {
-      g_printerr("ior: %s: %s\n", label.c_str(), error->message);
+      ior::report_error(label, error);
       g_error_free(error);
       ok = false;
       continue;
     }
     gsize len;
     auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
-    ExplainResult walk = explain_ior(data, len);
+    ior::wire::Tree walk = ior::wire::walk(data, len);
     GString *out = g_string_new(nullptr);
     if (!*first) g_string_append_c(out, '\n');
     *first = false;
     g_string_append_printf(out, "%s: %" G_GSIZE_FORMAT " octets\n", label.c_str(), len);
-    explain_render(out, data, len, walk);
+    ior::view::explain_render(out, walk);
     fwrite(out->str, 1, out->len, stdout);
     fflush(stdout);
     g_string_free(out, TRUE);
-    if (!walk.ok) {
-      g_printerr("ior: %s: %s\n", label.c_str(), walk.message().c_str());
+    if (!walk.ok()) {
+      ior::report(ior::Grade::kError, label, walk.stop_message());
       ok = false;
     }
     g_bytes_unref(octets);

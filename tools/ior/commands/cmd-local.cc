@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "common/report.h"
 #include "view/print-records.h"
 #include "ref/server-config.h"
 
@@ -50,7 +51,7 @@ int ior_cmd_local(int argc, char **argv) {
     g_string_free(out, TRUE);
     Brenk_ORB_destroy(orb);
   } else {
-    g_printerr("ior: %s\n", error->message);
+    ior::report_usage(error->message);
     g_error_free(error);
   }
   g_free(giop);

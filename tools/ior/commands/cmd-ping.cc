@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "common/report.h"
 #include "view/component-view.h"
 #include "commands/load-one.h"
 #include "net/ping.h"
@@ -32,13 +33,14 @@ int ping(const char *arg, double timeout) {
   for (GSList *l = ref.nil ? nullptr : ref.obj->profile_list; l && !found; l = l->next, index++)
     found = IOP_profile_get_info(ref.obj, l->data, &t.version, &proto, &host, &service, &ssl, port_buf);
   if (!found) {
-    g_printerr("ior: %s: no profile that this ORB can connect through\n", label.c_str());
+    ior::report(ior::Grade::kError, label, "no profile that this ORB can connect through");
     return IOR_EXIT_BAD_INPUT;
   }
   index--;
   if (g_strcmp0(proto, "IPv4") && g_strcmp0(proto, "IPv6") && g_strcmp0(proto, "UNIX")) {
-    g_printerr("ior: %s: profiles[%u] names protocol \"%s\", which ping does not speak\n", label.c_str(), index,
-               text_escape(proto).c_str());
+    ior::report(ior::Grade::kError, label,
+                "profiles[" + std::to_string(index) + "] names protocol \"" + text_escape(proto) +
+                    "\", which ping does not speak");
     return IOR_EXIT_BAD_INPUT;
   }
   t.protocol = proto;
@@ -50,7 +52,7 @@ int ping(const char *arg, double timeout) {
   PingResult result{};
   GError *error = nullptr;
   if (!ior_ping(&t, timeout, &result, &error)) {
-    g_printerr("ior: %s: %s\n", label.c_str(), error->message);
+    ior::report_error(label, error);
     g_error_free(error);
     return IOR_EXIT_BAD_INPUT;
   }
@@ -71,7 +73,7 @@ int ping(const char *arg, double timeout) {
       g_string_free(out, TRUE);
       status = IOR_EXIT_OK;
     } else {
-      g_printerr("ior: %s: the forward reference: %s\n", label.c_str(), error->message);
+      ior::report(ior::Grade::kError, label, std::string("the forward reference: ") + error->message);
       g_error_free(error);
     }
     g_bytes_unref(result.reply.forward);
@@ -106,10 +108,10 @@ int ior_cmd_ping(int argc, char **argv) {
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else if (!(timeout > 0 && timeout <= kMaxTimeout)) {
-    g_printerr("ior: --timeout must be more than 0 and at most %g seconds\n", kMaxTimeout);
+    ior::report_usagef("--timeout must be more than 0 and at most %g seconds", kMaxTimeout);
     status = IOR_EXIT_USAGE;
   } else if (argc > 2) {
-    g_printerr("ior: ping takes one INPUT\n");
+    ior::report_usage("ping takes one INPUT");
     status = IOR_EXIT_USAGE;
   } else {
     status = ping(argc > 1 ? argv[1] : "-", timeout);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "common/report.h"
 #include "commands/load-one.h"
 #include "ref/ref-rewrite.h"
 #include "view/ref-view.h"
@@ -78,24 +79,24 @@ int run(int argc, char **argv, const Options &o) {
   RewriteOptions opts;
   GError *error = nullptr;
   if (!o.host) {
-    g_printerr("ior: rewrite needs --host HOST\n");
+    ior::report_usage("rewrite needs --host HOST");
     return IOR_EXIT_USAGE;
   }
   if (!rewrite_parse_host(o.host, &opts.host, &error) || (o.port && !rewrite_parse_port(o.port, &opts.port, &error)) ||
       (o.ssl_port && !rewrite_parse_port(o.ssl_port, &opts.ssl_port, &error))) {
-    g_printerr("ior: %s\n", error->message);
+    ior::report_usage(error->message);
     g_error_free(error);
     return IOR_EXIT_USAGE;
   }
   if (argc > 2) {
-    g_printerr("ior: rewrite takes one INPUT\n");
+    ior::report_usage("rewrite takes one INPUT");
     return IOR_EXIT_USAGE;
   }
   DecodedRef before;
   std::string label;
   if (!load_one(argc > 1 ? argv[1] : "-", &before, &label)) return IOR_EXIT_BAD_INPUT;
   if (before.nil) {
-    g_printerr("ior: %s: the nil reference has no address to rewrite\n", label.c_str());
+    ior::report(ior::Grade::kError, label, "the nil reference has no address to rewrite");
     return IOR_EXIT_BAD_INPUT;
   }
   gsize len;
@@ -105,7 +106,7 @@ int run(int argc, char **argv, const Options &o) {
   if (!rewritten || !ior_decode_octets(rewritten, &after, &error)) {
     // The readers accepted the input, so a rewrite that does not read back
     // is the tool's own fault.
-    g_printerr("ior: %s: %s\n", label.c_str(), error->message);
+    ior::report_error(label, error);
     g_error_free(error);
     if (rewritten) g_bytes_unref(rewritten);
     return IOR_EXIT_BAD_INPUT;

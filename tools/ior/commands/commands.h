@@ -3,10 +3,9 @@
 #ifndef IOR_COMMANDS_H
 #define IOR_COMMANDS_H
 
-// 3: `ior check --strict` found warnings.
-enum IorExit { IOR_EXIT_OK = 0, IOR_EXIT_BAD_INPUT = 1, IOR_EXIT_USAGE = 2, IOR_EXIT_WARNINGS = 3 };
-
 #include <glib.h>
+
+#include "common/exit.h"
 
 // Parses a command's options; on a parse error prints "ior: <message>" and
 // returns false (the command then exits with IOR_EXIT_USAGE).

@@ -1,5 +1,6 @@
 #include "commands/load-one.h"
 
+#include "common/report.h"
 #include "input/input-stream.h"
 
 bool load_one(const char *arg, DecodedRef *ref, std::string *label) {
@@ -9,14 +10,14 @@ bool load_one(const char *arg, DecodedRef *ref, std::string *label) {
   InputStream::Result r = in.next(&text, label, &error);
   if (in.report_if_empty()) return false;
   if (r == InputStream::kReference && in.next(&second, &second_label, nullptr) == InputStream::kReference) {
-    g_printerr("ior: %s: holds more than one reference (the second at %s)\n", in.name().c_str(), second_label.c_str());
+    ior::report(ior::Grade::kError, in.name(), "holds more than one reference (the second at " + second_label + ")");
     return false;
   }
   if (r == InputStream::kError || !ior_decode_text(text.c_str(), ref, &error)) {
-    g_printerr("ior: %s: %s\n", label->c_str(), error->message);
+    ior::report_error(*label, error);
     g_error_free(error);
     return false;
   }
-  for (const std::string &note : ref->notes) g_printerr("ior: %s: note: %s\n", label->c_str(), note.c_str());
+  for (const std::string &note : ref->notes) ior::report(ior::Grade::kNote, *label, note);
   return true;
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ref/ref-decode.h"
+#include "ref/decoded.h"
 
 // FALSE with the message printed (ior: LABEL: ...) when the input cannot
 // be read, holds no reference or more than one, or does not decode. Notes

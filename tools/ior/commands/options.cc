@@ -1,11 +1,12 @@
 #include <glib.h>
 
 #include "commands/commands.h"
+#include "common/report.h"
 
 bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv) {
   GError *error = nullptr;
   if (g_option_context_parse(ctx, argc, argv, &error)) return true;
-  g_printerr("ior: %s\n", error->message);
+  ior::report_usage(error->message);
   g_error_free(error);
   return false;
 }

@@ -1,28 +1,22 @@
 #include "view/component-view.h"
 
-#include "iop/scope-exit.h"
-#include "iop/wire/cdr.h"
-#include "wire/names.h"
 #include "common/text-escape.h"
+#include "iop/iop-profiles.h"
+#include "wire/names.h"
+#include "wire/tags.h"
 
-namespace cdr = iop::cdr;
+using ior::wire::children;
+using ior::wire::Field;
+using ior::wire::kNoNode;
+using ior::wire::Node;
+using ior::wire::Remark;
+using ior::wire::Tree;
 
 namespace {
 
-constexpr guint32 kTagOrbType = 0;
-constexpr guint32 kTagPolicies = 2;
-constexpr guint32 kTagAlternateIiopAddress = 3;
-constexpr guint32 kTagCsiSecMechList = 33;
+std::string hex_of(const Tree &t, guint32 n) { return hex_string(t.value_octets(t[n]), t[n].value_length); }
 
-// An octet sequence off the wire, released when it goes.
-struct Octets {
-  CORBA_sequence_CORBA_octet seq{};
-  ~Octets() { g_free(seq._buffer); }
-  bool read(RecvBuffer *b) { return cdr::get_raw_octets(b, &seq); }
-  std::string hex() const { return hex_string(seq._buffer, seq._length); }
-};
-
-// Names a code set by its registry id.
+// A code set by its registry id.
 ViewNode code_set(const std::string &key, guint32 id) {
   ViewNode n;
   n.key = key;
@@ -33,144 +27,87 @@ ViewNode code_set(const std::string &key, guint32 id) {
 }
 
 // CodeSetComponent: native code set, then the conversion code sets.
-bool code_set_component(RecvBuffer *view, ViewNode &out) {
-  guint32 native, count;
-  if (!cdr::get_ulong(view, &native) || !cdr::get_ulong(view, &count) || !cdr::run_fits(view, guint64(count) * 4))
-    return false;
-  out.add(code_set("native", native));
+void code_set_component(const Tree &t, guint32 cs, ViewNode &out) {
+  out.add(code_set("native", guint32(t[t.child(cs, Field::kNativeCodeSet)].value)));
   ViewNode &conv = out.add_array("conversion_code_sets");
-  for (guint32 i = 0; i < count; i++) {
-    guint32 id;
-    if (!cdr::get_ulong(view, &id)) return false;
-    conv.add(code_set("", id));
-  }
-  return true;
+  for (guint32 c : children(t, t.child(cs, Field::kConversionCodeSets)))
+    if (t[c].field == Field::kConversionCodeSet) conv.add(code_set("", guint32(t[c].value)));
 }
 
-bool code_sets(RecvBuffer *view, ViewNode &out) {
-  return code_set_component(view, out.add_object("char")) && code_set_component(view, out.add_object("wchar"));
-}
-
-bool orb_type(RecvBuffer *view, ViewNode &out) {
-  guint32 id;
-  if (!cdr::get_ulong(view, &id)) return false;
-  out.add_string("orb_type", hex32(id));
-  return true;
-}
-
-bool alternate_address(RecvBuffer *view, ViewNode &out) {
-  char *host = cdr::get_string(view);
-  if (!host) return false;
-  iop::ScopeExit release([host] { g_free(host); });
-  guint16 port;
-  if (!cdr::get_ushort(view, &port)) return false;
-  std::string h = text_escape(host);
-  out.add_string("host", h, true);
-  out.add_int("port", port);
-  out.add_string("address", address_text(h, port));
-  return true;
-}
-
-// sequence<PolicyValue>: each a policy type and its CDR octets.
-bool policies(RecvBuffer *view, ViewNode &out) {
-  guint32 count;
-  if (!cdr::get_ulong(view, &count)) return false;
+void policies(const Tree &t, guint32 data, ViewNode &out) {
   ViewNode &list = out.add_array("policies");
-  for (guint32 i = 0; i < count; i++) {
-    guint32 type;
-    Octets value;
-    if (!cdr::get_ulong(view, &type) || !value.read(view)) return false;
-    ViewNode &p = list.add(ViewNode{});
-    p.add_int("policy_type", type);
-    p.add_string("value", value.hex());
+  for (guint32 p : children(t, t.child(data, Field::kPolicies))) {
+    if (t[p].field != Field::kPolicy) continue;
+    ViewNode &v = list.add(ViewNode{});
+    v.add_int("policy_type", gint64(t[t.child(p, Field::kPolicyType)].value));
+    v.add_string("value", hex_of(t, t.child(p, Field::kPolicyValue)));
   }
-  return true;
 }
 
-bool csi_mech(RecvBuffer *view, ViewNode &m) {
-  guint16 requires_;
-  guint32 transport_tag;
-  Octets transport;
-  if (!cdr::get_ushort(view, &requires_) || !cdr::get_ulong(view, &transport_tag) || !transport.read(view))
-    return false;
-  m.add_int("target_requires", requires_);
-  ViewNode &t = m.add_object("transport_mech");
-  t.add_int("tag", transport_tag);
-  t.add_string("tag_name", component_tag_name(transport_tag));
-  t.add_string("hex", transport.hex());
+gint64 number(const Tree &t, guint32 parent, Field f) { return gint64(t[t.child(parent, f)].value); }
 
-  guint16 as_supports, as_requires;
-  Octets mech, target_name;
-  if (!cdr::get_ushort(view, &as_supports) || !cdr::get_ushort(view, &as_requires) || !mech.read(view) ||
-      !target_name.read(view))
-    return false;
-  ViewNode &as = m.add_object("as_context");
-  as.add_int("target_supports", as_supports);
-  as.add_int("target_requires", as_requires);
-  as.add_string("client_authentication_mech", mech.hex());
-  as.add(key_view("target_name", target_name.seq._buffer, target_name.seq._length));
+// The two ushorts every CSI context begins with; the first target_requires
+// child of a mechanism is its own, so contexts look past it.
+void supports_requires(const Tree &t, guint32 ctx, ViewNode &out) {
+  out.add_int("target_supports", number(t, ctx, Field::kCsiTargetSupports));
+  out.add_int("target_requires", number(t, ctx, Field::kCsiTargetRequires));
+}
 
-  guint16 sas_supports, sas_requires;
-  guint32 n_authorities;
-  if (!cdr::get_ushort(view, &sas_supports) || !cdr::get_ushort(view, &sas_requires) ||
-      !cdr::get_ulong(view, &n_authorities))
-    return false;
-  ViewNode &sas = m.add_object("sas_context");
-  sas.add_int("target_supports", sas_supports);
-  sas.add_int("target_requires", sas_requires);
-  ViewNode &auths = sas.add_array("privilege_authorities");
-  for (guint32 i = 0; i < n_authorities; i++) {
-    guint32 syntax;
-    Octets name;
-    if (!cdr::get_ulong(view, &syntax) || !name.read(view)) return false;
-    ViewNode &a = auths.add(ViewNode{});
-    a.add_int("syntax", syntax);
-    a.add_string("name", name.hex());
+void csi_mechanism(const Tree &t, guint32 m, ViewNode &out) {
+  out.add_int("target_requires", number(t, m, Field::kCsiTargetRequires));
+  guint32 transport = t.child(m, Field::kCsiTransportMech);
+  ViewNode &tr = out.add_object("transport_mech");
+  guint32 tag = guint32(number(t, transport, Field::kCsiTransportTag));
+  tr.add_int("tag", tag);
+  tr.add_string("tag_name", component_tag_name(tag));
+  tr.add_string("hex", hex_of(t, t.child(transport, Field::kCsiTransportData)));
+
+  guint32 as = t.child(m, Field::kCsiAsContext);
+  ViewNode &a = out.add_object("as_context");
+  supports_requires(t, as, a);
+  a.add_string("client_authentication_mech", hex_of(t, t.child(as, Field::kCsiClientAuthMech)));
+  a.add(key_view("target_name", t, t.child(as, Field::kCsiTargetName)));
+
+  guint32 sas = t.child(m, Field::kCsiSasContext);
+  ViewNode &s = out.add_object("sas_context");
+  supports_requires(t, sas, s);
+  ViewNode &auths = s.add_array("privilege_authorities");
+  for (guint32 x : children(t, t.child(sas, Field::kCsiAuthorities))) {
+    if (t[x].field != Field::kCsiAuthority) continue;
+    ViewNode &e = auths.add(ViewNode{});
+    e.add_int("syntax", number(t, x, Field::kCsiSyntax));
+    e.add_string("name", hex_of(t, t.child(x, Field::kCsiAuthorityName)));
   }
-  guint32 n_naming, identity_types;
-  if (!cdr::get_ulong(view, &n_naming)) return false;
-  ViewNode &naming = sas.add_array("supported_naming_mechanisms");
-  for (guint32 i = 0; i < n_naming; i++) {
-    Octets oid;
-    if (!oid.read(view)) return false;
+  ViewNode &naming = s.add_array("supported_naming_mechanisms");
+  for (guint32 x : children(t, t.child(sas, Field::kCsiNamingMechs))) {
+    if (t[x].field != Field::kCsiNamingMech) continue;
     ViewNode n;
     n.kind = ViewNode::kString;
-    n.str = oid.hex();
+    n.str = hex_of(t, x);
     naming.add(std::move(n));
   }
-  if (!cdr::get_ulong(view, &identity_types)) return false;
-  sas.add_int("supported_identity_types", identity_types);
-  return true;
+  s.add_int("supported_identity_types", number(t, sas, Field::kCsiIdentityTypes));
 }
 
-// CompoundSecMechList: a boolean right behind the byte-order octet, then
-// the mechanisms.
-bool csi_sec_mech_list(RecvBuffer *view, ViewNode &out) {
-  if (!cdr::fits(view, 1)) return false;
-  out.add_bool("stateful", view->read_pos[0] != 0);
-  cdr::align(view, 2);  // steps over the boolean, at offset 1
-  guint32 count;
-  if (!cdr::get_ulong(view, &count)) return false;
-  ViewNode &mechs = out.add_array("mechanisms");
-  for (guint32 i = 0; i < count; i++)
-    if (!csi_mech(view, mechs.add(ViewNode{}))) return false;
-  return true;
+void csi_mechanisms(const Tree &t, guint32 data, ViewNode &out) {
+  out.add_bool("stateful", t[t.child(data, Field::kCsiStateful)].value != 0);
+  ViewNode &list = out.add_array("mechanisms");
+  for (guint32 m : children(t, t.child(data, Field::kCsiMechanisms)))
+    if (t[m].field == Field::kCsiMechanism) csi_mechanism(t, m, list.add(ViewNode{}));
 }
 
-// Decodes an encapsulated component with one of the readers above; what
-// does not parse is only noted: the reference is still valid.
-void decode_encapsulated(const RawComponent &raw, bool (*reader)(RecvBuffer *, ViewNode &), ViewNode &out) {
-  RecvBuffer *view = giop_recv_buffer_new_encapsulation(raw.data.data(), raw.data.size());
-  ViewNode fields;
-  bool ok = view && reader(view, fields);
-  giop_recv_buffer_unuse(view);
-  if (ok)
-    for (ViewNode &f : fields.items) out.add(std::move(f));
-  else
-    out.add_string("note", "contents do not parse; shown as hex");
+bool has_remark(const Tree &t, guint32 n, Remark r) {
+  for (const auto &d : t.diagnostics)
+    if (d.node == n && d.remark == r) return true;
+  return false;
 }
 
 }  // namespace
+
+std::string escaped_text(const Tree &t, guint32 node) {
+  const Node &n = t[node];
+  return text_escape(t.value_octets(n), n.value_length ? n.value_length - 1 : 0);
+}
 
 std::string address_text(const std::string &escaped_host, guint16 port) {
   bool ipv6 = escaped_host.find(':') != std::string::npos;
@@ -185,31 +122,48 @@ ViewNode key_view(const std::string &name, const guint8 *data, gsize len) {
   return k;
 }
 
-ViewNode component_view(const RawComponent &raw, const IOP_Component_rec *rec) {
-  ViewNode c;
-  c.add_int("tag", raw.tag);
-  c.add_string("tag_name", component_tag_name(raw.tag));
-  if (raw.tag == IOP_TAG_SSL_SEC_TRANS && rec) {
-    auto *ssl = reinterpret_cast<const IOP_TAG_SSL_SEC_TRANS_rec *>(rec);
-    c.add_int("target_supports", ssl->target_supports);
-    c.add_int("target_requires", ssl->target_requires);
-    c.add_int("port", ssl->port);
-  } else if (raw.tag == IOP_TAG_GENERIC_SSL_SEC_TRANS && rec) {
-    auto *gssl = reinterpret_cast<const IOP_TAG_GENERIC_SSL_SEC_TRANS_rec *>(rec);
-    c.add_string("service", text_escape(gssl->service), true);
-  } else if (raw.tag == IOP_TAG_COMPLETE_OBJECT_KEY) {
-    c.add(key_view("object_key", raw.data.data(), raw.data.size()));
-  } else if (raw.tag == IOP_TAG_CODE_SETS) {
-    decode_encapsulated(raw, code_sets, c);
-  } else if (raw.tag == kTagOrbType) {
-    decode_encapsulated(raw, orb_type, c);
-  } else if (raw.tag == kTagAlternateIiopAddress) {
-    decode_encapsulated(raw, alternate_address, c);
-  } else if (raw.tag == kTagPolicies) {
-    decode_encapsulated(raw, policies, c);
-  } else if (raw.tag == kTagCsiSecMechList) {
-    decode_encapsulated(raw, csi_sec_mech_list, c);
+ViewNode key_view(const std::string &name, const Tree &t, guint32 node) {
+  return key_view(name, t.value_octets(t[node]), t[node].value_length);
+}
+
+ViewNode component_view(const Tree &t, guint32 c) {
+  auto tag = guint32(t[c].value);
+  ViewNode v;
+  v.add_int("tag", tag);
+  v.add_string("tag_name", component_tag_name(tag));
+  guint32 data = t.child(c, Field::kComponentData);
+  guint32 octets = data;
+  if (data == kNoNode) {
+    octets = t.child(c, Field::kComponentKey);
+    if (octets != kNoNode) {
+      v.add(key_view("object_key", t, octets));
+    } else {
+      octets = t.child(c, Field::kComponentRaw);
+      if (has_remark(t, octets, Remark::kNotDecoded)) v.add_string("note", "contents do not parse; shown as hex");
+    }
+  } else if (tag == IOP_TAG_SSL_SEC_TRANS) {
+    bool wide = t.child(data, Field::kSslSupportsWide) != kNoNode;
+    v.add_int("target_supports", number(t, data, wide ? Field::kSslSupportsWide : Field::kSslSupports));
+    v.add_int("target_requires", number(t, data, wide ? Field::kSslRequiresWide : Field::kSslRequires));
+    v.add_int("port", number(t, data, wide ? Field::kSslPortPacked : Field::kSslPort));
+  } else if (tag == IOP_TAG_GENERIC_SSL_SEC_TRANS) {
+    v.add_string("service", escaped_text(t, t.child(data, Field::kGenericSslService)), true);
+  } else if (tag == IOP_TAG_CODE_SETS) {
+    code_set_component(t, t.child(data, Field::kCodeSetsChar), v.add_object("char"));
+    code_set_component(t, t.child(data, Field::kCodeSetsWchar), v.add_object("wchar"));
+  } else if (tag == ior::wire::kTagOrbType) {
+    v.add_string("orb_type", hex32(guint32(number(t, data, Field::kOrbType))));
+  } else if (tag == ior::wire::kTagAlternateIiopAddress) {
+    std::string host = escaped_text(t, t.child(data, Field::kAlternateHost));
+    auto port = guint16(number(t, data, Field::kAlternatePort));
+    v.add_string("host", host, true);
+    v.add_int("port", port);
+    v.add_string("address", address_text(host, port));
+  } else if (tag == ior::wire::kTagPolicies) {
+    policies(t, data, v);
+  } else if (tag == ior::wire::kTagCsiSecMechList) {
+    csi_mechanisms(t, data, v);
   }
-  c.add_string("hex", hex_string(raw.data.data(), raw.data.size()));
-  return c;
+  v.add_string("hex", hex_of(t, octets));
+  return v;
 }

@@ -1,22 +1,22 @@
-/* Components for display: the fields of the records the module keeps, and
- * for the standard components it keeps as raw octets, their contents
- * decoded with the module's CDR cursor from the octets as received. */
-#ifndef IOR_COMPONENT_VIEW_H
-#define IOR_COMPONENT_VIEW_H
+/* A component of the walk's tree as a view object: tag, name, its fields
+ * as the walk read them (the standard components the module keeps as raw
+ * octets decoded where they parse), and its octets in hex. */
+#ifndef IOR_VIEW_COMPONENT_VIEW_H
+#define IOR_VIEW_COMPONENT_VIEW_H
 
-#include "iop/iop-profiles.h"
-#include "wire/profile-walk.h"
 #include "view/view-node.h"
+#include "wire/tree.h"
 
-// One component as a view object: tag, tag_name, decoded fields, hex. rec
-// is the module's record for it, or NULL when the record list and the
-// octets do not line up.
-ViewNode component_view(const RawComponent &raw, const IOP_Component_rec *rec);
+ViewNode component_view(const ior::wire::Tree &t, guint32 component);
 
 // An object key (or any octets that are one) as {hex, text}.
 ViewNode key_view(const std::string &name, const guint8 *data, gsize len);
+ViewNode key_view(const std::string &name, const ior::wire::Tree &t, guint32 node);
 
 // "host:port", with an IPv6 address in brackets.
 std::string address_text(const std::string &escaped_host, guint16 port);
+
+// A string field of the tree, escaped for display.
+std::string escaped_text(const ior::wire::Tree &t, guint32 node);
 
 #endif

@@ -33,8 +33,18 @@ std::string counted(const Tree &t, const Node &n) {
   return s;
 }
 
-// What an item means, as one line of text.
-std::string meaning(const Tree &t, const Node &n) {
+}  // namespace
+
+std::pair<gsize, gsize> explain_span(const Tree &t, guint32 i) {
+  const Node &n = t[i];
+  // A run's line shows its contents; its length has a line of its own.
+  Kind kind = wire::field_info(n.field).kind;
+  bool run = n.role == Role::kValue && (kind == Kind::kString || kind == Kind::kOctets);
+  return run ? std::pair{n.value_offset, n.value_length} : std::pair{n.offset, n.length};
+}
+
+std::string explain_meaning(const Tree &t, guint32 i) {
+  const Node &n = t[i];
   std::string v = std::to_string(n.value);
   switch (n.role) {
     case Role::kPadding:
@@ -118,6 +128,8 @@ std::string meaning(const Tree &t, const Node &n) {
   }
 }
 
+namespace {
+
 // Items that have a line of their own: every octet of the reference lies
 // in exactly one of them.
 bool has_line(const Node &n) {
@@ -140,11 +152,7 @@ bool has_line(const Node &n) {
 void line(GString *out, const Tree &t, guint32 i) {
   constexpr gsize kPerLine = 8;
   const Node &n = t[i];
-  // A run's line shows its contents; its length has a line of its own.
-  Kind kind = wire::field_info(n.field).kind;
-  bool run = n.role == Role::kValue && (kind == Kind::kString || kind == Kind::kOctets);
-  gsize offset = run ? n.value_offset : n.offset;
-  gsize len = run ? n.value_length : n.length;
+  auto [offset, len] = explain_span(t, i);
   gsize shown = MIN(len, offset <= t.size ? t.size - offset : 0);
   g_string_append_printf(out, "%6" G_GSIZE_FORMAT "  ", offset);
   static const char kHex[] = "0123456789abcdef";
@@ -162,7 +170,7 @@ void line(GString *out, const Tree &t, guint32 i) {
   std::string path = t.path(i);
   g_string_append(out, path.empty() ? "-" : path.c_str());
   g_string_append(out, "  ");
-  g_string_append(out, meaning(t, n).c_str());
+  g_string_append(out, explain_meaning(t, i).c_str());
   g_string_append_c(out, '\n');
   for (gsize row = kPerLine; row < shown; row += kPerLine) {
     g_string_append_printf(out, "%6" G_GSIZE_FORMAT "  ", offset + row);
@@ -176,20 +184,26 @@ void line(GString *out, const Tree &t, guint32 i) {
   }
 }
 
-void visit(GString *out, const Tree &t, guint32 i) {
+void visit(std::vector<guint32> *out, const Tree &t, guint32 i) {
   const Node &n = t[i];
   Kind kind = wire::field_info(n.field).kind;
   // A run's length and padding come before its contents.
   bool run = n.role == Role::kValue && (kind == Kind::kString || kind == Kind::kOctets);
-  if (!run && has_line(n)) line(out, t, i);
+  if (!run && has_line(n)) out->push_back(i);
   for (guint32 c : wire::children(t, i)) visit(out, t, c);
-  if (run && has_line(n)) line(out, t, i);
+  if (run && has_line(n)) out->push_back(i);
 }
 
 }  // namespace
 
+std::vector<guint32> explain_lines(const Tree &t) {
+  std::vector<guint32> lines;
+  if (!t.nodes.empty()) visit(&lines, t, 0);
+  return lines;
+}
+
 void explain_render(GString *out, const Tree &t) {
-  if (!t.nodes.empty()) visit(out, t, 0);
+  for (guint32 i : explain_lines(t)) line(out, t, i);
 }
 
 }  // namespace ior::view

@@ -5,6 +5,10 @@
 #ifndef IOR_VIEW_EXPLAIN_TEXT_H
 #define IOR_VIEW_EXPLAIN_TEXT_H
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <glib.h>
 
 #include "wire/tree.h"
@@ -12,6 +16,13 @@
 namespace ior::view {
 
 void explain_render(GString *out, const wire::Tree &t);
+
+// The nodes that have a line, in the order of their octets: on a
+// reference that reads, they cover every octet once.
+std::vector<guint32> explain_lines(const wire::Tree &t);
+// A line's octets (offset, length) and what they mean.
+std::pair<gsize, gsize> explain_span(const wire::Tree &t, guint32 node);
+std::string explain_meaning(const wire::Tree &t, guint32 node);
 
 }  // namespace ior::view
 

@@ -1,31 +1,20 @@
 #include "view/ref-view.h"
 
+#include "common/text-escape.h"
 #include "view/component-view.h"
 #include "wire/names.h"
-#include "common/text-escape.h"
+
+using ior::wire::Field;
+using ior::wire::kNoNode;
+using ior::wire::Tree;
 
 namespace {
 
-GSList *components_of(const IOP_Profile_rec *p) {
-  if (p->tag == IOP_TAG_INTERNET_IOP) return reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p)->components;
-  if (p->tag == IOP_TAG_GENERIC_IOP) return reinterpret_cast<const IOP_TAG_GENERIC_IOP_rec *>(p)->components;
-  if (p->tag == IOP_TAG_MULTIPLE_COMPONENTS)
-    return reinterpret_cast<const IOP_TAG_MULTIPLE_COMPONENTS_rec *>(p)->components;
-  return nullptr;
-}
-
-// The components as received, each next to the module's record for it.
-void add_components(ViewNode &out, const IOP_Profile_rec *p, const RawProfile *raw) {
+// The components as received, in wire order.
+void add_components(ViewNode &out, const Tree &t, guint32 profile) {
   ViewNode &list = out.add_array("components");
-  if (!raw) return;
-  GSList *recs = components_of(p);
-  bool lined_up = g_slist_length(recs) == raw->components.size();
-  for (const RawComponent &c : raw->components) {
-    auto *rec = lined_up && recs ? static_cast<const IOP_Component_rec *>(recs->data) : nullptr;
-    if (rec && rec->tag != c.tag) rec = nullptr;
-    list.add(component_view(c, rec));
-    if (recs) recs = recs->next;
-  }
+  for (guint32 c : ior::wire::children(t, t.child(profile, Field::kComponents)))
+    if (t[c].field == Field::kComponent) list.add(component_view(t, c));
 }
 
 void add_connection(ViewNode &out, CORBA_Object obj, const IOP_Profile_rec *p) {
@@ -42,50 +31,51 @@ void add_connection(ViewNode &out, CORBA_Object obj, const IOP_Profile_rec *p) {
   c.add_bool("ssl", ssl);
 }
 
-void add_key(ViewNode &out, const IOP_ObjectKey *key) {
-  if (key)
-    out.add(key_view("object_key", key->_buffer, key->_length));
-  else
-    out.add(key_view("object_key", nullptr, 0));
+void add_string(ViewNode &out, const char *key, const Tree &t, guint32 p, Field f) {
+  out.add_string(key, escaped_text(t, t.child(p, f)), true);
 }
 
-ViewNode profile_view(const DecodedRef &ref, gsize i, const IOP_Profile_rec *p) {
-  const RawProfile *raw = i < ref.raw.size() && ref.raw[i].tag == p->tag ? &ref.raw[i] : nullptr;
+std::string version_of(const Tree &t, guint32 p) {
+  guint64 v = t[t.child(p, Field::kIiopVersion)].value;
+  return std::to_string(v >> 8) + "." + std::to_string(v & 0xff);
+}
+
+ViewNode profile_view(const DecodedRef &ref, guint32 p, const IOP_Profile_rec *rec) {
+  const Tree &t = ref.tree;
+  auto tag = guint32(t[p].value);
   ViewNode v;
-  v.add_int("tag", p->tag);
-  v.add_string("tag_name", profile_tag_name(p->tag));
-  char *dump = IOP_profile_dump(ref.obj, p);
+  v.add_int("tag", tag);
+  v.add_string("tag_name", profile_tag_name(tag));
+  char *dump = IOP_profile_dump(ref.obj, rec);
   v.add_string("dump", text_escape(dump));
   g_free(dump);
-  if (p->tag == IOP_TAG_INTERNET_IOP) {
-    auto *iiop = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p);
-    v.add_string("iiop_version", version_text(iiop->iiop_version));
-    std::string host = text_escape(iiop->host);
+  if (tag == IOP_TAG_INTERNET_IOP) {
+    v.add_string("iiop_version", version_of(t, p));
+    std::string host = escaped_text(t, t.child(p, Field::kHost));
+    auto port = guint16(t[t.child(p, Field::kPort)].value);
     v.add_string("host", host, true);
-    v.add_int("port", iiop->port);
-    v.add_string("address", address_text(host, iiop->port));
-    add_key(v, ref.profile_keys[i]);
-    add_connection(v, ref.obj, p);
-    add_components(v, p, raw);
-  } else if (p->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
-    add_components(v, p, raw);
-  } else if (p->tag == IOP_TAG_GENERIC_IOP) {
-    auto *giop = reinterpret_cast<const IOP_TAG_GENERIC_IOP_rec *>(p);
-    v.add_string("iiop_version", version_text(giop->iiop_version));
-    v.add_string("protocol_name", text_escape(giop->protocol_name), true);
-    v.add_string("host", text_escape(giop->host), true);
-    v.add_string("service", text_escape(giop->service), true);
-    add_connection(v, ref.obj, p);
-    add_components(v, p, raw);
-  } else if (p->tag == IOP_TAG_BRENK_SPECIFIC) {
-    auto *os = reinterpret_cast<const IOP_TAG_BRENK_SPECIFIC_rec *>(p);
-    v.add_string("socket_path", text_escape(os->socket_path), true);
-    v.add_int("ip6_port", os->ip6_port);
-    add_key(v, ref.profile_keys[i]);
-    add_connection(v, ref.obj, p);
+    v.add_int("port", port);
+    v.add_string("address", address_text(host, port));
+    v.add(key_view("object_key", t, t.child(p, Field::kObjectKey)));
+    add_connection(v, ref.obj, rec);
+    add_components(v, t, p);
+  } else if (tag == IOP_TAG_MULTIPLE_COMPONENTS) {
+    add_components(v, t, p);
+  } else if (tag == IOP_TAG_GENERIC_IOP) {
+    v.add_string("iiop_version", version_of(t, p));
+    add_string(v, "protocol_name", t, p, Field::kProtocolName);
+    add_string(v, "host", t, p, Field::kHost);
+    add_string(v, "service", t, p, Field::kService);
+    add_connection(v, ref.obj, rec);
+    add_components(v, t, p);
+  } else if (tag == IOP_TAG_BRENK_SPECIFIC) {
+    add_string(v, "socket_path", t, p, Field::kSocketPath);
+    v.add_int("ip6_port", gint64(t[t.child(p, Field::kIp6Port)].value));
+    v.add(key_view("object_key", t, t.child(p, Field::kObjectKey)));
+    add_connection(v, ref.obj, rec);
   } else {
-    auto *u = reinterpret_cast<const IOP_UnknownProfile_rec *>(p);
-    v.add_string("hex", hex_string(u->profile_data._buffer, u->profile_data._length));
+    guint32 raw = t.child(p, Field::kProfileRaw);
+    v.add_string("hex", hex_string(t.value_octets(t[raw]), t[raw].value_length));
   }
   return v;
 }
@@ -103,7 +93,7 @@ ViewNode ref_view(const DecodedRef &ref) {
   root.add_string("byte_order", ref.little_endian ? "little" : "big");
   ViewNode &profiles = root.add_array("profiles");
   gsize i = 0;
-  for (GSList *l = ref.obj->profile_list; l; l = l->next, i++)
-    profiles.add(profile_view(ref, i, static_cast<const IOP_Profile_rec *>(l->data)));
+  for (GSList *l = ref.obj->profile_list; l && i < ref.profiles.size(); l = l->next, i++)
+    profiles.add(profile_view(ref, ref.profiles[i], static_cast<const IOP_Profile_rec *>(l->data)));
   return root;
 }

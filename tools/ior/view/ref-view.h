@@ -1,9 +1,10 @@
-/* A decoded reference as a view tree: what `ior decode` shows, in text
- * and in JSON alike. */
-#ifndef IOR_REF_VIEW_H
-#define IOR_REF_VIEW_H
+/* A decoded reference as a view tree: what `ior decode` shows, in text and
+ * in JSON alike. The fields come from the walk's tree; the description
+ * and the connection info from the module's records. */
+#ifndef IOR_VIEW_REF_VIEW_H
+#define IOR_VIEW_REF_VIEW_H
 
-#include "ref/ref-decode.h"
+#include "ref/decoded.h"
 #include "view/view-node.h"
 
 ViewNode ref_view(const DecodedRef &ref);

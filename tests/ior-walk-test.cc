@@ -1,25 +1,30 @@
-// `ior explain`'s walk against the module's readers: on every shipped
-// example, every input of the fuzz corpus and every truncation of each, the
-// walk accepts exactly what Brenk_demarshal_IOR accepts; on crafted damage
-// it names the field, the reason and the offset; and `ior decode` says the
-// same path and offset.
+// The tool's walk against the module's readers: on every shipped example,
+// every input of the fuzz corpus and every truncation of each, the walk
+// accepts exactly what Brenk_demarshal_IOR accepts and stops where it
+// stops; on crafted damage it names the field, the reason and the octet;
+// and `ior decode` says the same.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../fuzz/cdr-writer.h"
-#include "wire/explain-walk.h"
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
-#include "ref/ref-decode.h"
+#include "ref/decoded.h"
+#include "view/explain-text.h"
+#include "wire/walk.h"
 
 using iop_fuzz::Bytes;
 using iop_fuzz::Cdr;
+using ior::wire::Role;
+using ior::wire::Tree;
 
 namespace {
 
-bool readers_accept(const Bytes &b) {
+// Whether the readers accept the octets, and where their cursor stands in
+// the reference's own data when they are done.
+bool readers_accept(const Bytes &b, gsize *stopped = nullptr) {
   RecvBuffer *buf = giop_recv_buffer_new_encapsulation(b.data(), b.size());
   if (!buf) return false;
   std::vector<std::string> notes;
@@ -28,6 +33,7 @@ bool readers_accept(const Bytes &b) {
     NoteCapture quiet(&notes);  // the code sets warning of the omniORB examples
     failed = Brenk_demarshal_IOR(nullptr, buf, nullptr, nullptr);
   }
+  if (stopped) *stopped = gsize(MIN(buf->read_pos, buf->read_end) - buf->storage);
   giop_recv_buffer_unuse(buf);
   return !failed;
 }
@@ -87,47 +93,58 @@ std::vector<std::pair<std::string, Bytes>> references() {
   return refs;
 }
 
-// Items of an accepted reference cover every octet once, in order.
-void expect_contiguous(const ExplainResult &r, gsize len, const std::string &what) {
+// The lines of an accepted reference cover every octet once, in order.
+void expect_contiguous(const Tree &t, const std::string &what) {
   gsize at = 0;
-  for (const ExplainItem &it : r.items) {
-    ASSERT_EQ(it.offset, at) << what << ": " << it.path << " " << it.meaning;
-    at += it.length;
+  for (guint32 i : ior::view::explain_lines(t)) {
+    auto [offset, length] = ior::view::explain_span(t, i);
+    ASSERT_EQ(offset, at) << what << ": " << t.path(i) << " " << ior::view::explain_meaning(t, i);
+    at += length;
   }
-  EXPECT_EQ(at, len) << what;
+  EXPECT_EQ(at, t.size) << what;
 }
 
-TEST(ExplainWalk, AgreesWithTheReadersOnEveryReferenceAndTruncation) {
+TEST(Walk, AgreesWithTheReadersOnEveryReferenceAndTruncation) {
   auto refs = references();
   ASSERT_GE(refs.size(), 6u);
   guint cases = 0;
   for (const auto &[name, octets] : refs) {
     for (gsize n = 1; n <= octets.size(); n++) {
       Bytes cut(octets.begin(), octets.begin() + n);
-      ExplainResult r = explain_ior(cut.data(), cut.size());
-      bool accepted = readers_accept(cut);
-      ASSERT_EQ(r.ok, accepted) << name << " cut to " << n << " octets: " << (r.ok ? "" : r.message());
-      if (r.ok) expect_contiguous(r, cut.size(), name + " cut to " + std::to_string(n));
+      Tree t = ior::wire::walk(cut.data(), cut.size());
+      gsize stopped = 0;
+      bool accepted = readers_accept(cut, &stopped);
+      ASSERT_EQ(t.ok(), accepted) << name << " cut to " << n << " octets: " << (t.ok() ? "" : t.stop_message());
+      if (t.ok()) {
+        expect_contiguous(t, name + " cut to " + std::to_string(n));
+      } else {
+        EXPECT_EQ(t.stop.reader_offset, stopped) << name << " cut to " << n << ": " << t.stop_message();
+      }
+      // A summary stops at the same place with the same words.
+      Tree s = ior::wire::walk(cut.data(), cut.size(), ior::wire::Detail::kSummary);
+      ASSERT_EQ(s.ok(), t.ok());
+      if (!t.ok()) {
+        EXPECT_EQ(s.stop_message(), t.stop_message());
+      }
       cases++;
     }
   }
   EXPECT_GT(cases, 1000u);
 }
 
-TEST(ExplainWalk, DecodeNamesThePathAndOffsetOfTheWalk) {
+TEST(Walk, DecodeSaysWhatTheWalkSays) {
   for (const auto &[name, octets] : references()) {
     for (gsize n = 1; n < octets.size(); n += 7) {
       Bytes cut(octets.begin(), octets.begin() + n);
-      ExplainResult r = explain_ior(cut.data(), cut.size());
-      if (r.ok) continue;
+      Tree t = ior::wire::walk(cut.data(), cut.size());
+      if (t.ok()) continue;
       GBytes *b = g_bytes_new(cut.data(), cut.size());
       DecodedRef ref;
       GError *error = nullptr;
       EXPECT_FALSE(ior_decode_octets(b, &ref, &error));
       g_bytes_unref(b);
       ASSERT_NE(error, nullptr);
-      EXPECT_NE(std::string(error->message).find(r.message()), std::string::npos)
-          << name << " cut to " << n << ": " << error->message;
+      EXPECT_EQ(std::string(error->message), t.stop_message()) << name << " cut to " << n;
       g_error_free(error);
     }
   }
@@ -200,60 +217,64 @@ std::vector<Damage> damages() {
   return d;
 }
 
-TEST(ExplainWalk, NamesTheFieldReasonAndOffsetOfCraftedDamage) {
+TEST(Walk, NamesTheFieldReasonAndOctetOfCraftedDamage) {
   for (const Damage &c : damages()) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(readers_accept(c.octets));
-    ExplainResult r = explain_ior(c.octets.data(), c.octets.size());
-    ASSERT_FALSE(r.ok);
-    EXPECT_EQ(r.error_path, c.path);
-    EXPECT_EQ(r.error_reason.rfind(c.reason, 0), 0u) << r.error_reason;
-    EXPECT_EQ(r.error_offset, c.offset) << r.message();
-    // Every item shown lies before the failure.
+    Tree t = ior::wire::walk(c.octets.data(), c.octets.size());
+    ASSERT_FALSE(t.ok());
+    EXPECT_EQ(t.path(t.stop.node), c.path);
+    EXPECT_EQ(t.stop.detail.rfind(c.reason, 0), 0u) << t.stop.detail;
+    EXPECT_EQ(t.stop.offset, c.offset) << t.stop_message();
+    // Every line shown lies before the failure.
     if (!c.read_on) {
-      for (const ExplainItem &it : r.items) EXPECT_LE(it.offset, c.offset) << it.path;
+      for (guint32 i : ior::view::explain_lines(t)) EXPECT_LE(ior::view::explain_span(t, i).first, c.offset) << t.path(i);
     }
   }
 }
 
-TEST(ExplainWalk, ShowsNestedEncapsulationsInTheirOwnOrderAndPadding) {
-  // A little-endian reference whose IIOP profile is big-endian.
-  Bytes octets = ior_of(true, "IDL:A:1.0", {{0, iop_fuzz::iiop_body(false, 0, "box", 4660, {1, 2, 3})}});
-  ExplainResult r = explain_ior(octets.data(), octets.size());
-  ASSERT_TRUE(r.ok) << r.message();
-  auto find = [&](const std::string &path, ExplainItem::Kind kind) -> const ExplainItem * {
-    for (const ExplainItem &it : r.items)
-      if (it.path == path && it.kind == kind) return &it;
-    return nullptr;
-  };
-  const ExplainItem *bo = find("profiles[0].profile_data.byte_order", ExplainItem::kByteOrder);
-  ASSERT_NE(bo, nullptr);
-  EXPECT_EQ(bo->depth, 1);
-  EXPECT_EQ(bo->meaning, "byte order: big-endian");
-  const ExplainItem *port = find("profiles[0].port", ExplainItem::kValue);
-  ASSERT_NE(port, nullptr);
-  EXPECT_EQ(port->meaning, "port 4660");
-  const ExplainItem *host = find("profiles[0].host", ExplainItem::kValue);
-  ASSERT_NE(host, nullptr);
-  EXPECT_EQ(host->meaning, "\"box\"");
-  EXPECT_NE(find("profiles[0].host.length", ExplainItem::kPadding), nullptr);
-  EXPECT_NE(find("type_id.length", ExplainItem::kPadding), nullptr);
+// The node at a path with a role, or kNoNode.
+guint32 find(const Tree &t, const std::string &path, Role role = Role::kValue) {
+  for (guint32 i = 0; i < t.nodes.size(); i++)
+    if (t[i].role == role && t.path(i) == path) return i;
+  return ior::wire::kNoNode;
 }
 
-TEST(ExplainWalk, DecodesKnownRawComponentsAndEscapesTheirText) {
+TEST(Walk, ShowsNestedEncapsulationsInTheirOwnOrderAndPadding) {
+  // A little-endian reference whose IIOP profile is big-endian.
+  Bytes octets = ior_of(true, "IDL:A:1.0", {{0, iop_fuzz::iiop_body(false, 0, "box", 4660, {1, 2, 3})}});
+  Tree t = ior::wire::walk(octets.data(), octets.size());
+  ASSERT_TRUE(t.ok()) << t.stop_message();
+  guint32 bo = find(t, "profiles[0].profile_data.byte_order", Role::kByteOrder);
+  ASSERT_NE(bo, ior::wire::kNoNode);
+  EXPECT_EQ(t[bo].depth, 1);
+  EXPECT_EQ(ior::view::explain_meaning(t, bo), "byte order: big-endian");
+  guint32 port = find(t, "profiles[0].port");
+  ASSERT_NE(port, ior::wire::kNoNode);
+  EXPECT_EQ(ior::view::explain_meaning(t, port), "port 4660");
+  EXPECT_FALSE(t[port].little);
+  EXPECT_EQ(t[port].encaps, find(t, "profiles[0].profile_data"));
+  guint32 host = find(t, "profiles[0].host");
+  ASSERT_NE(host, ior::wire::kNoNode);
+  EXPECT_EQ(ior::view::explain_meaning(t, host), "\"box\"");
+  EXPECT_NE(find(t, "profiles[0].host.length", Role::kPadding), ior::wire::kNoNode);
+  EXPECT_NE(find(t, "type_id.length", Role::kPadding), ior::wire::kNoNode);
+}
+
+TEST(Walk, DecodesKnownRawComponentsAndEscapesTheirText) {
   Cdr alt(true, true);
   alt.string("h\n2").ushort(2810);
   Cdr body(true, true);
   body.octet(1).octet(2).string("h").ushort(1).sequence({'k'}).ulong(2).ulong(3).encaps(alt).ulong(3).sequence(
       {0xff});
   Bytes octets = ior_of(true, "IDL:A:1.0", {{0, body}});
-  ExplainResult r = explain_ior(octets.data(), octets.size());
-  ASSERT_TRUE(r.ok) << r.message();
-  expect_contiguous(r, octets.size(), "alternate");
+  Tree t = ior::wire::walk(octets.data(), octets.size());
+  ASSERT_TRUE(t.ok()) << t.stop_message();
+  expect_contiguous(t, "alternate");
   std::vector<std::string> seen;
-  for (const ExplainItem &it : r.items)
-    if (it.path.find("components[") != std::string::npos && it.kind == ExplainItem::kValue)
-      seen.push_back(it.path + " = " + it.meaning);
+  for (guint32 i : ior::view::explain_lines(t))
+    if (t.path(i).find("components[") != std::string::npos && t[i].role == Role::kValue)
+      seen.push_back(t.path(i) + " = " + ior::view::explain_meaning(t, i));
   EXPECT_NE(std::find(seen.begin(), seen.end(), "profiles[0].components[0].component_data.host = \"h\\n2\""),
             seen.end());
   EXPECT_NE(std::find(seen.begin(), seen.end(), "profiles[0].components[0].component_data.port = port 2810"),

@@ -1,23 +1,24 @@
-#include "ref/ref-check.h"
+#include "ref/check.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include <arpa/inet.h>
 
-#include "wire/explain-walk.h"
-#include "iop/iop-internal.h"
-#include "iop/wire/cdr.h"
-#include "wire/profile-walk.h"
-#include "ref/ref-decode.h"
-#include "wire/names.h"
 #include "common/text-escape.h"
+#include "ref/decoded.h"
+#include "wire/names.h"
+#include "wire/tags.h"
 
-namespace cdr = iop::cdr;
+using ior::wire::children;
+using ior::wire::Field;
+using ior::wire::kNoNode;
+using ior::wire::Node;
+using ior::wire::Remark;
+using ior::wire::Tree;
 
 namespace {
-
-constexpr guint32 kTagAlternateIiopAddress = 3;
-constexpr gsize kStandardSslEncapsulation = 8;
 
 std::string n2s(guint64 v) { return std::to_string(v); }
 
@@ -60,17 +61,6 @@ int family(const char *h) {
   if (h && inet_pton(AF_INET, h, a) == 1) return 4;
   if (h && inet_pton(AF_INET6, h, a) == 1) return 6;
   return 0;
-}
-
-bool alternate(const RawComponent &c, std::string *host, guint16 *port) {
-  RecvBuffer *view = giop_recv_buffer_new_encapsulation(c.data.data(), c.data.size());
-  if (!view) return false;
-  char *h = cdr::get_string(view);
-  bool ok = h && cdr::get_ushort(view, port);
-  if (ok) *host = h;
-  g_free(h);
-  giop_recv_buffer_unuse(view);
-  return ok;
 }
 
 bool type_id_well_formed(const std::string &id) {
@@ -123,6 +113,17 @@ std::string components_differ(GSList *a, GSList *b, const std::string &path) {
   }
 }
 
+// Where an object key lies in a profile's tree: its own key field, for
+// the profiles that carry one.
+guint32 key_node(const Tree &t, guint32 profile) { return t.child(profile, Field::kObjectKey); }
+
+// Two octet fields of two trees, either of which may be absent.
+bool octets_equal(const Tree &ta, guint32 a, const Tree &tb, guint32 b) {
+  if (a == kNoNode || b == kNoNode) return a == b;
+  return ta[a].value_length == tb[b].value_length &&
+         memcmp(ta.value_octets(ta[a]), tb.value_octets(tb[b]), ta[a].value_length) == 0;
+}
+
 // The first field in which two decoded references differ, record by
 // record: the type id, the harvested key, then each profile's fields and
 // the key it carried. "" when they are equal.
@@ -135,7 +136,8 @@ std::string records_differ(const DecodedRef &a, const DecodedRef &b) {
     std::string at = "profiles[" + n2s(i) + "]";
     auto *x = static_cast<IOP_Profile_rec *>(pa->data), *y = static_cast<IOP_Profile_rec *>(pb->data);
     if (x->tag != y->tag) return at + ".tag";
-    if (i < a.profile_keys.size() && i < b.profile_keys.size() && !keys_equal(a.profile_keys[i], b.profile_keys[i]))
+    if (i < a.profiles.size() && i < b.profiles.size() && !octets_equal(a.tree, key_node(a.tree, a.profiles[i]), b.tree,
+                                                                         key_node(b.tree, b.profiles[i])))
       return at + ".object_key";
     std::string d;
     if (x->tag == IOP_TAG_INTERNET_IOP) {
@@ -166,33 +168,32 @@ std::string records_differ(const DecodedRef &a, const DecodedRef &b) {
   }
 }
 
-GSList *components_of(IOP_Profile_rec *p) {
-  if (p->tag == IOP_TAG_INTERNET_IOP) return reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(p)->components;
-  if (p->tag == IOP_TAG_GENERIC_IOP) return reinterpret_cast<IOP_TAG_GENERIC_IOP_rec *>(p)->components;
-  if (p->tag == IOP_TAG_MULTIPLE_COMPONENTS) return reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(p)->components;
-  return nullptr;
-}
-
-// What the walk saw that the records do not keep: octets no reader reads,
-// byte-order octets with other bits set.
-void check_walk(const guint8 *octets, const ExplainResult &walk, const DecodedRef &ref, Checker &c) {
-  for (const ExplainItem &it : walk.items) {
-    if (it.kind == ExplainItem::kBehind) {
-      c.add(Finding::kWarning, "", n2s(it.length) + " octets behind the reference, which no reader reads");
-    } else if (it.kind == ExplainItem::kUnread) {
-      // A 1.0 IIOP profile's component list is behind its key by design.
-      if (it.meaning.find("1.0 profile") != std::string::npos) continue;
-      c.add(Finding::kWarning, it.path,
-            n2s(it.length) + " octets behind the last field, inside the encapsulation: no reader reads them");
-    } else if (it.kind == ExplainItem::kByteOrder && (octets[it.offset] & ~1u)) {
-      char hex[8];
-      g_snprintf(hex, sizeof hex, "0x%02x", octets[it.offset]);
-      c.add(Finding::kWarning, it.path,
-            std::string("byte-order octet ") + hex + " has bits other than bit 0 set: readers that compare the "
-                                                     "whole octet read the other byte order");
+void check_remarks(const DecodedRef &ref, Checker &c) {
+  const Tree &t = ref.tree;
+  for (const ior::wire::Diagnostic &d : t.diagnostics) {
+    const Node &n = t[d.node];
+    switch (d.remark) {
+      case Remark::kBehind:
+        c.add(Finding::kWarning, "", n2s(n.length) + " octets behind the reference, which no reader reads");
+        break;
+      case Remark::kUnread:
+        // A 1.0 IIOP profile's component list is behind its key by design.
+        if (n.field == Field::kIiop10Tail) break;
+        c.add(Finding::kWarning, t.path(d.node),
+              n2s(n.length) + " octets behind the last field, inside the encapsulation: no reader reads them");
+        break;
+      case Remark::kByteOrderBits: {
+        char hex[8];
+        g_snprintf(hex, sizeof hex, "0x%02x", t.octets[n.offset]);
+        c.add(Finding::kWarning, t.path(d.node),
+              std::string("byte-order octet ") + hex +
+                  " has bits other than bit 0 set: readers that compare the whole octet read the other byte order");
+        break;
+      }
+      case Remark::kNotDecoded:
+        break;
     }
   }
-  (void)ref;
 }
 
 }  // namespace
@@ -239,32 +240,39 @@ HostKind classify_host(const char *host) {
 std::vector<Finding> check_octets(const guint8 *octets, gsize len) {
   std::vector<Finding> out;
   Checker c(&out);
-  ExplainResult walk = explain_ior(octets, len);
   DecodedRef ref;
   GError *error = nullptr;
   GBytes *bytes = g_bytes_new(octets, len);
   gboolean read = ior_decode_octets(bytes, &ref, &error);
   g_bytes_unref(bytes);
-  if (!walk.ok || !read) {
-    c.add(Finding::kError, walk.ok ? "" : walk.error_path,
-          walk.ok ? error->message : walk.error_reason + " at offset " + n2s(walk.error_offset));
+  if (!read) {
+    // The walk's stop, as every command names it.
+    const Tree &t = ref.tree;
+    if (!t.ok())
+      c.add(Finding::kError, t.path(t.stop.node), t.stop.detail + " at octet " + n2s(t.stop.offset));
+    else
+      c.add(Finding::kError, "", error->message);
     g_clear_error(&error);
     return out;
   }
+  const Tree &t = ref.tree;
   for (const std::string &note : ref.notes) c.add(Finding::kNote, "", note);
-  check_walk(octets, walk, ref, c);
+  check_remarks(ref, c);
   if (ref.nil) return out;
 
   if (!type_id_well_formed(ref.type_id))
     c.add(Finding::kWarning, "type_id",
           "type id \"" + text_escape(ref.type_id.c_str()) + "\" is not of the form IDL:name:major.minor");
 
+  // Repeats: the same octets as an earlier profile, found by a table of
+  // the profiles' octets so that many profiles cost no more than one each.
+  std::unordered_map<std::string_view, guint> seen;
   bool connectable = false;
   guint i = 0;
   for (GSList *l = ref.obj->profile_list; l; l = l->next, i++) {
     auto *p = static_cast<IOP_Profile_rec *>(l->data);
+    guint32 pn = ref.profiles[i];
     std::string at = "profiles[" + n2s(i) + "]";
-    const RawProfile *raw = i < ref.raw.size() ? &ref.raw[i] : nullptr;
 
     GIOP_VersionIndex v;
     const char *proto = nullptr, *host = nullptr, *service = nullptr;
@@ -272,60 +280,55 @@ std::vector<Finding> check_octets(const guint8 *octets, gsize len) {
     char port_buf[8];
     if (IOP_profile_get_info(ref.obj, p, &v, &proto, &host, &service, &ssl, port_buf)) connectable = true;
 
-    if (i < ref.profile_keys.size() && ref.profile_keys[i] && ref.profile_keys[i]->_length == 0)
+    guint32 key = key_node(t, pn);
+    if (key != kNoNode && t[key].value_length == 0)
       c.add(Finding::kWarning, at + ".object_key", "the object key is empty: no server can tell the object by it");
 
-    // Repeats: the same octets as an earlier profile.
-    if (raw)
-      for (guint j = 0; j < i && j < ref.raw.size(); j++) {
-        const RawProfile &o = ref.raw[j];
-        if (o.end - o.start == raw->end - raw->start &&
-            memcmp(octets + o.start, octets + raw->start, raw->end - raw->start) == 0) {
-          c.add(Finding::kWarning, at, "repeats profiles[" + n2s(j) + "] octet for octet");
-          break;
-        }
-      }
+    std::string_view octets_of(reinterpret_cast<const char *>(t.octets + t[pn].offset), t[pn].length);
+    auto [first, fresh] = seen.emplace(octets_of, i);
+    if (!fresh) c.add(Finding::kWarning, at, "repeats profiles[" + n2s(first->second) + "] octet for octet");
 
-    const char *own_host = nullptr;
+    std::string own_host;
+    bool has_own_host = false;
     guint16 own_port = 0;
     if (p->tag == IOP_TAG_INTERNET_IOP) {
-      auto *iiop = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(p);
-      own_host = iiop->host;
-      own_port = iiop->port;
-      c.host(at + ".host", iiop->host);
+      own_host = t.text(t.child(pn, Field::kHost));
+      has_own_host = true;
+      own_port = guint16(t[t.child(pn, Field::kPort)].value);
+      c.host(at + ".host", own_host.c_str());
     } else if (p->tag == IOP_TAG_GENERIC_IOP) {
-      auto *g = reinterpret_cast<IOP_TAG_GENERIC_IOP_rec *>(p);
-      if (!g_strcmp0(g->protocol_name, "IPv4") || !g_strcmp0(g->protocol_name, "IPv6")) c.host(at + ".host", g->host);
+      std::string protocol = t.text(t.child(pn, Field::kProtocolName));
+      if (protocol == "IPv4" || protocol == "IPv6") c.host(at + ".host", t.text(t.child(pn, Field::kHost)).c_str());
     }
 
-    // Components, by the records and by their octets as received.
+    // Components, as the walk read them.
     bool ssl_port = false;
     guint j = 0;
-    for (GSList *cl = components_of(p); cl; cl = cl->next, j++) {
-      auto *comp = static_cast<IOP_Component_rec *>(cl->data);
-      std::string cat = at + ".components[" + n2s(j) + "]";
-      const RawComponent *rc = raw && j < raw->components.size() ? &raw->components[j] : nullptr;
-      if (comp->tag == IOP_TAG_SSL_SEC_TRANS) {
-        if (reinterpret_cast<IOP_TAG_SSL_SEC_TRANS_rec *>(comp)->port) ssl_port = true;
-        if (rc && rc->data.size() != kStandardSslEncapsulation)
+    for (guint32 cn : children(t, t.child(pn, Field::kComponents))) {
+      if (t[cn].field != Field::kComponent) continue;
+      std::string cat = at + ".components[" + n2s(j++) + "]";
+      auto tag = guint32(t[cn].value);
+      guint32 data = t.child(cn, Field::kComponentData);
+      if (tag == IOP_TAG_SSL_SEC_TRANS) {
+        bool wide = t.child(data, Field::kSslSupportsWide) != kNoNode;
+        if (t[t.child(data, wide ? Field::kSslPortPacked : Field::kSslPort)].value) ssl_port = true;
+        if (wide)
           c.add(Finding::kWarning, cat + ".component_data",
-                "SSL component in this ORB's " + n2s(rc->data.size()) +
+                "SSL component in this ORB's " + n2s(t[data].value_length) +
                     "-octet layout (ulong target_supports and target_requires): other ORBs read the standard "
                     "8-octet one and misread the port");
-      } else if (comp->tag == IOP_TAG_COMPLETE_OBJECT_KEY &&
-                 reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(comp)->object_key &&
-                 reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(comp)->object_key->_length == 0) {
-        c.add(Finding::kWarning, cat + ".component_data", "the complete object key is empty");
-      } else if (comp->tag == kTagAlternateIiopAddress && rc) {
-        std::string ahost;
-        guint16 aport;
-        if (!alternate(*rc, &ahost, &aport)) {
+      } else if (tag == IOP_TAG_COMPLETE_OBJECT_KEY) {
+        if (t[t.child(cn, Field::kComponentKey)].value_length == 0)
+          c.add(Finding::kWarning, cat + ".component_data", "the complete object key is empty");
+      } else if (tag == ior::wire::kTagAlternateIiopAddress) {
+        if (data == kNoNode) {
           c.add(Finding::kNote, cat, "TAG_ALTERNATE_IIOP_ADDRESS does not parse: clients pass over it");
           continue;
         }
+        std::string ahost = t.text(t.child(data, Field::kAlternateHost));
         c.host(cat + ".component_data.host", ahost.c_str());
-        int fa = family(ahost.c_str()), fp = family(own_host);
-        if (own_host && fa && fp && fa != fp)
+        int fa = family(ahost.c_str()), fp = has_own_host ? family(own_host.c_str()) : 0;
+        if (fa && fp && fa != fp)
           c.add(Finding::kWarning, cat + ".component_data.host",
                 "alternate address is IPv" + n2s(fa) + ", the profile's host IPv" + n2s(fp) +
                     ": a client of one family fails on the other");
@@ -339,9 +342,9 @@ std::vector<Finding> check_octets(const guint8 *octets, gsize len) {
     c.add(Finding::kWarning, "profiles", "no profile that this ORB can connect through (IOP_profile_get_info)");
 
   // Round trip: written again by the module's writer and read back.
-  char *again = ior_ref_rewrite(&ref);
+  GBytes *again = ior_ref_written(&ref);
   DecodedRef back;
-  if (!ior_decode_text(again, &back, &error)) {
+  if (!ior_decode_octets(again, &back, &error)) {
     c.add(Finding::kWarning, "", std::string("written again by this ORB's writer, the reference does not read back: ") +
                                      error->message);
     g_clear_error(&error);
@@ -351,6 +354,6 @@ std::vector<Finding> check_octets(const guint8 *octets, gsize len) {
       c.add(Finding::kWarning, d, "written again by this ORB's writer and read back, this field differs: the ORB "
                                   "passes the reference on changed");
   }
-  g_free(again);
+  g_bytes_unref(again);
   return out;
 }

@@ -1,0 +1,44 @@
+#include "common/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace ior {
+
+namespace {
+
+void emit(const std::string &line) {
+  fwrite(line.data(), 1, line.size(), stderr);
+  fflush(stderr);
+}
+
+}  // namespace
+
+const char *grade_name(Grade g) { return g == Grade::kError ? "error" : g == Grade::kWarning ? "warning" : "note"; }
+
+void report(Grade g, std::string_view where, std::string_view message) {
+  std::string line = "ior: ";
+  if (!where.empty()) line.append(where).append(": ");
+  line.append(grade_name(g)).append(": ").append(message).push_back('\n');
+  emit(line);
+}
+
+void report_error(std::string_view where, const GError *error) { report(Grade::kError, where, error->message); }
+
+void report_usage(std::string_view message) {
+  std::string line = "ior: ";
+  line.append(message).push_back('\n');
+  emit(line);
+}
+
+void report_usagef(const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  char *s = g_strdup_vprintf(format, ap);
+  va_end(ap);
+  report_usage(s);
+  g_free(s);
+}
+
+}  // namespace ior

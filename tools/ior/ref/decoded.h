@@ -1,0 +1,62 @@
+/* A reference read twice over the same octets: by the walk (the tree every
+ * output shows) and by the module's reader (the records its services
+ * work on: the harvested key, the description, the connection info). The
+ * two agree on every reference; fuzz/walk-fuzz.cc holds them to it. */
+#ifndef IOR_REF_DECODED_H
+#define IOR_REF_DECODED_H
+
+#include <string>
+#include <vector>
+
+#include <glib.h>
+
+#include "iop/iop-profiles.h"
+#include "wire/walk.h"
+
+struct DecodedRef {
+  std::string type_id;         // as received, up to its NUL; "" for the nil reference
+  bool little_endian = false;  // the order the reference's head was written in
+  bool nil = false;
+  // The profile list and the key the harvest moved out of it, so that the
+  // module's services see the reference as the ORB would.
+  CORBA_Object obj = nullptr;
+  GBytes *octets = nullptr;            // the encapsulation as received
+  ior::wire::Tree tree;                // the walk of octets
+  std::vector<guint32> profiles;       // each profile's tree node, in wire order
+  std::vector<std::string> notes;      // what the library warned about, one line each
+
+  DecodedRef() = default;
+  DecodedRef(const DecodedRef &) = delete;
+  DecodedRef &operator=(const DecodedRef &) = delete;
+  ~DecodedRef();
+};
+
+// The octets of an encapsulation holding a reference. FALSE with error
+// set (IOR_REF_ERROR) when they do not read: the message is the walk's
+// "PATH: REASON at octet N", and out->tree (with out->octets) holds what
+// was read up to there.
+gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error,
+                           ior::wire::Detail detail = ior::wire::Detail::kFull);
+
+// "IOR:" and hex, or a corbaloc: URL, read as above.
+gboolean ior_decode_text(const char *text, DecodedRef *out, GError **error,
+                         ior::wire::Detail detail = ior::wire::Detail::kFull);
+
+// The reference as the module's writer writes it back: an encapsulation,
+// or "IOR:" and hex.
+GBytes *ior_ref_written(const DecodedRef *ref);
+char *ior_ref_rewrite(const DecodedRef *ref);
+
+// Captures the library's warnings as notes while it lives.
+class NoteCapture {
+ public:
+  explicit NoteCapture(std::vector<std::string> *notes);
+  ~NoteCapture();
+  NoteCapture(const NoteCapture &) = delete;
+  NoteCapture &operator=(const NoteCapture &) = delete;
+
+ private:
+  guint handler_;
+};
+
+#endif
