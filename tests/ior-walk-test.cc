@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/cdr-writer.h"
+#include "../fuzz/walk-summary.h"
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
@@ -130,6 +131,16 @@ TEST(Walk, AgreesWithTheReadersOnEveryReferenceAndTruncation) {
     }
   }
   EXPECT_GT(cases, 1000u);
+}
+
+// What the walk and the reader each say of every profile and component,
+// on every example, corpus input and truncation.
+TEST(Walk, SaysWhatTheReaderSaysOfEveryField) {
+  std::vector<std::string> quiet;
+  NoteCapture capture(&quiet);
+  for (const auto &[name, octets] : references())
+    for (gsize n = 0; n <= octets.size(); n++)
+      ASSERT_EQ(iop_fuzz::walk_reader_difference(octets.data(), n), "") << name << " cut to " << n;
 }
 
 TEST(Walk, DecodeSaysWhatTheWalkSays) {

@@ -2,11 +2,10 @@
 
 #include <string>
 
+#include "common/errors.h"
 #include "input/corbaloc.h"
 #include "iop/iop-profiles.h"
-#include "iop/list-builder.h"
 #include "platform/objref.h"
-#include "common/errors.h"
 
 namespace {
 
@@ -17,15 +16,17 @@ char *corbaloc_to_string(const CorbalocAddrs &addrs) {
   CORBA_Object obj = Brenk_Object_new(nullptr, nullptr);
   obj->object_key = Brenk_OAObject_object_to_objkey(oa);
   Brenk_OAObject_free(oa);
-  iop::ListBuilder list;
+  GSList *list = nullptr;
   for (guint i = 0; i < addrs.n_addrs; i++) {
-    auto *iiop = iop::new_record<IOP_TAG_INTERNET_IOP_rec>(IOP_TAG_INTERNET_IOP);
+    // A record as the module's own are: zeroed, then filled in.
+    auto *iiop = g_new0(IOP_TAG_INTERNET_IOP_rec, 1);
+    iiop->tag = IOP_TAG_INTERNET_IOP;
     iiop->iiop_version = GIOP_VersionIndex(addrs.addrs[i].minor);
     iiop->host = g_strdup(addrs.addrs[i].host);
     iiop->port = addrs.addrs[i].port;
-    list.append(iiop);
+    list = g_slist_prepend(list, iiop);
   }
-  obj->profile_list = list.head;
+  obj->profile_list = g_slist_reverse(list);
   char *s = Brenk_object_to_string(obj, "");
   Brenk_Object_release(obj);
   return s;

@@ -1,9 +1,9 @@
 #include "ref/server-config.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
-#include "iop/iop-internal.h"
 
 gboolean server_config_parse(const char *arg, ServerConfig *out, GError **error) {
   gchar **parts = g_strsplit(arg, ",", -1);
@@ -44,7 +44,8 @@ gboolean server_configs_check(const std::vector<ServerConfig> &servers, GError *
                     s.host.c_str(), s.service.c_str());
         return FALSE;
       }
-      ipv4_port_taken = IOP_service_port(s.service.c_str()) != 0;
+      // The port as the ORB reads a server's service (strtol, low 16 bits).
+      ipv4_port_taken = guint16(strtol(s.service.c_str(), nullptr, 10)) != 0;
     } else if (service_taken[s.protocol]) {
       g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
                   "--server %s,%s,%s: a second %s server without SSL; an ORB has one per protocol",
