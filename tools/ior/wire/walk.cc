@@ -238,7 +238,7 @@ bool Walker::run(RecvBuffer *b, guint32 n, bool string) {
   pad(b, 4, n, Field::kLength);
   const guint8 *length_at = MIN(b->read_pos, b->read_end);
   node(n).offset = off(length_at);
-  guint32 len;
+  guint32 len = 0;
   if (!cdr::get_ulong(b, &len)) return short_of(b, add(n, Field::kLength, Role::kValue, pos(b), 0), 4);
   leaf(n, Field::kLength, length_at, 4, len);
   if (string && len == 0) return fail(n, Reason::kMalformed, "length 0: a string holds at least its NUL", length_at);
@@ -316,7 +316,7 @@ bool Walker::code_set(RecvBuffer *v, guint32 data, Field which) {
 // Both layouts the reader accepts: the standard 8-octet one (three
 // ushorts) and the module's own (two ulongs and a ushort, no padding).
 bool Walker::ssl(RecvBuffer *v, guint32 data) {
-  guint16 s, r, p;
+  guint16 s = 0, r = 0, p = 0;
   if (cdr::left(v) + 1 == kStandardSslEncapsulation)
     return ushort(v, data, Field::kSslSupports, &s) && ushort(v, data, Field::kSslRequires, &r) &&
            ushort(v, data, Field::kSslPort, &p);
@@ -331,10 +331,10 @@ bool Walker::ssl(RecvBuffer *v, guint32 data) {
 
 // sequence<PolicyValue>: each a policy type and its CDR octets.
 bool Walker::policies(RecvBuffer *v, guint32 data) {
-  guint32 list = add(data, Field::kPolicies, Role::kValue, pos(v), 0), count;
+  guint32 list = add(data, Field::kPolicies, Role::kValue, pos(v), 0), count = 0;
   if (!ulong(v, list, Field::kCount, &count)) return false;
   for (guint32 i = 0; i < count; i++) {
-    guint32 p = add(list, Field::kPolicy, Role::kValue, pos(v), 0, i), type;
+    guint32 p = add(list, Field::kPolicy, Role::kValue, pos(v), 0, i), type = 0;
     if (!ulong(v, p, Field::kPolicyType, &type) || !octets(v, p, Field::kPolicyValue)) return false;
     finish(p, v);
   }
@@ -343,8 +343,8 @@ bool Walker::policies(RecvBuffer *v, guint32 data) {
 }
 
 bool Walker::csi_mechanism(RecvBuffer *v, guint32 list, guint32 i) {
-  guint32 m = add(list, Field::kCsiMechanism, Role::kValue, pos(v), 0, i), tag, syntax, count, types;
-  guint16 x;
+  guint32 m = add(list, Field::kCsiMechanism, Role::kValue, pos(v), 0, i), tag = 0, syntax = 0, count = 0, types = 0;
+  guint16 x = 0;
   if (!ushort(v, m, Field::kCsiTargetRequires, &x)) return false;
   guint32 transport = add(m, Field::kCsiTransportMech, Role::kValue, pos(v), 0);
   if (!ulong(v, transport, Field::kCsiTransportTag, &tag) || !octets(v, transport, Field::kCsiTransportData))
@@ -382,7 +382,7 @@ bool Walker::csi_mechanisms(RecvBuffer *v, guint32 data) {
   if (!cdr::fits(v, 1)) return short_of(v, add(data, Field::kCsiStateful, Role::kValue, pos(v), 0), 1);
   leaf(data, Field::kCsiStateful, v->read_pos, 1, v->read_pos[0] != 0);
   v->read_pos++;
-  guint32 list = add(data, Field::kCsiMechanisms, Role::kValue, pos(v), 0), count;
+  guint32 list = add(data, Field::kCsiMechanisms, Role::kValue, pos(v), 0), count = 0;
   if (!ulong(v, list, Field::kCount, &count)) return false;
   for (guint32 i = 0; i < count; i++)
     if (!csi_mechanism(v, list, i)) return false;
@@ -391,8 +391,8 @@ bool Walker::csi_mechanisms(RecvBuffer *v, guint32 data) {
 }
 
 bool Walker::decoded_component(RecvBuffer *v, guint32 data, guint32 tag) {
-  guint32 id;
-  guint16 port;
+  guint32 id = 0;
+  guint16 port = 0;
   switch (tag) {
     case kTagOrbType:
       return ulong(v, data, Field::kOrbType, &id);
@@ -438,7 +438,7 @@ bool Walker::known_component(RecvBuffer *v, guint32 data, guint32 tag) {
 }
 
 bool Walker::component(RecvBuffer *b, guint32 list, guint32 i) {
-  guint32 c = add(list, Field::kComponent, Role::kValue, pos(b), 0, i), tag;
+  guint32 c = add(list, Field::kComponent, Role::kValue, pos(b), 0, i), tag = 0;
   if (!ulong(b, c, Field::kComponentTag, &tag)) return false;
   node(c).value = tag;
   node(c).offset = pos(b) - 4;
@@ -461,7 +461,7 @@ bool Walker::component(RecvBuffer *b, guint32 list, guint32 i) {
 }
 
 bool Walker::components(RecvBuffer *b, guint32 parent) {
-  guint32 list = add(parent, Field::kComponents, Role::kValue, pos(b), 0), count;
+  guint32 list = add(parent, Field::kComponents, Role::kValue, pos(b), 0), count = 0;
   if (!ulong(b, list, Field::kCount, &count)) return false;
   node(list).value = count;
   for (guint32 i = 0; i < count; i++)
@@ -471,7 +471,7 @@ bool Walker::components(RecvBuffer *b, guint32 parent) {
 }
 
 bool Walker::profile_body(RecvBuffer *v, guint32 p, guint32 tag) {
-  guint16 port;
+  guint16 port = 0;
   switch (tag) {
     case IOP_TAG_INTERNET_IOP:
       return version(v, p) && string(v, p, Field::kHost) && ushort(v, p, Field::kPort, &port) &&
@@ -491,7 +491,7 @@ bool Walker::profile_body(RecvBuffer *v, guint32 p, guint32 tag) {
 }
 
 bool Walker::profile(RecvBuffer *b, guint32 list, guint32 i) {
-  guint32 p = add(list, Field::kProfile, Role::kValue, pos(b), 0, i), tag;
+  guint32 p = add(list, Field::kProfile, Role::kValue, pos(b), 0, i), tag = 0;
   if (!ulong(b, p, Field::kProfileTag, &tag)) return false;
   node(p).value = tag;
   node(p).offset = pos(b) - 4;
@@ -521,7 +521,7 @@ void Walker::reference() {
   guint32 bo = leaf(root, Field::kByteOrder, base_, 1, *base_, Role::kByteOrder);
   if (*base_ & ~1u) remark(bo == kNoNode ? root : bo, Remark::kByteOrderBits);
 
-  guint32 type_id = add(root, Field::kTypeId, Role::kValue, pos(b), 0), id_len, count;
+  guint32 type_id = add(root, Field::kTypeId, Role::kValue, pos(b), 0), id_len = 0, count = 0;
   pad(b, 4, type_id, Field::kLength);
   const guint8 *length_at = MIN(b->read_pos, b->read_end);
   node(type_id).offset = off(length_at);
