@@ -41,8 +41,8 @@ for layer in "${!below[@]}"; do
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$f")
   done
 done
-# main.cc sits on the commands.
-grep -h '^#include "' main.cc | grep -qv '"commands/' && bad "main.cc includes below the commands" || ok
+# main.cc sits on the commands (and reports through common/).
+grep -h '^#include "' main.cc | grep -qvE '"(commands|common)/' && bad "main.cc includes past the commands" || ok
 
 # The wire constants stand in one place each (wire/tags.h, wire/names.cc).
 hits=$(grep -rlnE '= *(0|2|3|33|8)u?; *$' --include=*.cc --include=*.h . | xargs grep -lE 'kTag[A-Za-z]+ *=|kStandardSsl[A-Za-z]* *=' 2>/dev/null | grep -v '^./wire/tags.h$')

@@ -2,9 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include <glib.h>
 
 #include "commands/commands.h"
+#include "common/report.h"
 
 namespace {
 
@@ -51,14 +54,17 @@ void on_log(const gchar *, GLogLevelFlags level, const gchar *message, gpointer)
     return;
   }
   const char *nl = strchr(message, '\n');
-  int n = nl ? int(nl - message) : int(strlen(message));
-  fprintf(stderr, "ior: note: %.*s\n", n, message);
+  ior::report(ior::Grade::kNote, "", nl ? std::string_view(message, gsize(nl - message)) : std::string_view(message));
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   g_log_set_default_handler(on_log, nullptr);
+  // Output to a pipe or a file goes in large blocks; to a terminal, a line
+  // at a time as stdio does.
+  static char out_buffer[64 * 1024];
+  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   if (argc < 2) {
     usage(stderr);
     return IOR_EXIT_USAGE;
@@ -76,7 +82,7 @@ int main(int argc, char **argv) {
       g_set_prgname("ior");
       return c.run(argc - 1, argv + 1);
     }
-  fprintf(stderr, "ior: unknown command '%s'\n", argv[1]);
+  ior::report_usagef("unknown command '%s'", argv[1]);
   usage(stderr);
   return IOR_EXIT_USAGE;
 }

@@ -4,7 +4,7 @@
 #include "commands/commands.h"
 #include "input/input-stream.h"
 #include "ref/check.h"
-#include "view/view-node.h"
+#include "view/json-sink.h"
 
 namespace {
 
@@ -15,13 +15,14 @@ struct Counts {
 
 void print(const std::string &label, const Finding &f, bool json) {
   if (json) {
-    ViewNode n;
-    n.add_string("input", label);
-    n.add_string("grade", finding_grade_name(f.grade));
-    n.add_string("path", f.path);
-    n.add_string("message", f.message);
     GString *s = g_string_new(nullptr);
-    view_render_json(s, n);
+    ior::view::JsonSink json(s);
+    json.begin();
+    json.wire("input", label);
+    json.text("grade", finding_grade_name(f.grade));
+    json.text("path", f.path);
+    json.wire("message", f.message);
+    json.end();
     printf("%s\n", s->str);
     g_string_free(s, TRUE);
   } else {

@@ -43,7 +43,7 @@ std::string component_contents(const ior::wire::Tree &t, guint32 c) {
   if (decoded)
     std::erase_if(v.items, [](const ViewNode &f) { return f.key == "hex"; });
   GString *out = g_string_new(nullptr);
-  view_render_json(out, v);
+  view_render_text(out, v);
   std::string s(out->str, out->len);
   g_string_free(out, TRUE);
   return s;

@@ -5,7 +5,9 @@
 #include "common/report.h"
 #include "input/input-stream.h"
 #include "ref/decoded.h"
+#include "view/json-sink.h"
 #include "view/ref-view.h"
+#include "view/text-sink.h"
 
 namespace {
 
@@ -38,20 +40,21 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       g_string_append_printf(out, "%s\n", s);
       g_free(s);
     } else if (opts.json) {
-      view_render_json(out, ref_view(ref));
+      ior::view::JsonSink json(out);
+      json.begin();
+      ior::view::emit_ref(ref, json);
+      json.end();
       g_string_append_c(out, '\n');
     } else {
       if (!*first) g_string_append_c(out, '\n');
-      view_render_text(out, ref_view(ref));
+      ior::view::TextSink text_out(out);
+      ior::view::emit_ref(ref, text_out);
     }
     *first = false;
     fwrite(out->str, 1, out->len, stdout);
-    // Notes and errors of later inputs follow this reference, not precede it.
-    fflush(stdout);
     g_string_free(out, TRUE);
   }
   if (ok && in.report_if_empty()) ok = false;
-  fflush(stdout);
   return ok;
 }
 

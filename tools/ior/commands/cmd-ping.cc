@@ -48,7 +48,7 @@ int ping(const char *arg, double timeout) {
   t.service = service;
   t.key = ref.obj->object_key;
   std::string where = g_strcmp0(proto, "UNIX") == 0 ? "unix:" + text_escape(service)
-                                                    : address_text(text_escape(host), guint16(atoi(service)));
+                                                    : ior::view::address_text(text_escape(host), guint16(atoi(service)));
   PingResult result{};
   GError *error = nullptr;
   if (!ior_ping(&t, timeout, &result, &error)) {

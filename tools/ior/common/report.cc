@@ -8,7 +8,10 @@ namespace ior {
 
 namespace {
 
+// What stdout holds comes first, so that a diagnostic follows the output
+// it belongs after when both streams go to one place.
 void emit(const std::string &line) {
+  fflush(stdout);
   fwrite(line.data(), 1, line.size(), stderr);
   fflush(stderr);
 }

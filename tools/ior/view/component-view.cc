@@ -2,98 +2,136 @@
 
 #include "common/text-escape.h"
 #include "iop/iop-profiles.h"
+#include "view/tree-sink.h"
 #include "wire/names.h"
 #include "wire/tags.h"
 
-using ior::wire::children;
-using ior::wire::Field;
-using ior::wire::kNoNode;
-using ior::wire::Node;
-using ior::wire::Remark;
-using ior::wire::Tree;
+namespace ior::view {
+
+using wire::children;
+using wire::Field;
+using wire::kNoNode;
+using wire::Node;
+using wire::Remark;
+using wire::Tree;
 
 namespace {
 
-std::string hex_of(const Tree &t, guint32 n) { return hex_string(t.value_octets(t[n]), t[n].value_length); }
+gint64 number(const Tree &t, guint32 parent, Field f) { return gint64(t[t.child(parent, f)].value); }
+
+void hex(Sink &out, std::string_view key, const Tree &t, guint32 n) {
+  out.text(key, hex_string(t.value_octets(t[n]), t[n].value_length));
+}
+
+// A string field as the walk read it, without its NUL.
+void string(Sink &out, std::string_view key, const Tree &t, guint32 n) {
+  const Node &x = t[n];
+  out.wire(key, t.value_octets(x), x.value_length ? x.value_length - 1 : 0);
+}
 
 // A code set by its registry id.
-ViewNode code_set(const std::string &key, guint32 id) {
-  ViewNode n;
-  n.key = key;
-  n.add_string("code_set", hex32(id));
+void code_set(Sink &out, std::string_view key, guint32 id) {
+  if (key.empty())
+    out.begin_element();
+  else
+    out.begin_object(key);
+  char buf[16];
+  g_snprintf(buf, sizeof buf, "0x%08x", id);
+  out.text("code_set", buf);
   const char *name = code_set_name(id);
-  n.add_string("name", name ? name : "unknown");
-  return n;
+  out.text("name", name ? name : "unknown");
+  if (key.empty())
+    out.end_element();
+  else
+    out.end_object();
 }
 
 // CodeSetComponent: native code set, then the conversion code sets.
-void code_set_component(const Tree &t, guint32 cs, ViewNode &out) {
-  out.add(code_set("native", guint32(t[t.child(cs, Field::kNativeCodeSet)].value)));
-  ViewNode &conv = out.add_array("conversion_code_sets");
-  for (guint32 c : children(t, t.child(cs, Field::kConversionCodeSets)))
-    if (t[c].field == Field::kConversionCodeSet) conv.add(code_set("", guint32(t[c].value)));
+void code_set_component(Sink &out, std::string_view key, const Tree &t, guint32 cs) {
+  out.begin_object(key);
+  code_set(out, "native", guint32(number(t, cs, Field::kNativeCodeSet)));
+  guint32 list = t.child(cs, Field::kConversionCodeSets);
+  out.begin_array("conversion_code_sets", "conversion_code_set", gsize(t[list].value));
+  for (guint32 c : children(t, list))
+    if (t[c].field == Field::kConversionCodeSet) code_set(out, "", guint32(t[c].value));
+  out.end_array();
+  out.end_object();
 }
 
-void policies(const Tree &t, guint32 data, ViewNode &out) {
-  ViewNode &list = out.add_array("policies");
-  for (guint32 p : children(t, t.child(data, Field::kPolicies))) {
+gsize elements(const Tree &t, guint32 list, Field f) {
+  gsize n = 0;
+  for (guint32 c : children(t, list)) n += t[c].field == f;
+  return n;
+}
+
+void policies(Sink &out, const Tree &t, guint32 data) {
+  guint32 list = t.child(data, Field::kPolicies);
+  out.begin_array("policies", "policy", elements(t, list, Field::kPolicy));
+  for (guint32 p : children(t, list)) {
     if (t[p].field != Field::kPolicy) continue;
-    ViewNode &v = list.add(ViewNode{});
-    v.add_int("policy_type", gint64(t[t.child(p, Field::kPolicyType)].value));
-    v.add_string("value", hex_of(t, t.child(p, Field::kPolicyValue)));
+    out.begin_element();
+    out.number("policy_type", number(t, p, Field::kPolicyType));
+    hex(out, "value", t, t.child(p, Field::kPolicyValue));
+    out.end_element();
   }
+  out.end_array();
 }
 
-gint64 number(const Tree &t, guint32 parent, Field f) { return gint64(t[t.child(parent, f)].value); }
-
-// The two ushorts every CSI context begins with; the first target_requires
-// child of a mechanism is its own, so contexts look past it.
-void supports_requires(const Tree &t, guint32 ctx, ViewNode &out) {
-  out.add_int("target_supports", number(t, ctx, Field::kCsiTargetSupports));
-  out.add_int("target_requires", number(t, ctx, Field::kCsiTargetRequires));
+void supports_requires(Sink &out, const Tree &t, guint32 ctx) {
+  out.number("target_supports", number(t, ctx, Field::kCsiTargetSupports));
+  out.number("target_requires", number(t, ctx, Field::kCsiTargetRequires));
 }
 
-void csi_mechanism(const Tree &t, guint32 m, ViewNode &out) {
-  out.add_int("target_requires", number(t, m, Field::kCsiTargetRequires));
+void csi_mechanism(Sink &out, const Tree &t, guint32 m) {
+  out.begin_element();
+  out.number("target_requires", number(t, m, Field::kCsiTargetRequires));
   guint32 transport = t.child(m, Field::kCsiTransportMech);
-  ViewNode &tr = out.add_object("transport_mech");
-  guint32 tag = guint32(number(t, transport, Field::kCsiTransportTag));
-  tr.add_int("tag", tag);
-  tr.add_string("tag_name", component_tag_name(tag));
-  tr.add_string("hex", hex_of(t, t.child(transport, Field::kCsiTransportData)));
+  out.begin_object("transport_mech");
+  auto tag = guint32(number(t, transport, Field::kCsiTransportTag));
+  out.number("tag", tag);
+  out.text("tag_name", component_tag_name(tag));
+  hex(out, "hex", t, t.child(transport, Field::kCsiTransportData));
+  out.end_object();
 
   guint32 as = t.child(m, Field::kCsiAsContext);
-  ViewNode &a = out.add_object("as_context");
-  supports_requires(t, as, a);
-  a.add_string("client_authentication_mech", hex_of(t, t.child(as, Field::kCsiClientAuthMech)));
-  a.add(key_view("target_name", t, t.child(as, Field::kCsiTargetName)));
+  out.begin_object("as_context");
+  supports_requires(out, t, as);
+  hex(out, "client_authentication_mech", t, t.child(as, Field::kCsiClientAuthMech));
+  guint32 name = t.child(as, Field::kCsiTargetName);
+  emit_key("target_name", t.value_octets(t[name]), t[name].value_length, out);
+  out.end_object();
 
   guint32 sas = t.child(m, Field::kCsiSasContext);
-  ViewNode &s = out.add_object("sas_context");
-  supports_requires(t, sas, s);
-  ViewNode &auths = s.add_array("privilege_authorities");
-  for (guint32 x : children(t, t.child(sas, Field::kCsiAuthorities))) {
+  out.begin_object("sas_context");
+  supports_requires(out, t, sas);
+  guint32 auths = t.child(sas, Field::kCsiAuthorities);
+  out.begin_array("privilege_authorities", "privilege_authority", elements(t, auths, Field::kCsiAuthority));
+  for (guint32 x : children(t, auths)) {
     if (t[x].field != Field::kCsiAuthority) continue;
-    ViewNode &e = auths.add(ViewNode{});
-    e.add_int("syntax", number(t, x, Field::kCsiSyntax));
-    e.add_string("name", hex_of(t, t.child(x, Field::kCsiAuthorityName)));
+    out.begin_element();
+    out.number("syntax", number(t, x, Field::kCsiSyntax));
+    hex(out, "name", t, t.child(x, Field::kCsiAuthorityName));
+    out.end_element();
   }
-  ViewNode &naming = s.add_array("supported_naming_mechanisms");
-  for (guint32 x : children(t, t.child(sas, Field::kCsiNamingMechs))) {
-    if (t[x].field != Field::kCsiNamingMech) continue;
-    ViewNode n;
-    n.kind = ViewNode::kString;
-    n.str = hex_of(t, x);
-    naming.add(std::move(n));
-  }
-  s.add_int("supported_identity_types", number(t, sas, Field::kCsiIdentityTypes));
+  out.end_array();
+  guint32 naming = t.child(sas, Field::kCsiNamingMechs);
+  out.begin_array("supported_naming_mechanisms", "supported_naming_mechanism",
+                  elements(t, naming, Field::kCsiNamingMech));
+  for (guint32 x : children(t, naming))
+    if (t[x].field == Field::kCsiNamingMech) hex(out, "", t, x);
+  out.end_array();
+  out.number("supported_identity_types", number(t, sas, Field::kCsiIdentityTypes));
+  out.end_object();
+  out.end_element();
 }
 
-void csi_mechanisms(const Tree &t, guint32 data, ViewNode &out) {
-  out.add_bool("stateful", t[t.child(data, Field::kCsiStateful)].value != 0);
-  ViewNode &list = out.add_array("mechanisms");
-  for (guint32 m : children(t, t.child(data, Field::kCsiMechanisms)))
-    if (t[m].field == Field::kCsiMechanism) csi_mechanism(t, m, list.add(ViewNode{}));
+void csi_mechanisms(Sink &out, const Tree &t, guint32 data) {
+  out.boolean("stateful", t[t.child(data, Field::kCsiStateful)].value != 0);
+  guint32 list = t.child(data, Field::kCsiMechanisms);
+  out.begin_array("mechanisms", "mechanism", elements(t, list, Field::kCsiMechanism));
+  for (guint32 m : children(t, list))
+    if (t[m].field == Field::kCsiMechanism) csi_mechanism(out, t, m);
+  out.end_array();
 }
 
 bool has_remark(const Tree &t, guint32 n, Remark r) {
@@ -104,66 +142,72 @@ bool has_remark(const Tree &t, guint32 n, Remark r) {
 
 }  // namespace
 
-std::string escaped_text(const Tree &t, guint32 node) {
-  const Node &n = t[node];
-  return text_escape(t.value_octets(n), n.value_length ? n.value_length - 1 : 0);
+std::string address_text(std::string_view host, guint16 port) {
+  bool ipv6 = host.find(':') != std::string_view::npos;
+  std::string s;
+  if (ipv6) s += '[';
+  s.append(host);
+  if (ipv6) s += ']';
+  return s + ":" + std::to_string(port);
 }
 
-std::string address_text(const std::string &escaped_host, guint16 port) {
-  bool ipv6 = escaped_host.find(':') != std::string::npos;
-  return (ipv6 ? "[" + escaped_host + "]" : escaped_host) + ":" + std::to_string(port);
+void emit_key(std::string_view name, const guint8 *data, gsize len, Sink &out) {
+  out.begin_object(name);
+  out.text("hex", hex_string(data, len));
+  out.wire("text", data, len, Sink::Style::kOrNull);
+  out.end_object();
 }
 
-ViewNode key_view(const std::string &name, const guint8 *data, gsize len) {
-  ViewNode k;
-  k.key = name;
-  k.add_string("hex", hex_string(data, len));
-  k.add_string("text", text_escape(data, len), true);
-  return k;
-}
-
-ViewNode key_view(const std::string &name, const Tree &t, guint32 node) {
-  return key_view(name, t.value_octets(t[node]), t[node].value_length);
-}
-
-ViewNode component_view(const Tree &t, guint32 c) {
+void emit_component(const Tree &t, guint32 c, Sink &out) {
   auto tag = guint32(t[c].value);
-  ViewNode v;
-  v.add_int("tag", tag);
-  v.add_string("tag_name", component_tag_name(tag));
+  out.begin_tagged_element(tag, component_tag_name(tag));
   guint32 data = t.child(c, Field::kComponentData);
   guint32 octets = data;
   if (data == kNoNode) {
     octets = t.child(c, Field::kComponentKey);
     if (octets != kNoNode) {
-      v.add(key_view("object_key", t, octets));
+      emit_key("object_key", t.value_octets(t[octets]), t[octets].value_length, out);
     } else {
       octets = t.child(c, Field::kComponentRaw);
-      if (has_remark(t, octets, Remark::kNotDecoded)) v.add_string("note", "contents do not parse; shown as hex");
+      if (has_remark(t, octets, Remark::kNotDecoded)) out.text("note", "contents do not parse; shown as hex");
     }
   } else if (tag == IOP_TAG_SSL_SEC_TRANS) {
     bool wide = t.child(data, Field::kSslSupportsWide) != kNoNode;
-    v.add_int("target_supports", number(t, data, wide ? Field::kSslSupportsWide : Field::kSslSupports));
-    v.add_int("target_requires", number(t, data, wide ? Field::kSslRequiresWide : Field::kSslRequires));
-    v.add_int("port", number(t, data, wide ? Field::kSslPortPacked : Field::kSslPort));
+    out.number("target_supports", number(t, data, wide ? Field::kSslSupportsWide : Field::kSslSupports));
+    out.number("target_requires", number(t, data, wide ? Field::kSslRequiresWide : Field::kSslRequires));
+    out.number("port", number(t, data, wide ? Field::kSslPortPacked : Field::kSslPort));
   } else if (tag == IOP_TAG_GENERIC_SSL_SEC_TRANS) {
-    v.add_string("service", escaped_text(t, t.child(data, Field::kGenericSslService)), true);
+    string(out, "service", t, t.child(data, Field::kGenericSslService));
   } else if (tag == IOP_TAG_CODE_SETS) {
-    code_set_component(t, t.child(data, Field::kCodeSetsChar), v.add_object("char"));
-    code_set_component(t, t.child(data, Field::kCodeSetsWchar), v.add_object("wchar"));
-  } else if (tag == ior::wire::kTagOrbType) {
-    v.add_string("orb_type", hex32(guint32(number(t, data, Field::kOrbType))));
-  } else if (tag == ior::wire::kTagAlternateIiopAddress) {
-    std::string host = escaped_text(t, t.child(data, Field::kAlternateHost));
+    code_set_component(out, "char", t, t.child(data, Field::kCodeSetsChar));
+    code_set_component(out, "wchar", t, t.child(data, Field::kCodeSetsWchar));
+  } else if (tag == wire::kTagOrbType) {
+    char buf[16];
+    g_snprintf(buf, sizeof buf, "0x%08x", guint32(number(t, data, Field::kOrbType)));
+    out.text("orb_type", buf);
+  } else if (tag == wire::kTagAlternateIiopAddress) {
+    guint32 host = t.child(data, Field::kAlternateHost);
     auto port = guint16(number(t, data, Field::kAlternatePort));
-    v.add_string("host", host, true);
-    v.add_int("port", port);
-    v.add_string("address", address_text(host, port));
-  } else if (tag == ior::wire::kTagPolicies) {
-    policies(t, data, v);
-  } else if (tag == ior::wire::kTagCsiSecMechList) {
-    csi_mechanisms(t, data, v);
+    string(out, "host", t, host);
+    out.number("port", port);
+    std::string h(reinterpret_cast<const char *>(t.value_octets(t[host])), t[host].value_length - 1);
+    out.wire("address", address_text(h, port), Sink::Style::kPlain);
+  } else if (tag == wire::kTagPolicies) {
+    policies(out, t, data);
+  } else if (tag == wire::kTagCsiSecMechList) {
+    csi_mechanisms(out, t, data);
   }
-  v.add_string("hex", hex_of(t, octets));
-  return v;
+  hex(out, "hex", t, octets);
+  out.end_element();
+}
+
+}  // namespace ior::view
+
+ViewNode component_view(const ior::wire::Tree &t, guint32 component) {
+  ViewNode root;
+  ior::view::TreeSink sink(&root);
+  sink.begin_array("components", "component", 1);
+  ior::view::emit_component(t, component, sink);
+  sink.end_array();
+  return std::move(root.items[0].items[0]);
 }

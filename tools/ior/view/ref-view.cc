@@ -1,86 +1,119 @@
 #include "view/ref-view.h"
 
+#include <cstring>
+
 #include "common/text-escape.h"
+
 #include "view/component-view.h"
+#include "view/tree-sink.h"
 #include "wire/names.h"
 
-using ior::wire::Field;
-using ior::wire::kNoNode;
-using ior::wire::Tree;
+namespace ior::view {
+
+using wire::Field;
+using wire::Node;
+using wire::Tree;
 
 namespace {
 
-// The components as received, in wire order.
-void add_components(ViewNode &out, const Tree &t, guint32 profile) {
-  ViewNode &list = out.add_array("components");
-  for (guint32 c : ior::wire::children(t, t.child(profile, Field::kComponents)))
-    if (t[c].field == Field::kComponent) list.add(component_view(t, c));
+void components(Sink &out, const Tree &t, guint32 profile) {
+  guint32 list = t.child(profile, Field::kComponents);
+  gsize n = 0;
+  for (guint32 c : wire::children(t, list)) n += t[c].field == Field::kComponent;
+  out.begin_array("components", "component", n);
+  for (guint32 c : wire::children(t, list))
+    if (t[c].field == Field::kComponent) emit_component(t, c, out);
+  out.end_array();
 }
 
-void add_connection(ViewNode &out, CORBA_Object obj, const IOP_Profile_rec *p) {
+void connection(Sink &out, CORBA_Object obj, const IOP_Profile_rec *p) {
   GIOP_VersionIndex version = GIOP_1_0;
   const char *proto = nullptr, *host = nullptr, *service = nullptr;
   gboolean ssl = FALSE;
   char portbuf[8];
   if (!IOP_profile_get_info(obj, p, &version, &proto, &host, &service, &ssl, portbuf)) return;
-  ViewNode &c = out.add_object("connection");
-  c.add_string("giop_version", version_text(version));
-  c.add_string("protocol", text_escape(proto), true);
-  c.add_string("host", text_escape(host), true);
-  c.add_string("service", text_escape(service), true);
-  c.add_bool("ssl", ssl);
+  out.begin_object("connection");
+  out.text("giop_version", version_text(version));
+  out.wire("protocol", proto ? proto : "");
+  out.wire("host", host ? host : "");
+  out.wire("service", service ? service : "");
+  out.boolean("ssl", ssl);
+  out.end_object();
 }
 
-void add_string(ViewNode &out, const char *key, const Tree &t, guint32 p, Field f) {
-  out.add_string(key, escaped_text(t, t.child(p, f)), true);
+// A string field as the walk read it, without its NUL.
+std::string_view string_of(const Tree &t, guint32 n) {
+  const Node &x = t[n];
+  return {reinterpret_cast<const char *>(t.value_octets(x)), x.value_length ? x.value_length - 1 : 0};
 }
 
-std::string version_of(const Tree &t, guint32 p) {
-  guint64 v = t[t.child(p, Field::kIiopVersion)].value;
-  return std::to_string(v >> 8) + "." + std::to_string(v & 0xff);
+void string(Sink &out, std::string_view key, const Tree &t, guint32 profile, Field f) {
+  out.wire(key, string_of(t, t.child(profile, f)));
 }
 
-ViewNode profile_view(const DecodedRef &ref, guint32 p, const IOP_Profile_rec *rec) {
+void key(Sink &out, const Tree &t, guint32 profile) {
+  guint32 k = t.child(profile, Field::kObjectKey);
+  emit_key("object_key", t.value_octets(t[k]), t[k].value_length, out);
+}
+
+void version(Sink &out, const Tree &t, guint32 profile) {
+  guint64 v = t[t.child(profile, Field::kIiopVersion)].value;
+  char buf[16];
+  g_snprintf(buf, sizeof buf, "%u.%u", guint(v >> 8), guint(v & 0xff));
+  out.text("iiop_version", buf);
+}
+
+void profile(Sink &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *rec) {
   const Tree &t = ref.tree;
   auto tag = guint32(t[p].value);
-  ViewNode v;
-  v.add_int("tag", tag);
-  v.add_string("tag_name", profile_tag_name(tag));
+  out.begin_tagged_element(tag, profile_tag_name(tag));
   char *dump = IOP_profile_dump(ref.obj, rec);
-  v.add_string("dump", text_escape(dump));
+  out.wire("dump", dump, Sink::Style::kPlain);
   g_free(dump);
   if (tag == IOP_TAG_INTERNET_IOP) {
-    v.add_string("iiop_version", version_of(t, p));
-    std::string host = escaped_text(t, t.child(p, Field::kHost));
+    version(out, t, p);
+    std::string_view host = string_of(t, t.child(p, Field::kHost));
     auto port = guint16(t[t.child(p, Field::kPort)].value);
-    v.add_string("host", host, true);
-    v.add_int("port", port);
-    v.add_string("address", address_text(host, port));
-    v.add(key_view("object_key", t, t.child(p, Field::kObjectKey)));
-    add_connection(v, ref.obj, rec);
-    add_components(v, t, p);
+    out.wire("host", host);
+    out.number("port", port);
+    out.wire("address", address_text(host, port), Sink::Style::kPlain);
+    key(out, t, p);
+    connection(out, ref.obj, rec);
+    components(out, t, p);
   } else if (tag == IOP_TAG_MULTIPLE_COMPONENTS) {
-    add_components(v, t, p);
+    components(out, t, p);
   } else if (tag == IOP_TAG_GENERIC_IOP) {
-    v.add_string("iiop_version", version_of(t, p));
-    add_string(v, "protocol_name", t, p, Field::kProtocolName);
-    add_string(v, "host", t, p, Field::kHost);
-    add_string(v, "service", t, p, Field::kService);
-    add_connection(v, ref.obj, rec);
-    add_components(v, t, p);
+    version(out, t, p);
+    string(out, "protocol_name", t, p, Field::kProtocolName);
+    string(out, "host", t, p, Field::kHost);
+    string(out, "service", t, p, Field::kService);
+    connection(out, ref.obj, rec);
+    components(out, t, p);
   } else if (tag == IOP_TAG_BRENK_SPECIFIC) {
-    add_string(v, "socket_path", t, p, Field::kSocketPath);
-    v.add_int("ip6_port", gint64(t[t.child(p, Field::kIp6Port)].value));
-    v.add(key_view("object_key", t, t.child(p, Field::kObjectKey)));
-    add_connection(v, ref.obj, rec);
+    string(out, "socket_path", t, p, Field::kSocketPath);
+    out.number("ip6_port", gint64(t[t.child(p, Field::kIp6Port)].value));
+    key(out, t, p);
+    connection(out, ref.obj, rec);
   } else {
     guint32 raw = t.child(p, Field::kProfileRaw);
-    v.add_string("hex", hex_string(t.value_octets(t[raw]), t[raw].value_length));
+    out.text("hex", hex_string(t.value_octets(t[raw]), t[raw].value_length));
   }
-  return v;
+  out.end_element();
 }
 
 }  // namespace
+
+void emit_ref(const DecodedRef &ref, Sink &out) {
+  out.wire("type_id", ref.type_id);
+  out.text("byte_order", ref.little_endian ? "little" : "big");
+  out.begin_array("profiles", "profile", ref.profiles.size());
+  gsize i = 0;
+  for (GSList *l = ref.obj->profile_list; l && i < ref.profiles.size(); l = l->next, i++)
+    profile(out, ref, ref.profiles[i], static_cast<const IOP_Profile_rec *>(l->data));
+  out.end_array();
+}
+
+}  // namespace ior::view
 
 const char *version_text(GIOP_VersionIndex v) {
   static const char *const kNames[] = {"1.0", "1.1", "1.2"};
@@ -89,11 +122,7 @@ const char *version_text(GIOP_VersionIndex v) {
 
 ViewNode ref_view(const DecodedRef &ref) {
   ViewNode root;
-  root.add_string("type_id", text_escape(ref.type_id.c_str()), true);
-  root.add_string("byte_order", ref.little_endian ? "little" : "big");
-  ViewNode &profiles = root.add_array("profiles");
-  gsize i = 0;
-  for (GSList *l = ref.obj->profile_list; l && i < ref.profiles.size(); l = l->next, i++)
-    profiles.add(profile_view(ref, ref.profiles[i], static_cast<const IOP_Profile_rec *>(l->data)));
+  ior::view::TreeSink sink(&root);
+  ior::view::emit_ref(ref, sink);
   return root;
 }

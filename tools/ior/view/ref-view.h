@@ -1,12 +1,21 @@
-/* A decoded reference as a view tree: what `ior decode` shows, in text and
- * in JSON alike. The fields come from the walk's tree; the description
- * and the connection info from the module's records. */
+/* What `ior decode` shows of a reference, in text and in JSON alike: the
+ * fields come from the walk's tree; the description and the connection
+ * info from the module's records. */
 #ifndef IOR_VIEW_REF_VIEW_H
 #define IOR_VIEW_REF_VIEW_H
 
 #include "ref/decoded.h"
+#include "view/sink.h"
 #include "view/view-node.h"
 
+namespace ior::view {
+
+// The reference's members, into the object being written.
+void emit_ref(const DecodedRef &ref, Sink &out);
+
+}  // namespace ior::view
+
+// The reference as a tree, for the outputs that compare two views.
 ViewNode ref_view(const DecodedRef &ref);
 
 // "1.0", "1.1", "1.2".

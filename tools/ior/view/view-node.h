@@ -65,7 +65,5 @@ std::string hex32(guint32 v);
 // indented; profiles and components headed by their index, tag and name.
 void view_render_text(GString *out, const ViewNode &root);
 
-// The tree as one line of JSON, without the final newline.
-void view_render_json(GString *out, const ViewNode &root);
 
 #endif

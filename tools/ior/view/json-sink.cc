@@ -1,0 +1,95 @@
+#include "view/json-sink.h"
+
+#include <rapidjson/writer.h>
+
+#include "common/text-escape.h"
+
+namespace ior::view {
+
+namespace {
+
+// RapidJSON's output stream over a GString.
+struct GStringStream {
+  typedef char Ch;
+  GString *s;
+  void Put(char c) { g_string_append_c(s, c); }
+  void Flush() {}
+};
+
+}  // namespace
+
+struct JsonSink::Writer {
+  GStringStream stream;
+  rapidjson::Writer<GStringStream> json;
+  explicit Writer(GString *out) : stream{out}, json(stream) {}
+};
+
+JsonSink::JsonSink(GString *out) : w_(std::make_unique<Writer>(out)) {}
+JsonSink::~JsonSink() = default;
+
+void JsonSink::key(std::string_view k) {
+  if (!k.empty()) w_->json.Key(k.data(), rapidjson::SizeType(k.size()));
+}
+
+void JsonSink::begin() { w_->json.StartObject(); }
+void JsonSink::end() { w_->json.EndObject(); }
+
+void JsonSink::begin_object(std::string_view k) {
+  key(k);
+  w_->json.StartObject();
+}
+void JsonSink::end_object() { w_->json.EndObject(); }
+
+void JsonSink::begin_array(std::string_view k, std::string_view, gsize) {
+  key(k);
+  w_->json.StartArray();
+}
+void JsonSink::end_array() { w_->json.EndArray(); }
+
+void JsonSink::begin_element() { w_->json.StartObject(); }
+void JsonSink::begin_tagged_element(guint32 tag, std::string_view tag_name) {
+  w_->json.StartObject();
+  w_->json.Key("tag");
+  w_->json.Uint(tag);
+  w_->json.Key("tag_name");
+  w_->json.String(tag_name.data(), rapidjson::SizeType(tag_name.size()));
+}
+void JsonSink::end_element() { w_->json.EndObject(); }
+
+void JsonSink::text(std::string_view k, std::string_view value) {
+  key(k);
+  w_->json.String(value.data(), rapidjson::SizeType(value.size()));
+}
+
+void JsonSink::wire(std::string_view k, const guint8 *data, gsize len, Style style) {
+  auto *s = reinterpret_cast<const char *>(data);
+  if (g_utf8_validate_len(s, len, nullptr)) {
+    key(k);
+    w_->json.String(s, rapidjson::SizeType(len));
+    return;
+  }
+  key(k);
+  if (style == Style::kOrNull) {
+    w_->json.Null();
+    return;
+  }
+  gchar *valid = g_utf8_make_valid(s, gssize(len));
+  w_->json.String(valid);
+  g_free(valid);
+  std::string octets_key = std::string(k) + "_octets";
+  key(octets_key);
+  std::string hex = hex_string(data, len);
+  w_->json.String(hex.data(), rapidjson::SizeType(hex.size()));
+}
+
+void JsonSink::number(std::string_view k, gint64 v) {
+  key(k);
+  w_->json.Int64(v);
+}
+
+void JsonSink::boolean(std::string_view k, bool v) {
+  key(k);
+  w_->json.Bool(v);
+}
+
+}  // namespace ior::view

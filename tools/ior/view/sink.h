@@ -1,0 +1,51 @@
+/* What a view says, as a stream of events: the decode view (view/ref-view.h)
+ * emits them as it goes over a reference, and each output renders them as
+ * they come, with nothing built in between: text (view/text-sink.h), JSON
+ * (view/json-sink.h), or a tree for the outputs that compare two views
+ * (view/tree-sink.h). */
+#ifndef IOR_VIEW_SINK_H
+#define IOR_VIEW_SINK_H
+
+#include <string_view>
+
+#include <glib.h>
+
+namespace ior::view {
+
+class Sink {
+ public:
+  virtual ~Sink() = default;
+
+  // Members of the object being written; inside an array, key is "".
+  virtual void begin_object(std::string_view key) = 0;
+  virtual void end_object() = 0;
+  // element names one element in text ("profile" for "profiles").
+  virtual void begin_array(std::string_view key, std::string_view element, gsize count) = 0;
+  virtual void end_array() = 0;
+  // An object element of the array being written; a tagged one (a profile,
+  // a component) is headed by its tag and the tag's name.
+  virtual void begin_element() = 0;
+  virtual void begin_tagged_element(guint32 tag, std::string_view tag_name) = 0;
+  virtual void end_element() = 0;
+
+  // The tool's own words: ASCII, shown as they are.
+  virtual void text(std::string_view key, std::string_view value) = 0;
+  // Text that came off the wire (or from the module, which took it from
+  // there): escaped for a terminal in text, the value itself in JSON.
+  enum class Style : guint8 {
+    kQuoted,  // text shows it between double quotes
+    kPlain,   // text shows it as it is: part of a longer value ("host:port")
+    kOrNull,  // quoted; JSON writes null when the octets are not UTF-8
+  };
+  virtual void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) = 0;
+  virtual void number(std::string_view key, gint64 v) = 0;
+  virtual void boolean(std::string_view key, bool v) = 0;
+
+  void wire(std::string_view key, std::string_view s, Style style = Style::kQuoted) {
+    wire(key, reinterpret_cast<const guint8 *>(s.data()), s.size(), style);
+  }
+};
+
+}  // namespace ior::view
+
+#endif

@@ -1,0 +1,48 @@
+/* The text rendering of a view: one "key: value" line per member, nested
+ * members indented two spaces a level, array elements headed by their name
+ * and index ("profile 0: tag 0 TAG_INTERNET_IOP"), an empty array as
+ * "key: none". Written into one buffer as the events come. */
+#ifndef IOR_VIEW_TEXT_SINK_H
+#define IOR_VIEW_TEXT_SINK_H
+
+#include <string>
+#include <vector>
+
+#include "view/sink.h"
+
+namespace ior::view {
+
+class TextSink : public Sink {
+ public:
+  explicit TextSink(GString *out) : out_(out) {}
+
+  void begin_object(std::string_view key) override;
+  void end_object() override { depth_--; }
+  void begin_array(std::string_view key, std::string_view element, gsize count) override;
+  void end_array() override { arrays_.pop_back(); }
+  void begin_element() override;
+  void begin_tagged_element(guint32 tag, std::string_view tag_name) override;
+  void end_element() override { depth_--; }
+  void text(std::string_view key, std::string_view value) override;
+  using Sink::wire;
+  void wire(std::string_view key, const guint8 *data, gsize len, Style style) override;
+  void number(std::string_view key, gint64 v) override;
+  void boolean(std::string_view key, bool v) override { text(key, v ? "yes" : "no"); }
+
+ private:
+  // Starts a line: the indentation and the member's key, or (key "") the
+  // next element's name and index.
+  void head(std::string_view key);
+
+  struct Array {
+    std::string_view element;
+    gsize next = 0;
+  };
+  GString *out_;
+  int depth_ = 0;
+  std::vector<Array> arrays_;
+};
+
+}  // namespace ior::view
+
+#endif

@@ -1,0 +1,28 @@
+#include "view/tree-sink.h"
+
+#include "common/text-escape.h"
+
+namespace ior::view {
+
+void TreeSink::open(std::string_view key, ViewNode::Kind kind) {
+  ViewNode n;
+  n.kind = kind;
+  n.key = std::string(key);
+  stack_.push_back(&stack_.back()->add(std::move(n)));
+}
+
+void TreeSink::begin_tagged_element(guint32 tag, std::string_view tag_name) {
+  open("", ViewNode::kObject);
+  stack_.back()->add_int("tag", tag);
+  stack_.back()->add_string("tag_name", std::string(tag_name));
+}
+
+void TreeSink::text(std::string_view key, std::string_view value) {
+  stack_.back()->add_string(std::string(key), std::string(value));
+}
+
+void TreeSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
+  stack_.back()->add_string(std::string(key), text_escape(data, len), style != Style::kPlain);
+}
+
+}  // namespace ior::view
