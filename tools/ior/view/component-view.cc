@@ -182,9 +182,12 @@ void emit_component(const Tree &t, guint32 c, Sink &out) {
     code_set_component(out, "char", t, t.child(data, Field::kCodeSetsChar));
     code_set_component(out, "wchar", t, t.child(data, Field::kCodeSetsWchar));
   } else if (tag == wire::kTagOrbType) {
+    auto id = guint32(number(t, data, Field::kOrbType));
     char buf[16];
-    g_snprintf(buf, sizeof buf, "0x%08x", guint32(number(t, data, Field::kOrbType)));
-    out.text("orb_type", buf);
+    g_snprintf(buf, sizeof buf, "0x%08x", id);
+    const char *vendor = nullptr, *product = nullptr;
+    orb_type_name(id, &vendor, &product);
+    out.named("orb_type", buf, {{"orb_product", product}, {"orb_vendor", vendor}}, "unregistered");
   } else if (tag == wire::kTagAlternateIiopAddress) {
     guint32 host = t.child(data, Field::kAlternateHost);
     auto port = guint16(number(t, data, Field::kAlternatePort));

@@ -92,4 +92,16 @@ void JsonSink::boolean(std::string_view k, bool v) {
   w_->json.Bool(v);
 }
 
+void JsonSink::named(std::string_view k, std::string_view value, std::initializer_list<Name> names,
+                     std::string_view) {
+  text(k, value);
+  for (const Name &n : names) {
+    key(n.first);
+    if (n.second)
+      w_->json.String(n.second);
+    else
+      w_->json.Null();
+  }
+}
+
 }  // namespace ior::view

@@ -6,7 +6,9 @@
 #ifndef IOR_VIEW_SINK_H
 #define IOR_VIEW_SINK_H
 
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include <glib.h>
 
@@ -40,6 +42,13 @@ class Sink {
   virtual void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) = 0;
   virtual void number(std::string_view key, gint64 v) = 0;
   virtual void boolean(std::string_view key, bool v) = 0;
+
+  // A value with what a registry calls it. Text: "key: value (name, name)",
+  // or "(unnamed)" when the registry has none. JSON: the value, then each
+  // name as a member of its own, null where the registry has none.
+  using Name = std::pair<std::string_view, const char *>;  // JSON key, name or NULL
+  virtual void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
+                     std::string_view unnamed) = 0;
 
   void wire(std::string_view key, std::string_view s, Style style = Style::kQuoted) {
     wire(key, reinterpret_cast<const guint8 *>(s.data()), s.size(), style);

@@ -66,4 +66,21 @@ void TextSink::number(std::string_view key, gint64 v) {
   g_string_append_printf(out_, " %" G_GINT64_FORMAT "\n", v);
 }
 
+void TextSink::named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
+                     std::string_view unnamed) {
+  head(key);
+  g_string_append_c(out_, ' ');
+  g_string_append_len(out_, value.data(), gssize(value.size()));
+  g_string_append_len(out_, " (", 2);
+  bool any = false;
+  for (const Name &n : names) {
+    if (!n.second) continue;
+    if (any) g_string_append_len(out_, ", ", 2);
+    g_string_append(out_, n.second);
+    any = true;
+  }
+  if (!any) g_string_append_len(out_, unnamed.data(), gssize(unnamed.size()));
+  g_string_append_len(out_, ")\n", 2);
+}
+
 }  // namespace ior::view

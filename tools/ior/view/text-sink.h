@@ -27,6 +27,8 @@ class TextSink : public Sink {
   using Sink::wire;
   void wire(std::string_view key, const guint8 *data, gsize len, Style style) override;
   void number(std::string_view key, gint64 v) override;
+  void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
+             std::string_view unnamed) override;
   void boolean(std::string_view key, bool v) override { text(key, v ? "yes" : "no"); }
 
  private:

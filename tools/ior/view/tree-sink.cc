@@ -25,4 +25,10 @@ void TreeSink::wire(std::string_view key, const guint8 *data, gsize len, Style s
   stack_.back()->add_string(std::string(key), text_escape(data, len), style != Style::kPlain);
 }
 
+void TreeSink::named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
+                     std::string_view) {
+  text(key, value);
+  for (const Name &n : names) text(n.first, n.second ? n.second : "");
+}
+
 }  // namespace ior::view

@@ -55,6 +55,15 @@ const Name kCodeSets[] = {
     {0x05010001, "UTF-8"},
 };
 
+struct OrbTypes {
+  guint32 first, last;
+  const char *vendor, *product;
+};
+
+const OrbTypes kOrbTypes[] = {
+#include "orb-types.inc"
+};
+
 template <gsize N>
 const char *lookup(const Name (&table)[N], guint32 value, const char *otherwise) {
   for (const Name &n : table)
@@ -67,6 +76,16 @@ const char *lookup(const Name (&table)[N], guint32 value, const char *otherwise)
 const char *profile_tag_name(guint32 tag) { return lookup(kProfileTags, tag, "unknown"); }
 const char *component_tag_name(guint32 tag) { return lookup(kComponentTags, tag, "unknown"); }
 const char *code_set_name(guint32 id) { return lookup(kCodeSets, id, nullptr); }
+
+bool orb_type_name(guint32 id, const char **vendor, const char **product) {
+  for (const OrbTypes &r : kOrbTypes)
+    if (id >= r.first && id <= r.last) {
+      *vendor = r.vendor;
+      *product = *r.product ? r.product : nullptr;
+      return true;
+    }
+  return false;
+}
 
 const char *value_name(ior::wire::Names table, guint32 value) {
   switch (table) {

@@ -16,6 +16,11 @@ const char *component_tag_name(guint32 tag);
 // not among those in common use.
 const char *code_set_name(guint32 id);
 
+// The vendor and product (NULL when the range is not one product's) that
+// the OMG's vendor tag registry names for an ORB type; FALSE for a value in
+// no registered range.
+bool orb_type_name(guint32 id, const char **vendor, const char **product);
+
 // The name a field's table gives a value, or NULL when the field has no
 // table or the table does not hold the value.
 const char *value_name(ior::wire::Names table, guint32 value);
