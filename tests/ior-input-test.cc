@@ -1,0 +1,157 @@
+// The tool's input layer: lines of files read by length (a NUL, an
+// overlong line, an endless one, no final newline).
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "input/input-stream.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// What one call of next() gave: a reference's text, or an error's code and
+// message; the label in both cases.
+struct Item {
+  InputStream::Result result;
+  std::string label;  // without the file name: "3" for "FILE:3"
+  std::string text;   // the reference, or the error message
+  int code = 0;       // IOR_INPUT_ERROR code of an error
+};
+
+std::vector<Item> read_all(const char *path, const std::string &name) {
+  InputStream in(path);
+  std::vector<Item> items;
+  for (;;) {
+    std::string text, label;
+    GError *error = nullptr;
+    InputStream::Result r = in.next(&text, &label, &error);
+    if (r == InputStream::kEnd) break;
+    if (label.rfind(name + ":", 0) == 0) label = label.substr(name.size() + 1);
+    if (r == InputStream::kError) {
+      EXPECT_EQ(error->domain, IOR_INPUT_ERROR) << error->message;
+      items.push_back({r, label, error->message, error->code});
+      g_error_free(error);
+    } else {
+      items.push_back({r, label, text});
+    }
+    if (items.size() > 100) break;  // a stream that never ends
+  }
+  return items;
+}
+
+std::string show(const std::vector<Item> &items) {
+  std::string s;
+  for (const Item &i : items)
+    s += (i.result == InputStream::kError ? "error " + std::to_string(i.code) + " at " : "ref at ") + i.label + ": " +
+         i.text.substr(0, 60) + "\n";
+  return s;
+}
+
+class TempFile {
+ public:
+  explicit TempFile(const std::string &contents) {
+    GError *error = nullptr;
+    int fd = g_file_open_tmp("ior-input-XXXXXX", &path_, &error);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    EXPECT_TRUE(g_file_set_contents(path_, contents.data(), gssize(contents.size()), &error));
+  }
+  ~TempFile() {
+    g_unlink(path_);
+    g_free(path_);
+  }
+  const char *path() const { return path_; }
+
+ private:
+  char *path_ = nullptr;
+};
+
+Item ref(const char *line, const std::string &text) { return {InputStream::kReference, line, text}; }
+Item err(const char *line, int code, const std::string &message) { return {InputStream::kError, line, message, code}; }
+
+const std::string kTooLong = "line longer than 1048576 characters";
+const std::string kEndless = "no end of line within 16777216 characters: the rest of the input is not read";
+
+struct LinesCase {
+  const char *name;
+  std::string contents;
+  std::vector<Item> want;
+};
+
+const std::string kRef = "IOR:000000000000000100000000";
+
+const LinesCase kLinesCases[] = {
+    {"plain_lines", "# c\n\n" + kRef + "\n  \n" + kRef + "x\n", {ref("3", kRef), ref("5", kRef + "x")}},
+    {"no_final_newline", "# c\n" + kRef, {ref("2", kRef)}},
+    // The NUL ended the line for a C-string reader: the rest of line 1 and
+    // all of line 2 were one line, and the reference on it lost.
+    {"nul_mid_line", "IOR:01\0garbage\n"s + kRef + "\nIOR:0\n",
+     {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 7"), ref("2", kRef), ref("3", "IOR:0")}},
+    {"nul_first_and_last", "\0\n"s + kRef + "\0"s, {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 1"),
+                                                     err("2", IOR_INPUT_ERROR_NUL, "a NUL character at column 29")}},
+    {"nul_in_a_comment", "# a\0b\n"s + kRef + "\n", {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 4"),
+                                                     ref("2", kRef)}},
+    // Past the first 64 KiB read: the column counts every block of the line.
+    {"nul_in_a_later_block", std::string(100000, 'a') + "\0\n"s + kRef,
+     {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 100001"), ref("2", kRef)}},
+    {"longest_line", std::string(kMaxLine, 'a') + "\n" + kRef, {ref("1", std::string(kMaxLine, 'a')), ref("2", kRef)}},
+    {"longest_last_line", std::string(kMaxLine, 'a'), {ref("1", std::string(kMaxLine, 'a'))}},
+    {"overlong_line", std::string(kMaxLine + 1, 'a') + "\n" + kRef + "\n",
+     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
+    {"overlong_last_line", kRef + "\n" + std::string(kMaxLine + 1, 'a'),
+     {ref("1", kRef), err("2", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong)}},
+    // The first fault of a line is the one reported.
+    {"nul_past_the_limit", std::string(kMaxLine, 'a') + "\0\n"s + kRef,
+     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
+    {"nul_before_the_limit", std::string(kMaxLine - 1, 'a') + "\0"s + std::string(10, 'a') + "\n" + kRef,
+     {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 1048576"), ref("2", kRef)}},
+    {"long_bad_line_skipped", std::string(kMaxSkip, 'a') + "\n" + kRef,
+     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
+    {"endless_bad_line", std::string(kMaxSkip + 1, 'a') + "\n" + kRef,
+     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kEndless)}},
+};
+
+void PrintTo(const LinesCase &c, std::ostream *os) { *os << c.name; }
+
+class Lines : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(Lines, ReadByLength) {
+  const LinesCase &c = GetParam();
+  TempFile f(c.contents);
+  std::vector<Item> got = read_all(f.path(), f.path());
+  EXPECT_EQ(show(got), show(c.want));
+  // The whole text, which show() cuts; a megabyte line is not printed.
+  for (gsize i = 0; i < MIN(got.size(), c.want.size()); i++)
+    EXPECT_TRUE(got[i].text == c.want[i].text) << "item " << i << ", " << got[i].text.size() << " octets";
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Lines, testing::ValuesIn(kLinesCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// /dev/zero is one endless line of NULs: a C-string reader spun on it for
+// ever; now it ends after kMaxSkip octets.
+TEST(Lines, DevZeroEnds) {
+  std::vector<Item> got = read_all("/dev/zero", "/dev/zero");
+  EXPECT_EQ(show(got), show({err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 1"),
+                             err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kEndless)}));
+}
+
+TEST(Lines, OpenErrorsHaveCodes) {
+  char *dir = g_dir_make_tmp("ior-input-XXXXXX", nullptr);
+  std::string missing = std::string(dir) + "/missing";
+  EXPECT_EQ(show(read_all(missing.c_str(), missing)),
+            show({err(missing.c_str(), IOR_INPUT_ERROR_NOT_A_REFERENCE,
+                      "neither a reference (no \"IOR:\" or \"corbaloc:\" prefix) nor a file (No such file or directory)")}));
+  EXPECT_EQ(show(read_all(dir, dir)), show({err(dir, IOR_INPUT_ERROR_UNREADABLE, "cannot read: Is a directory")}));
+  g_rmdir(dir);
+  g_free(dir);
+}
+
+}  // namespace
