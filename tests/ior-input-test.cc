@@ -1,5 +1,6 @@
 // The tool's input layer: lines of files read by length (a NUL, an
-// overlong line, an endless one, no final newline).
+// overlong line, an endless one, no final newline), and the address
+// arguments of rewrite.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
+#include "common/text-escape.h"
+#include "input/address-args.h"
 #include "input/input-stream.h"
 
 using namespace std::string_literals;
@@ -152,6 +155,95 @@ TEST(Lines, OpenErrorsHaveCodes) {
   EXPECT_EQ(show(read_all(dir, dir)), show({err(dir, IOR_INPUT_ERROR_UNREADABLE, "cannot read: Is a directory")}));
   g_rmdir(dir);
   g_free(dir);
+}
+
+struct HostCase {
+  const char *name;
+  const char *arg;
+  const char *want;  // the host, or the error message
+  bool ok;
+};
+
+const HostCase kHostCases[] = {
+    {"name", "orb.example", "orb.example", true},
+    {"root_dot", "orb.example.", "orb.example.", true},
+    {"ipv4", "192.0.2.1", "192.0.2.1", true},
+    {"ipv6", "::1", "::1", true},
+    {"ipv6_bracketed", "[2001:db8::1]", "2001:db8::1", true},
+    {"empty", "", "the host is empty", false},
+    {"empty_brackets", "[]", "the host is empty", false},
+    // Echoed raw, the newline split the one-line error in two.
+    {"newline", "evil\nior: forged", "'evil\\nior: forged' is not a host name, an IPv4 or an IPv6 address", false},
+    {"controls", "a\x1b[31m\t\x7f", "'a\\x1b[31m\\t\\x7f' is not a host name, an IPv4 or an IPv6 address", false},
+    {"bidi_override", "h\u202e.example", "'h\\u{202e}.example' is not a host name, an IPv4 or an IPv6 address", false},
+    {"bad_ipv4", "192.0.2.256", "'192.0.2.256' is not a host name, an IPv4 or an IPv6 address", false},
+    {"unclosed_bracket", "[::1", "'[::1' is not a host name, an IPv4 or an IPv6 address", false},
+    {"hyphen_label", "-orb.example", "'-orb.example' is not a host name, an IPv4 or an IPv6 address", false},
+};
+
+void PrintTo(const HostCase &c, std::ostream *os) { *os << c.name; }
+
+class HostArg : public testing::TestWithParam<HostCase> {};
+
+TEST_P(HostArg, ParsesOrNamesItEscaped) {
+  const HostCase &c = GetParam();
+  std::string host = "unchanged";
+  GError *error = nullptr;
+  EXPECT_EQ(bool(parse_host_arg(c.arg, &host, &error)), c.ok);
+  if (c.ok) {
+    EXPECT_EQ(host, c.want);
+  } else {
+    ASSERT_TRUE(g_error_matches(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX));
+    EXPECT_STREQ(error->message, c.want);
+    EXPECT_EQ(host, "unchanged");
+    g_error_free(error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, HostArg, testing::ValuesIn(kHostCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+struct PortCase {
+  const char *name;
+  const char *arg;
+  int port;  // 0: refused
+};
+
+const PortCase kPortCases[] = {
+    {"one", "1", 1},          {"giop", "2809", 2809},     {"highest", "65535", 65535}, {"zero", "0", 0},
+    {"too_high", "65536", 0}, {"wraps", "18446744073709551617", 0},                     {"negative", "-1", 0},
+    {"letters", "abc", 0},    {"trailing", "2809x", 0},   {"empty", "", 0},            {"leading_space", " 1", 0},
+    {"plus", "+1", 0},        {"newline", "1\n2", 0},
+};
+
+void PrintTo(const PortCase &c, std::ostream *os) { *os << c.name; }
+
+class PortArg : public testing::TestWithParam<PortCase> {};
+
+TEST_P(PortArg, ParsesOrRefuses) {
+  const PortCase &c = GetParam();
+  int port = -7;
+  GError *error = nullptr;
+  EXPECT_EQ(bool(parse_port_arg(c.arg, &port, &error)), c.port != 0);
+  if (c.port) {
+    EXPECT_EQ(port, c.port);
+  } else {
+    ASSERT_TRUE(g_error_matches(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX));
+    EXPECT_EQ(error->message, "port '" + text_escape(c.arg) + "' is not a number in 1..65535");
+    EXPECT_EQ(port, -7);
+    g_error_free(error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, PortArg, testing::ValuesIn(kPortCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST(PortArg, NewlineShownEscaped) {
+  GError *error = nullptr;
+  int port = -7;
+  EXPECT_FALSE(parse_port_arg("1\n2", &port, &error));
+  EXPECT_STREQ(error->message, "port '1\\n2' is not a number in 1..65535");
+  g_error_free(error);
 }
 
 }  // namespace
