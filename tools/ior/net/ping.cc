@@ -76,7 +76,7 @@ int connect_one(const struct sockaddr *addr, socklen_t len, const Deadline &d, i
   return fd;
 }
 
-int connect_target(const PingTarget *t, const Deadline &d, GError **error) {
+int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, GError **error) {
   int err = 0;
   if (g_strcmp0(t->protocol, "UNIX") == 0) {
     struct sockaddr_un sun = {};
@@ -95,10 +95,16 @@ int connect_target(const PingTarget *t, const Deadline &d, GError **error) {
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   struct addrinfo *res = nullptr;
-  int rc = getaddrinfo(t->host, t->service, &hints, &res);
-  if (rc != 0) {
-    fail(error, "cannot resolve %s: %s", t->host, gai_strerror(rc));
-    return -1;
+  int rc = 0;
+  switch (lookup_within(t->host, t->service, &hints, d.end_us, &res, &rc, resolve)) {
+    case LookupResult::kFound:
+      break;
+    case LookupResult::kFailed:
+      fail(error, "cannot resolve %s: %s", t->host, gai_strerror(rc));
+      return -1;
+    case LookupResult::kTimedOut:
+      fail(error, "cannot resolve %s within the timeout", t->host);
+      return -1;
   }
   int fd = -1;
   for (struct addrinfo *a = res; a && fd < 0 && d.remaining_ms() > 0; a = a->ai_next)
@@ -148,9 +154,9 @@ int recv_all(int fd, guint8 *p, gsize n, const Deadline &d) {
 
 }  // namespace
 
-gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError **error) {
+gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError **error, ResolveFn resolve) {
   Deadline d{g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC)};
-  int fd = connect_target(t, d, error);
+  int fd = connect_target(t, d, resolve, error);
   if (fd < 0) return FALSE;
 
   GBytes *request = giop_locate_request_build(t->version, kRequestId, t->key ? t->key->_buffer : nullptr,

@@ -1,0 +1,96 @@
+// ping's network part without a network: the host-name lookup given up at
+// the deadline, with a resolver that is told when to answer.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include "net/name-lookup.h"
+#include "net/ping.h"
+
+namespace {
+
+// A resolver that answers 127.0.0.1 only once the test opens the gate (or
+// after 10 s, so that a broken test cannot hang).
+struct Gate {
+  GMutex mutex;
+  GCond cond;
+  bool open = false;
+} gate;
+
+int numeric(const char *host, const char *service, struct addrinfo **res) {
+  struct addrinfo hints = {};
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  return getaddrinfo(host, service, &hints, res);
+}
+
+int gated_resolve(const char *, const char *service, const struct addrinfo *, struct addrinfo **res) {
+  gint64 give_up = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  g_mutex_lock(&gate.mutex);
+  while (!gate.open && g_cond_wait_until(&gate.cond, &gate.mutex, give_up)) {
+  }
+  g_mutex_unlock(&gate.mutex);
+  return numeric("127.0.0.1", service, res);
+}
+
+int no_such_name(const char *, const char *, const struct addrinfo *, struct addrinfo **) { return EAI_NONAME; }
+
+// Waits until every lookup thread has ended and freed what it holds.
+bool lookups_end() {
+  for (int i = 0; i < 10000 && name_lookups_running(); i++) g_usleep(1000);
+  return name_lookups_running() == 0;
+}
+
+struct addrinfo tcp_hints() {
+  struct addrinfo hints = {};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  return hints;
+}
+
+void open_gate() {
+  g_mutex_lock(&gate.mutex);
+  gate.open = true;
+  g_cond_broadcast(&gate.cond);
+  g_mutex_unlock(&gate.mutex);
+}
+
+// The lookup ran outside --timeout: ping waited for the resolver however
+// short the timeout was.
+TEST(Ping, LookupWithinTheTimeout) {
+  PingTarget t{"IPv4", "slow.example", "2809", GIOP_1_2, nullptr};
+  PingResult result{};
+  GError *error = nullptr;
+  gint64 start = g_get_monotonic_time();
+  EXPECT_FALSE(ior_ping(&t, 0.1, &result, &error, gated_resolve));
+  EXPECT_GE(g_get_monotonic_time() - start, 100 * 1000);
+  ASSERT_NE(error, nullptr);
+  EXPECT_STREQ(error->message, "cannot resolve slow.example within the timeout");
+  g_error_free(error);
+  // The resolver is still busy: ping did not wait for it...
+  EXPECT_EQ(name_lookups_running(), 1u);
+  open_gate();
+  // ...and its late answer is freed by its thread (the leak checker of the
+  // sanitizer build sees it otherwise).
+  EXPECT_TRUE(lookups_end());
+}
+
+TEST(NameLookup, AnswersBeforeTheDeadline) {
+  struct addrinfo hints = tcp_hints();
+  struct addrinfo *res = nullptr;
+  int gai = 0;
+  gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  ASSERT_EQ(lookup_within("127.0.0.1", "2809", &hints, deadline, &res, &gai), LookupResult::kFound);
+  ASSERT_NE(res, nullptr);
+  ASSERT_EQ(res->ai_family, AF_INET);
+  auto *sin = reinterpret_cast<const struct sockaddr_in *>(res->ai_addr);
+  EXPECT_EQ(ntohs(sin->sin_port), 2809);
+  EXPECT_EQ(ntohl(sin->sin_addr.s_addr), INADDR_LOOPBACK);
+  freeaddrinfo(res);
+
+  EXPECT_EQ(lookup_within("no.example", "2809", &hints, deadline, &res, &gai, no_such_name), LookupResult::kFailed);
+  EXPECT_EQ(gai, EAI_NONAME);
+  EXPECT_EQ(res, nullptr);
+  EXPECT_TRUE(lookups_end());
+}
+
+}  // namespace
