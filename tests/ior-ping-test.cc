@@ -1,5 +1,7 @@
 // ping's network part without a network: the host-name lookup given up at
 // the deadline, with a resolver that is told when to answer.
+#include <string>
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,30 @@ TEST(NameLookup, AnswersBeforeTheDeadline) {
   EXPECT_EQ(lookup_within("no.example", "2809", &hints, deadline, &res, &gai, no_such_name), LookupResult::kFailed);
   EXPECT_EQ(gai, EAI_NONAME);
   EXPECT_EQ(res, nullptr);
+  EXPECT_TRUE(lookups_end());
+}
+
+// A host or socket path off the wire went into the error raw: a newline in
+// it split the one-line error.
+TEST(Ping, AddressesInErrorsEscaped) {
+  struct Case {
+    PingTarget target;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{"IPv4", "evil\nior: forged", "2809", GIOP_1_2, nullptr},
+       std::string("cannot resolve evil\\nior: forged: ") + gai_strerror(EAI_NONAME)},
+      {{"UNIX", nullptr, "/nonexistent/a\x1b[2Jb", GIOP_1_2, nullptr},
+       "cannot connect to /nonexistent/a\\x1b[2Jb: No such file or directory"},
+  };
+  for (const Case &c : cases) {
+    PingResult result{};
+    GError *error = nullptr;
+    EXPECT_FALSE(ior_ping(&c.target, 5, &result, &error, no_such_name));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message, c.want);
+    g_error_free(error);
+  }
   EXPECT_TRUE(lookups_end());
 }
 

@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "common/text-escape.h"
+
 namespace {
 
 // Large enough for any forward reference a naming service sends; a reply
@@ -87,9 +89,11 @@ int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, GE
     }
     strcpy(sun.sun_path, t->service);
     int fd = connect_one(reinterpret_cast<struct sockaddr *>(&sun), sizeof sun, d, &err);
-    if (fd < 0) fail(error, "cannot connect to %s: %s", t->service, g_strerror(err));
+    if (fd < 0) fail(error, "cannot connect to %s: %s", text_escape(t->service).c_str(), g_strerror(err));
     return fd;
   }
+  // Both come off the wire: escaped, so that an error stays one line.
+  std::string host = text_escape(t->host), port = text_escape(t->service);
   struct addrinfo hints = {};
   hints.ai_family = g_strcmp0(t->protocol, "IPv6") == 0 ? AF_INET6 : AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -100,10 +104,10 @@ int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, GE
     case LookupResult::kFound:
       break;
     case LookupResult::kFailed:
-      fail(error, "cannot resolve %s: %s", t->host, gai_strerror(rc));
+      fail(error, "cannot resolve %s: %s", host.c_str(), gai_strerror(rc));
       return -1;
     case LookupResult::kTimedOut:
-      fail(error, "cannot resolve %s within the timeout", t->host);
+      fail(error, "cannot resolve %s within the timeout", host.c_str());
       return -1;
   }
   int fd = -1;
@@ -112,9 +116,9 @@ int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, GE
   freeaddrinfo(res);
   if (fd < 0) {
     if (err == ETIMEDOUT || err == 0)
-      fail(error, "no connection to %s port %s within the timeout", t->host, t->service);
+      fail(error, "no connection to %s port %s within the timeout", host.c_str(), port.c_str());
     else
-      fail(error, "cannot connect to %s port %s: %s", t->host, t->service, g_strerror(err));
+      fail(error, "cannot connect to %s port %s: %s", host.c_str(), port.c_str(), g_strerror(err));
   }
   return fd;
 }
