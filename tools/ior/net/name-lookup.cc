@@ -37,7 +37,8 @@ void release(Lookup *l) {
 gpointer run(gpointer data) {
   auto *l = static_cast<Lookup *>(data);
   struct addrinfo *res = nullptr;
-  int rc = l->resolve(l->host ? l->host->c_str() : nullptr, l->service ? l->service->c_str() : nullptr, &l->hints, &res);
+  int rc =
+      l->resolve(l->host ? l->host->c_str() : nullptr, l->service ? l->service->c_str() : nullptr, &l->hints, &res);
   g_mutex_lock(&l->mutex);
   l->rc = rc;
   l->res = rc == 0 ? res : nullptr;
