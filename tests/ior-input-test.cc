@@ -1,6 +1,6 @@
 // The tool's input layer: lines of files read by length (a NUL, an
-// overlong line, an endless one, no final newline), and the address
-// arguments of rewrite.
+// overlong line, an endless one, no final newline), the address arguments
+// of rewrite, and the error codes of the corbaloc: parser.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "common/errors.h"
 #include "common/text-escape.h"
 #include "input/address-args.h"
+#include "input/corbaloc.h"
 #include "input/input-stream.h"
 
 using namespace std::string_literals;
@@ -244,6 +245,42 @@ TEST(PortArg, NewlineShownEscaped) {
   EXPECT_FALSE(parse_port_arg("1\n2", &port, &error));
   EXPECT_STREQ(error->message, "port '1\\n2' is not a number in 1..65535");
   g_error_free(error);
+}
+
+struct CorbalocCase {
+  const char *url;
+  int code;  // 0: parses
+  const char *message;
+};
+
+// Every error of the parser carries a code of its own; NOT_CORBALOC was 0.
+TEST(Corbaloc, ErrorsHaveCodes) {
+  const CorbalocCase cases[] = {
+      {"corbaloc:iiop:1.2@h:2809/k", 0, nullptr},
+      {"http://h/k", IOR_CORBALOC_ERROR_NOT_CORBALOC, "not a corbaloc URL (no \"corbaloc:\" prefix)"},
+      {"corbaloc:rir:/k", IOR_CORBALOC_ERROR_PROTOCOL,
+       "unsupported protocol \"rir:\" (only iiop: addresses name an endpoint) at position 9"},
+      {"corbaloc:iiop:2.0@h/k", IOR_CORBALOC_ERROR_VERSION,
+       "unsupported IIOP version (1.0, 1.1 or 1.2) at position 14"},
+      {"corbaloc::/k", IOR_CORBALOC_ERROR_HOST, "an empty host at position 10"},
+      {"corbaloc:iiop:h:70000/k", IOR_CORBALOC_ERROR_PORT,
+       "a port that is not a number from 0 to 65535 at position 16"},
+      {"corbaloc:iiop:h/a%4", IOR_CORBALOC_ERROR_ESCAPE, "'%' not followed by two hex digits at position 17"},
+  };
+  for (const CorbalocCase &c : cases) {
+    CorbalocAddrs addrs{};
+    GError *error = nullptr;
+    gboolean ok = ior_corbaloc_parse(c.url, &addrs, &error);
+    EXPECT_EQ(bool(ok), c.code == 0) << c.url;
+    if (ok) {
+      ior_corbaloc_clear(&addrs);
+    } else {
+      EXPECT_NE(error->code, 0) << c.url;
+      EXPECT_TRUE(g_error_matches(error, IOR_CORBALOC_ERROR, c.code)) << c.url;
+      EXPECT_STREQ(error->message, c.message);
+      g_error_free(error);
+    }
+  }
 }
 
 }  // namespace
