@@ -124,6 +124,11 @@ if command -v omniNames >/dev/null; then
       [ $rc = 0 ] && ok || bad "NameService over GIOP $v: exit $rc: $out"
       has "$out" "object here (OBJECT_HERE) from 127.0.0.1:$port, GIOP $v, round trip" "NameService $v"
     done
+    # A name, looked up within the timeout (from /etc/hosts: no DNS server
+    # is asked).
+    ping --timeout 5 "corbaloc:iiop:1.2@localhost:$port/NameService"
+    [ $rc = 0 ] && ok || bad "NameService at localhost: exit $rc: $out"
+    has "$out" "object here (OBJECT_HERE) from localhost:$port" "NameService at localhost"
     ping --timeout 5 "corbaloc:iiop:1.2@127.0.0.1:$port/NoSuchObject"
     [ $rc = 1 ] && ok || bad "another key: exit $rc: $out"
     has "$out" "unknown object (UNKNOWN_OBJECT)" "another key"

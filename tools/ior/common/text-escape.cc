@@ -12,11 +12,15 @@ void append_byte_escape(std::string &out, guint8 c) {
 }
 
 // Characters that change what a terminal shows without being printed: the
-// bidirectional overrides and zero-width characters among them.
+// bidirectional overrides and zero-width characters among them. The space
+// separators beyond ASCII (no-break, em, ideographic space...) look like a
+// plain space or nothing, so a host or key holding one would pass for
+// another; only U+0020 stays as it is, and it never gets here.
 bool hidden_unichar(gunichar u) {
   switch (g_unichar_type(u)) {
     case G_UNICODE_CONTROL:
     case G_UNICODE_FORMAT:
+    case G_UNICODE_SPACE_SEPARATOR:
     case G_UNICODE_LINE_SEPARATOR:
     case G_UNICODE_PARAGRAPH_SEPARATOR:
     case G_UNICODE_UNASSIGNED:

@@ -8,10 +8,12 @@
 #include <glib.h>
 
 // Printable ASCII and valid UTF-8 pass through, except the backslash, which
-// becomes "\\". Control characters (C0, DEL, C1), Unicode format and line
-// separator characters become "\n", "\t", "\r", "\xNN" or "\u{XXXX}"; every
-// octet that is not part of valid UTF-8 becomes "\xNN". The result is valid
-// UTF-8 without control characters.
+// becomes "\\". ASCII control characters and DEL become "\n", "\t", "\r" or
+// "\xNN"; C1 controls, Unicode format characters, separators other than the
+// ASCII space (space, line and paragraph separators) and unassigned,
+// surrogate and private-use code points become "\u{XXXX}"; every octet that
+// is not part of valid UTF-8 becomes "\xNN". The result is valid UTF-8
+// without control characters.
 std::string text_escape(const guint8 *data, gsize len);
 std::string text_escape(const char *s);
 // The escaped text between double quotes.

@@ -14,12 +14,12 @@ G_BEGIN_DECLS
 GQuark ior_corbaloc_error_quark(void);
 
 typedef enum {
-  IOR_CORBALOC_ERROR_NOT_CORBALOC, /* no "corbaloc:" prefix */
-  IOR_CORBALOC_ERROR_PROTOCOL,     /* an address of another protocol (rir:, ...) */
-  IOR_CORBALOC_ERROR_VERSION,      /* a malformed or unsupported IIOP version */
-  IOR_CORBALOC_ERROR_HOST,         /* an empty or malformed host */
-  IOR_CORBALOC_ERROR_PORT,         /* a port that is not a number in 0..65535 */
-  IOR_CORBALOC_ERROR_ESCAPE        /* a '%' not followed by two hex digits */
+  IOR_CORBALOC_ERROR_NOT_CORBALOC = 1, /* no "corbaloc:" prefix */
+  IOR_CORBALOC_ERROR_PROTOCOL,         /* an address of another protocol (rir:, ...) */
+  IOR_CORBALOC_ERROR_VERSION,          /* a malformed or unsupported IIOP version */
+  IOR_CORBALOC_ERROR_HOST,             /* an empty or malformed host */
+  IOR_CORBALOC_ERROR_PORT,             /* a port that is not a number in 0..65535 */
+  IOR_CORBALOC_ERROR_ESCAPE            /* a '%' not followed by two hex digits */
 } IorCorbalocError;
 
 #define IOR_CORBALOC_DEFAULT_PORT 2809

@@ -3,10 +3,18 @@
 #include <cerrno>
 #include <cstring>
 
-#include "input/text-octets.h"
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/errors.h"
 #include "common/text-escape.h"
+#include "input/text-octets.h"
 
 namespace {
+
+// Read with read(2), not stdio: a read returns what a pipe or terminal has,
+// so a reference typed or piped in is answered as soon as its line ends.
+constexpr gsize kBlock = 64 * 1024;
 
 bool is_literal(const char *arg) {
   while (g_ascii_isspace(*arg)) arg++;
@@ -34,32 +42,86 @@ InputStream::InputStream(const char *arg) : arg_(arg) {
 }
 
 InputStream::~InputStream() {
-  if (file_ && file_ != stdin) fclose(file_);
+  if (fd_ > STDIN_FILENO) close(fd_);
 }
 
-// Reads up to the newline in blocks; past kMaxLine the rest of the line is
-// read and dropped, so that a huge line costs no memory.
-bool InputStream::read_line(std::string *line, bool *too_long) {
+bool InputStream::open(std::string *label, GError **error) {
+  opened_ = true;
+  fd_ = arg_ == "-" ? STDIN_FILENO : ::open(arg_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    int e = errno;
+    done_ = true;
+    *label = name_;
+    if (e == ENOENT)
+      g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_NOT_A_REFERENCE,
+                  "neither a reference (no \"IOR:\" or \"corbaloc:\" prefix) nor a file (%s)", g_strerror(e));
+    else
+      g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_UNREADABLE, "cannot read: %s", g_strerror(e));
+    return false;
+  }
+  block_ = std::make_unique<char[]>(kBlock);
+  return true;
+}
+
+// FALSE at the end of the input, or when a read failed (read_errno_ set).
+bool InputStream::fill() {
+  for (;;) {
+    ssize_t n = read(fd_, block_.get(), kBlock);
+    if (n > 0) {
+      pos_ = 0;
+      end_ = gsize(n);
+      return true;
+    }
+    if (n == 0) return false;
+    if (errno != EINTR) {
+      read_errno_ = errno;
+      return false;
+    }
+  }
+}
+
+// One line, without its newline, into *line; the last line of the input
+// needs none. A bad line is not held: *fault says what is wrong with it
+// and, for a NUL, *column (1-based) where. FALSE at the end of the input or
+// on a read error. A bad line longer than kMaxSkip is not followed to its
+// end: endless_ is set instead.
+bool InputStream::read_line(std::string *line, Fault *fault, gsize *column) {
   line->clear();
-  *too_long = false;
-  char block[64 * 1024];
+  *fault = Fault::kNone;
+  gsize length = 0;  // octets of the line so far, held or not
   bool any = false;
-  while (fgets(block, sizeof block, file_)) {
+  for (;;) {
+    if (pos_ == end_ && !fill()) return any && !read_errno_;
     any = true;
-    gsize n = strlen(block);
-    bool eol = n > 0 && block[n - 1] == '\n';
-    if (!*too_long) {
-      if (line->size() + n > kMaxLine + 1) {
-        *too_long = true;
+    const char *p = block_.get() + pos_;
+    gsize avail = end_ - pos_;
+    auto *nl = static_cast<const char *>(memchr(p, '\n', avail));
+    gsize seg = nl ? gsize(nl - p) : avail;
+    if (*fault == Fault::kNone) {
+      auto *nul = static_cast<const char *>(memchr(p, '\0', seg));
+      if (nul && length + gsize(nul - p) < kMaxLine) {
+        *fault = Fault::kNul;
+        *column = length + gsize(nul - p) + 1;
+      } else if (length + seg > kMaxLine) {
+        *fault = Fault::kTooLong;
+      } else {
+        line->append(p, seg);
+      }
+      if (*fault != Fault::kNone) {
         line->clear();
         line->shrink_to_fit();
-      } else {
-        line->append(block, n);
       }
     }
-    if (eol) break;
+    length += seg;
+    pos_ += nl ? seg + 1 : seg;
+    // By length, not by where the reads happened to end, so that a pipe
+    // gives up where a file does.
+    if (length > kMaxSkip) {
+      endless_ = true;
+      return true;
+    }
+    if (nl) return true;
   }
-  return any;
 }
 
 InputStream::Result InputStream::next(std::string *text, std::string *label, GError **error) {
@@ -91,32 +153,29 @@ InputStream::Result InputStream::next_item(std::string *text, std::string *label
     *label = name_;
     return kReference;
   }
-  if (!opened_) {
-    opened_ = true;
-    if (name_ == "stdin" && arg_ == "-") {
-      file_ = stdin;
-    } else {
-      file_ = fopen(arg_.c_str(), "r");
-      if (!file_) {
-        int e = errno;
-        done_ = true;
-        *label = name_;
-        if (e == ENOENT)
-          g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_NOENT,
-                      "neither a reference (no \"IOR:\" or \"corbaloc:\" prefix) nor a file (%s)", g_strerror(e));
-        else
-          g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(e), "cannot read: %s", g_strerror(e));
-        return kError;
-      }
-    }
+  if (!opened_ && !open(label, error)) return kError;
+  if (endless_) {
+    // The bad line that ran on was reported by the call before; now say
+    // why nothing more of the input comes.
+    done_ = true;
+    *label = name_ + ":" + std::to_string(line_no_);
+    g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_LINE_TOO_LONG,
+                "no end of line within %" G_GSIZE_FORMAT " characters: the rest of the input is not read", kMaxSkip);
+    return kError;
   }
   std::string line;
-  bool too_long;
-  while (read_line(&line, &too_long)) {
+  Fault fault;
+  gsize column = 0;
+  while (read_line(&line, &fault, &column)) {
     line_no_++;
     *label = name_ + ":" + std::to_string(line_no_);
-    if (too_long) {
-      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "line longer than %" G_GSIZE_FORMAT " characters", kMaxLine);
+    if (fault == Fault::kNul) {
+      g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_NUL, "a NUL character at column %" G_GSIZE_FORMAT, column);
+      return kError;
+    }
+    if (fault == Fault::kTooLong) {
+      g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_LINE_TOO_LONG,
+                  "line longer than %" G_GSIZE_FORMAT " characters", kMaxLine);
       return kError;
     }
     gsize start = 0;
@@ -125,13 +184,11 @@ InputStream::Result InputStream::next_item(std::string *text, std::string *label
     *text = std::move(line);
     return kReference;
   }
-  if (ferror(file_)) {
-    int e = errno;
+  done_ = true;
+  if (read_errno_) {
     *label = name_;
-    done_ = true;
-    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(e), "cannot read: %s", g_strerror(e));
+    g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_UNREADABLE, "cannot read: %s", g_strerror(read_errno_));
     return kError;
   }
-  done_ = true;
   return kEnd;
 }

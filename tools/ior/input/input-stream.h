@@ -1,17 +1,22 @@
 /* The inputs of a command, read as a stream of references: literal
  * references on the command line, files of one reference a line (blank
- * lines and '#' comments skipped) and standard input. Memory stays bounded
- * by the longest line, and a line longer than kMaxLine is refused without
- * being held. */
+ * lines and '#' comments skipped) and standard input. Lines are read by
+ * length, so a NUL inside one is found and refused at its column. Memory
+ * stays bounded by kMaxLine: a longer line is refused without being held,
+ * and its rest skipped up to kMaxSkip, past which the input is given up. */
 #ifndef IOR_INPUT_STREAM_H
 #define IOR_INPUT_STREAM_H
 
-#include <cstdio>
+#include <memory>
 #include <string>
 
 #include <glib.h>
 
 constexpr gsize kMaxLine = 1024 * 1024;
+// A bad line (overlong or with a NUL) is skipped to its newline for at most
+// this many octets; then the input is taken to have no more lines (a device
+// such as /dev/zero, a binary file) and the rest of it is not read.
+constexpr gsize kMaxSkip = 16 * kMaxLine;
 
 class InputStream {
  public:
@@ -24,8 +29,9 @@ class InputStream {
 
   enum Result { kReference, kError, kEnd };
   // The next reference, with its label ("refs.txt:12", or the argument
-  // shortened). kError: *error says why (a file that cannot be read, an
-  // overlong line); the stream goes on with the next line if there is one.
+  // shortened). kError: *error (IOR_INPUT_ERROR) says why: a file that
+  // cannot be read, an overlong line, a NUL in a line; the stream goes on
+  // with the next line if there is one.
   Result next(std::string *text, std::string *label, GError **error);
   // The next reference's octets (see ior_text_octets): kError also when
   // the text is not a well-formed reference.
@@ -39,11 +45,19 @@ class InputStream {
   const std::string &name() const { return name_; }
 
  private:
+  // What is wrong with a line; the first fault in it wins.
+  enum class Fault { kNone, kNul, kTooLong };
   Result next_item(std::string *text, std::string *label, GError **error);
-  bool read_line(std::string *line, bool *too_long);
+  bool open(std::string *label, GError **error);
+  bool fill();
+  bool read_line(std::string *line, Fault *fault, gsize *column);
 
   std::string arg_, name_;
-  FILE *file_ = nullptr;
+  int fd_ = -1;
+  std::unique_ptr<char[]> block_;
+  gsize pos_ = 0, end_ = 0;  // the unread part of block_
+  int read_errno_ = 0;       // set when a read failed
+  bool endless_ = false;     // a bad line ran past kMaxSkip
   bool literal_ = false, done_ = false, opened_ = false;
   guint64 line_no_ = 0;
   guint64 yielded_ = 0;  // references and errors

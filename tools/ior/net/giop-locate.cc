@@ -53,12 +53,12 @@ GBytes *giop_locate_request_build(GIOP_VersionIndex version, guint32 request_id,
 gboolean giop_header_parse(const guint8 header[12], guint8 *message_type, gboolean *little_endian, guint32 *body_len,
                            GError **error) {
   if (memcmp(header, "GIOP", 4) != 0) {
-    g_set_error(error, IOR_GIOP_ERROR, 0, "the reply is not GIOP (it begins %02x %02x %02x %02x)",
+    g_set_error(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_NOT_GIOP, "the reply is not GIOP (it begins %02x %02x %02x %02x)",
                 header[0], header[1], header[2], header[3]);
     return FALSE;
   }
   if (header[4] != 1 || header[5] > 3) {
-    g_set_error(error, IOR_GIOP_ERROR, 0, "the reply is GIOP %u.%u, which is not supported",
+    g_set_error(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_UNSUPPORTED, "the reply is GIOP %u.%u, which is not supported",
                 header[4], header[5]);
     return FALSE;
   }
@@ -77,12 +77,13 @@ gboolean giop_locate_reply_parse(const guint8 *body, gsize len, gboolean little_
   gboolean ok = FALSE;
   out->forward = nullptr;
   if (!cdr::get_ulong(buf, &id) || !cdr::get_ulong(buf, &status)) {
-    g_set_error(error, IOR_GIOP_ERROR, 0, "the LocateReply is truncated (%" G_GSIZE_FORMAT " octets)",
-                len);
+    g_set_error(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_BAD_REPLY,
+                "the LocateReply is truncated (%" G_GSIZE_FORMAT " octets)", len);
   } else if (id != request_id) {
-    g_set_error(error, IOR_GIOP_ERROR, 0, "the LocateReply answers request %u, not %u", id, request_id);
+    g_set_error(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_BAD_REPLY, "the LocateReply answers request %u, not %u", id,
+                request_id);
   } else if (status > LOCATE_LOC_NEEDS_ADDRESSING_MODE) {
-    g_set_error(error, IOR_GIOP_ERROR, 0, "the LocateReply has an unknown status %u", status);
+    g_set_error(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_BAD_REPLY, "the LocateReply has an unknown status %u", status);
   } else {
     out->status = status;
     ok = TRUE;
@@ -94,7 +95,8 @@ gboolean giop_locate_reply_parse(const guint8 *body, gsize len, gboolean little_
       RecvBuffer probe = *buf;
       probe.storage = nullptr;
       if (Brenk_demarshal_IOR(nullptr, &probe, nullptr, nullptr)) {
-        g_set_error(error, IOR_GIOP_ERROR, 0, "the forward reference in the LocateReply is malformed");
+        g_set_error(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_BAD_REPLY,
+                    "the forward reference in the LocateReply is malformed");
         ok = FALSE;
       } else {
         gsize n = gsize(probe.read_pos - ior);

@@ -9,6 +9,14 @@
 
 #define IOR_GIOP_ERROR (ior_giop_error_quark())
 GQuark ior_giop_error_quark(void);
+enum IorGiopError {
+  IOR_GIOP_ERROR_NOT_GIOP = 1,  // the answer is not GIOP
+  IOR_GIOP_ERROR_UNSUPPORTED,   // a GIOP version this tool does not read
+  IOR_GIOP_ERROR_BAD_REPLY,     // GIOP, but not a well-formed LocateReply to the request
+  IOR_GIOP_ERROR_NO_ADDRESS,    // a host that does not resolve, a socket path that cannot be used
+  IOR_GIOP_ERROR_CONNECTION,    // a connection refused, failed or closed
+  IOR_GIOP_ERROR_TIMED_OUT,     // no answer (or no address) within the timeout
+};
 
 enum LocateStatus {
   LOCATE_UNKNOWN_OBJECT = 0,

@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "common/text-escape.h"
+
 namespace {
 
 // Large enough for any forward reference a naming service sends; a reply
@@ -25,13 +27,13 @@ struct Deadline {
   }
 };
 
-gboolean fail(GError **error, const char *fmt, ...) G_GNUC_PRINTF(2, 3);
-gboolean fail(GError **error, const char *fmt, ...) {
+gboolean fail(GError **error, IorGiopError code, const char *fmt, ...) G_GNUC_PRINTF(3, 4);
+gboolean fail(GError **error, IorGiopError code, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   char *msg = g_strdup_vprintf(fmt, ap);
   va_end(ap);
-  g_set_error_literal(error, IOR_GIOP_ERROR, 1, msg);
+  g_set_error_literal(error, IOR_GIOP_ERROR, code, msg);
   g_free(msg);
   return FALSE;
 }
@@ -76,29 +78,39 @@ int connect_one(const struct sockaddr *addr, socklen_t len, const Deadline &d, i
   return fd;
 }
 
-int connect_target(const PingTarget *t, const Deadline &d, GError **error) {
+int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, GError **error) {
   int err = 0;
   if (g_strcmp0(t->protocol, "UNIX") == 0) {
     struct sockaddr_un sun = {};
     sun.sun_family = AF_UNIX;
     if (!t->service || strlen(t->service) >= sizeof sun.sun_path) {
-      fail(error, "socket path is empty or too long");
+      fail(error, IOR_GIOP_ERROR_NO_ADDRESS, "socket path is empty or too long");
       return -1;
     }
     strcpy(sun.sun_path, t->service);
     int fd = connect_one(reinterpret_cast<struct sockaddr *>(&sun), sizeof sun, d, &err);
-    if (fd < 0) fail(error, "cannot connect to %s: %s", t->service, g_strerror(err));
+    if (fd < 0)
+      fail(error, IOR_GIOP_ERROR_CONNECTION, "cannot connect to %s: %s", text_escape(t->service).c_str(),
+           g_strerror(err));
     return fd;
   }
+  // Both come off the wire: escaped, so that an error stays one line.
+  std::string host = text_escape(t->host), port = text_escape(t->service);
   struct addrinfo hints = {};
   hints.ai_family = g_strcmp0(t->protocol, "IPv6") == 0 ? AF_INET6 : AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   struct addrinfo *res = nullptr;
-  int rc = getaddrinfo(t->host, t->service, &hints, &res);
-  if (rc != 0) {
-    fail(error, "cannot resolve %s: %s", t->host, gai_strerror(rc));
-    return -1;
+  int rc = 0;
+  switch (lookup_within(t->host, t->service, &hints, d.end_us, &res, &rc, resolve)) {
+    case LookupResult::kFound:
+      break;
+    case LookupResult::kFailed:
+      fail(error, IOR_GIOP_ERROR_NO_ADDRESS, "cannot resolve %s: %s", host.c_str(), gai_strerror(rc));
+      return -1;
+    case LookupResult::kTimedOut:
+      fail(error, IOR_GIOP_ERROR_TIMED_OUT, "cannot resolve %s within the timeout", host.c_str());
+      return -1;
   }
   int fd = -1;
   for (struct addrinfo *a = res; a && fd < 0 && d.remaining_ms() > 0; a = a->ai_next)
@@ -106,9 +118,11 @@ int connect_target(const PingTarget *t, const Deadline &d, GError **error) {
   freeaddrinfo(res);
   if (fd < 0) {
     if (err == ETIMEDOUT || err == 0)
-      fail(error, "no connection to %s port %s within the timeout", t->host, t->service);
+      fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no connection to %s port %s within the timeout", host.c_str(),
+           port.c_str());
     else
-      fail(error, "cannot connect to %s port %s: %s", t->host, t->service, g_strerror(err));
+      fail(error, IOR_GIOP_ERROR_CONNECTION, "cannot connect to %s port %s: %s", host.c_str(), port.c_str(),
+           g_strerror(err));
   }
   return fd;
 }
@@ -148,9 +162,9 @@ int recv_all(int fd, guint8 *p, gsize n, const Deadline &d) {
 
 }  // namespace
 
-gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError **error) {
+gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError **error, ResolveFn resolve) {
   Deadline d{g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC)};
-  int fd = connect_target(t, d, error);
+  int fd = connect_target(t, d, resolve, error);
   if (fd < 0) return FALSE;
 
   GBytes *request = giop_locate_request_build(t->version, kRequestId, t->key ? t->key->_buffer : nullptr,
@@ -162,7 +176,7 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
   g_bytes_unref(request);
   if (!sent) {
     close(fd);
-    return fail(error, "the connection failed while sending the request");
+    return fail(error, IOR_GIOP_ERROR_CONNECTION, "the connection failed while sending the request");
   }
 
   guint8 header[12];
@@ -172,21 +186,22 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
   gboolean le;
   guint32 body_len;
   if (rc == -1) {
-    fail(error, "no reply within %.1f s", timeout_s);
+    fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.1f s", timeout_s);
   } else if (rc == -2) {
-    fail(error, "the server closed the connection without a reply");
+    fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
   } else if (giop_header_parse(header, &type, &le, &body_len, error)) {
     if (type != 4) {
-      fail(error, "the server answered with a %s message, not a LocateReply", giop_message_type_name(type));
+      fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the server answered with a %s message, not a LocateReply",
+           giop_message_type_name(type));
     } else if (body_len > kMaxReplyBody) {
-      fail(error, "the LocateReply claims %u octets, more than a reply needs", body_len);
+      fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the LocateReply claims %u octets, more than a reply needs", body_len);
     } else {
       auto *body = static_cast<guint8 *>(g_malloc(body_len ? body_len : 1));
       rc = recv_all(fd, body, body_len, d);
       if (rc == -1)
-        fail(error, "no whole reply within %.1f s", timeout_s);
+        fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.1f s", timeout_s);
       else if (rc == -2)
-        fail(error, "the server closed the connection in the middle of its reply");
+        fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
       else if (giop_locate_reply_parse(body, body_len, le, kRequestId, &out->reply, error)) {
         out->round_trip_ms = double(g_get_monotonic_time() - sent_at) / 1000.0;
         ok = TRUE;

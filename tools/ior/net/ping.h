@@ -1,10 +1,12 @@
-/* One LocateRequest to the endpoint of a profile, bounded by a timeout. */
+/* One LocateRequest to the endpoint of a profile, bounded by one timeout
+ * from the name lookup to the whole reply. */
 #ifndef IOR_PING_H
 #define IOR_PING_H
 
 #include <glib.h>
 
 #include "net/giop-locate.h"
+#include "net/name-lookup.h"
 
 struct PingTarget {
   const char *protocol;  // "IPv4", "IPv6" or "UNIX", as the connection info names it
@@ -19,9 +21,12 @@ struct PingResult {
   double round_trip_ms;  // from sending the request to the whole reply
 };
 
-// Connects, sends one LocateRequest, reads one reply, within timeout_s in
-// all. Never retries. FALSE with error set on a refused connection, a
-// timeout, or a reply that is not a GIOP LocateReply.
-gboolean ior_ping(const PingTarget *target, double timeout_s, PingResult *out, GError **error);
+// Looks the host up, connects, sends one LocateRequest and reads one reply,
+// within timeout_s in all. Never retries. FALSE with error set on a name
+// that does not resolve, a refused connection, a timeout, or a reply that
+// is not a GIOP LocateReply. resolve looks the host up (tests pass a
+// stand-in).
+gboolean ior_ping(const PingTarget *target, double timeout_s, PingResult *out, GError **error,
+                  ResolveFn resolve = getaddrinfo);
 
 #endif

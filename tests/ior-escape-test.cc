@@ -1,0 +1,86 @@
+// Text off the wire made safe to show: which characters pass and which
+// are escaped, by code point.
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/text-escape.h"
+
+namespace {
+
+std::string utf8(gunichar u) {
+  char buf[8];
+  return std::string(buf, g_unichar_to_utf8(u, buf));
+}
+
+struct CodePointCase {
+  const char *name;
+  gunichar cp;
+  const char *shown;  // nullptr: shown as it is
+};
+
+const CodePointCase kCodePointCases[] = {
+    {"space", 0x20, nullptr},
+    {"letter", 0x41, nullptr},
+    {"backslash", 0x5c, "\\\\"},
+    {"newline", 0x0a, "\\n"},
+    {"tab", 0x09, "\\t"},
+    {"carriage_return", 0x0d, "\\r"},
+    {"escape", 0x1b, "\\x1b"},
+    {"nul", 0x00, "\\x00"},
+    {"del", 0x7f, "\\x7f"},
+    {"c1_next_line", 0x85, "\\u{0085}"},
+    {"e_acute", 0xe9, nullptr},
+    {"hyphen", 0x2010, nullptr},
+    {"cjk", 0x4e2d, nullptr},
+    {"emoji", 0x1f600, nullptr},
+    // Space separators beyond ASCII passed unescaped and looked like a
+    // space, or like nothing.
+    {"no_break_space", 0xa0, "\\u{00a0}"},
+    {"ogham_space", 0x1680, "\\u{1680}"},
+    {"en_quad", 0x2000, "\\u{2000}"},
+    {"hair_space", 0x200a, "\\u{200a}"},
+    {"narrow_no_break_space", 0x202f, "\\u{202f}"},
+    {"math_space", 0x205f, "\\u{205f}"},
+    {"ideographic_space", 0x3000, "\\u{3000}"},
+    {"zero_width_space", 0x200b, "\\u{200b}"},
+    {"right_to_left_override", 0x202e, "\\u{202e}"},
+    {"line_separator", 0x2028, "\\u{2028}"},
+    {"paragraph_separator", 0x2029, "\\u{2029}"},
+    {"byte_order_mark", 0xfeff, "\\u{feff}"},
+    {"soft_hyphen", 0xad, "\\u{00ad}"},
+    {"private_use", 0xe000, "\\u{e000}"},
+    {"unassigned", 0x0378, "\\u{0378}"},
+    {"last_code_point", 0x10ffff, "\\u{10ffff}"},
+};
+
+void PrintTo(const CodePointCase &c, std::ostream *os) { *os << c.name; }
+
+class Escape : public testing::TestWithParam<CodePointCase> {};
+
+TEST_P(Escape, ShownOrEscaped) {
+  const CodePointCase &c = GetParam();
+  std::string in = "a" + utf8(c.cp) + "b";
+  std::string want = c.shown ? "a" + std::string(c.shown) + "b" : in;
+  EXPECT_EQ(text_escape(reinterpret_cast<const guint8 *>(in.data()), in.size()), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, Escape, testing::ValuesIn(kCodePointCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// Every space between U+2000 and U+200A, and the zero-width one after them.
+TEST(Escape, GeneralPunctuationSpaces) {
+  for (gunichar u = 0x2000; u <= 0x200b; u++) {
+    char want[16];
+    g_snprintf(want, sizeof want, "\\u{%04x}", guint(u));
+    EXPECT_EQ(text_escape(utf8(u).c_str()), want);
+  }
+}
+
+TEST(Escape, InvalidUtf8AsOctets) {
+  const std::string in = "\xc3\x28 \xe2\x80 \xff";
+  EXPECT_EQ(text_escape(reinterpret_cast<const guint8 *>(in.data()), in.size()), "\\xc3( \\xe2\\x80 \\xff");
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The tool's input layer: lines of files read by length (a NUL, an
+// overlong line, an endless one, no final newline), the address arguments
+// of rewrite, and the error codes of the corbaloc: parser.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "common/text-escape.h"
+#include "input/address-args.h"
+#include "input/corbaloc.h"
+#include "input/input-stream.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// What one call of next() gave: a reference's text, or an error's code and
+// message; the label in both cases.
+struct Item {
+  InputStream::Result result;
+  std::string label;  // without the file name: "3" for "FILE:3"
+  std::string text;   // the reference, or the error message
+  int code = 0;       // IOR_INPUT_ERROR code of an error
+};
+
+std::vector<Item> read_all(const char *path, const std::string &name) {
+  InputStream in(path);
+  std::vector<Item> items;
+  for (;;) {
+    std::string text, label;
+    GError *error = nullptr;
+    InputStream::Result r = in.next(&text, &label, &error);
+    if (r == InputStream::kEnd) break;
+    if (label.rfind(name + ":", 0) == 0) label = label.substr(name.size() + 1);
+    if (r == InputStream::kError) {
+      EXPECT_EQ(error->domain, IOR_INPUT_ERROR) << error->message;
+      items.push_back({r, label, error->message, error->code});
+      g_error_free(error);
+    } else {
+      items.push_back({r, label, text});
+    }
+    if (items.size() > 100) break;  // a stream that never ends
+  }
+  return items;
+}
+
+std::string show(const std::vector<Item> &items) {
+  std::string s;
+  for (const Item &i : items)
+    s += (i.result == InputStream::kError ? "error " + std::to_string(i.code) + " at " : "ref at ") + i.label + ": " +
+         i.text.substr(0, 60) + "\n";
+  return s;
+}
+
+class TempFile {
+ public:
+  explicit TempFile(const std::string &contents) {
+    GError *error = nullptr;
+    int fd = g_file_open_tmp("ior-input-XXXXXX", &path_, &error);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    EXPECT_TRUE(g_file_set_contents(path_, contents.data(), gssize(contents.size()), &error));
+  }
+  ~TempFile() {
+    g_unlink(path_);
+    g_free(path_);
+  }
+  const char *path() const { return path_; }
+
+ private:
+  char *path_ = nullptr;
+};
+
+Item ref(const char *line, const std::string &text) { return {InputStream::kReference, line, text}; }
+Item err(const char *line, int code, const std::string &message) { return {InputStream::kError, line, message, code}; }
+
+const std::string kTooLong = "line longer than 1048576 characters";
+const std::string kEndless = "no end of line within 16777216 characters: the rest of the input is not read";
+
+struct LinesCase {
+  const char *name;
+  std::string contents;
+  std::vector<Item> want;
+};
+
+const std::string kRef = "IOR:000000000000000100000000";
+
+const LinesCase kLinesCases[] = {
+    {"plain_lines", "# c\n\n" + kRef + "\n  \n" + kRef + "x\n", {ref("3", kRef), ref("5", kRef + "x")}},
+    {"no_final_newline", "# c\n" + kRef, {ref("2", kRef)}},
+    // The NUL ended the line for a C-string reader: the rest of line 1 and
+    // all of line 2 were one line, and the reference on it lost.
+    {"nul_mid_line", "IOR:01\0garbage\n"s + kRef + "\nIOR:0\n",
+     {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 7"), ref("2", kRef), ref("3", "IOR:0")}},
+    {"nul_first_and_last", "\0\n"s + kRef + "\0"s, {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 1"),
+                                                     err("2", IOR_INPUT_ERROR_NUL, "a NUL character at column 29")}},
+    {"nul_in_a_comment", "# a\0b\n"s + kRef + "\n", {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 4"),
+                                                     ref("2", kRef)}},
+    // Past the first 64 KiB read: the column counts every block of the line.
+    {"nul_in_a_later_block", std::string(100000, 'a') + "\0\n"s + kRef,
+     {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 100001"), ref("2", kRef)}},
+    {"longest_line", std::string(kMaxLine, 'a') + "\n" + kRef, {ref("1", std::string(kMaxLine, 'a')), ref("2", kRef)}},
+    {"longest_last_line", std::string(kMaxLine, 'a'), {ref("1", std::string(kMaxLine, 'a'))}},
+    {"overlong_line", std::string(kMaxLine + 1, 'a') + "\n" + kRef + "\n",
+     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
+    {"overlong_last_line", kRef + "\n" + std::string(kMaxLine + 1, 'a'),
+     {ref("1", kRef), err("2", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong)}},
+    // The first fault of a line is the one reported.
+    {"nul_past_the_limit", std::string(kMaxLine, 'a') + "\0\n"s + kRef,
+     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
+    {"nul_before_the_limit", std::string(kMaxLine - 1, 'a') + "\0"s + std::string(10, 'a') + "\n" + kRef,
+     {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 1048576"), ref("2", kRef)}},
+    {"long_bad_line_skipped", std::string(kMaxSkip, 'a') + "\n" + kRef,
+     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
+    {"endless_bad_line", std::string(kMaxSkip + 1, 'a') + "\n" + kRef,
+     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kEndless)}},
+};
+
+void PrintTo(const LinesCase &c, std::ostream *os) { *os << c.name; }
+
+class Lines : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(Lines, ReadByLength) {
+  const LinesCase &c = GetParam();
+  TempFile f(c.contents);
+  std::vector<Item> got = read_all(f.path(), f.path());
+  EXPECT_EQ(show(got), show(c.want));
+  // The whole text, which show() cuts; a megabyte line is not printed.
+  for (gsize i = 0; i < MIN(got.size(), c.want.size()); i++)
+    EXPECT_TRUE(got[i].text == c.want[i].text) << "item " << i << ", " << got[i].text.size() << " octets";
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Lines, testing::ValuesIn(kLinesCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// /dev/zero is one endless line of NULs: a C-string reader spun on it for
+// ever; now it ends after kMaxSkip octets.
+TEST(Lines, DevZeroEnds) {
+  std::vector<Item> got = read_all("/dev/zero", "/dev/zero");
+  EXPECT_EQ(show(got), show({err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 1"),
+                             err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kEndless)}));
+}
+
+TEST(Lines, OpenErrorsHaveCodes) {
+  char *dir = g_dir_make_tmp("ior-input-XXXXXX", nullptr);
+  std::string missing = std::string(dir) + "/missing";
+  EXPECT_EQ(show(read_all(missing.c_str(), missing)),
+            show({err(missing.c_str(), IOR_INPUT_ERROR_NOT_A_REFERENCE,
+                      "neither a reference (no \"IOR:\" or \"corbaloc:\" prefix) nor a file (No such file or directory)")}));
+  EXPECT_EQ(show(read_all(dir, dir)), show({err(dir, IOR_INPUT_ERROR_UNREADABLE, "cannot read: Is a directory")}));
+  g_rmdir(dir);
+  g_free(dir);
+}
+
+struct HostCase {
+  const char *name;
+  const char *arg;
+  const char *want;  // the host, or the error message
+  bool ok;
+};
+
+const HostCase kHostCases[] = {
+    {"name", "orb.example", "orb.example", true},
+    {"root_dot", "orb.example.", "orb.example.", true},
+    {"ipv4", "192.0.2.1", "192.0.2.1", true},
+    {"ipv6", "::1", "::1", true},
+    {"ipv6_bracketed", "[2001:db8::1]", "2001:db8::1", true},
+    {"empty", "", "the host is empty", false},
+    {"empty_brackets", "[]", "the host is empty", false},
+    // Echoed raw, the newline split the one-line error in two.
+    {"newline", "evil\nior: forged", "'evil\\nior: forged' is not a host name, an IPv4 or an IPv6 address", false},
+    {"controls", "a\x1b[31m\t\x7f", "'a\\x1b[31m\\t\\x7f' is not a host name, an IPv4 or an IPv6 address", false},
+    {"bidi_override", "h\u202e.example", "'h\\u{202e}.example' is not a host name, an IPv4 or an IPv6 address", false},
+    {"bad_ipv4", "192.0.2.256", "'192.0.2.256' is not a host name, an IPv4 or an IPv6 address", false},
+    {"unclosed_bracket", "[::1", "'[::1' is not a host name, an IPv4 or an IPv6 address", false},
+    {"hyphen_label", "-orb.example", "'-orb.example' is not a host name, an IPv4 or an IPv6 address", false},
+};
+
+void PrintTo(const HostCase &c, std::ostream *os) { *os << c.name; }
+
+class HostArg : public testing::TestWithParam<HostCase> {};
+
+TEST_P(HostArg, ParsesOrNamesItEscaped) {
+  const HostCase &c = GetParam();
+  std::string host = "unchanged";
+  GError *error = nullptr;
+  EXPECT_EQ(bool(parse_host_arg(c.arg, &host, &error)), c.ok);
+  if (c.ok) {
+    EXPECT_EQ(host, c.want);
+  } else {
+    ASSERT_TRUE(g_error_matches(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX));
+    EXPECT_STREQ(error->message, c.want);
+    EXPECT_EQ(host, "unchanged");
+    g_error_free(error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, HostArg, testing::ValuesIn(kHostCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+struct PortCase {
+  const char *name;
+  const char *arg;
+  int port;  // 0: refused
+};
+
+const PortCase kPortCases[] = {
+    {"one", "1", 1},          {"giop", "2809", 2809},     {"highest", "65535", 65535}, {"zero", "0", 0},
+    {"too_high", "65536", 0}, {"wraps", "18446744073709551617", 0},                     {"negative", "-1", 0},
+    {"letters", "abc", 0},    {"trailing", "2809x", 0},   {"empty", "", 0},            {"leading_space", " 1", 0},
+    {"plus", "+1", 0},        {"newline", "1\n2", 0},
+};
+
+void PrintTo(const PortCase &c, std::ostream *os) { *os << c.name; }
+
+class PortArg : public testing::TestWithParam<PortCase> {};
+
+TEST_P(PortArg, ParsesOrRefuses) {
+  const PortCase &c = GetParam();
+  int port = -7;
+  GError *error = nullptr;
+  EXPECT_EQ(bool(parse_port_arg(c.arg, &port, &error)), c.port != 0);
+  if (c.port) {
+    EXPECT_EQ(port, c.port);
+  } else {
+    ASSERT_TRUE(g_error_matches(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX));
+    EXPECT_EQ(error->message, "port '" + text_escape(c.arg) + "' is not a number in 1..65535");
+    EXPECT_EQ(port, -7);
+    g_error_free(error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, PortArg, testing::ValuesIn(kPortCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST(PortArg, NewlineShownEscaped) {
+  GError *error = nullptr;
+  int port = -7;
+  EXPECT_FALSE(parse_port_arg("1\n2", &port, &error));
+  EXPECT_STREQ(error->message, "port '1\\n2' is not a number in 1..65535");
+  g_error_free(error);
+}
+
+struct CorbalocCase {
+  const char *url;
+  int code;  // 0: parses
+  const char *message;
+};
+
+// Every error of the parser carries a code of its own; NOT_CORBALOC was 0.
+TEST(Corbaloc, ErrorsHaveCodes) {
+  const CorbalocCase cases[] = {
+      {"corbaloc:iiop:1.2@h:2809/k", 0, nullptr},
+      {"http://h/k", IOR_CORBALOC_ERROR_NOT_CORBALOC, "not a corbaloc URL (no \"corbaloc:\" prefix)"},
+      {"corbaloc:rir:/k", IOR_CORBALOC_ERROR_PROTOCOL,
+       "unsupported protocol \"rir:\" (only iiop: addresses name an endpoint) at position 9"},
+      {"corbaloc:iiop:2.0@h/k", IOR_CORBALOC_ERROR_VERSION,
+       "unsupported IIOP version (1.0, 1.1 or 1.2) at position 14"},
+      {"corbaloc::/k", IOR_CORBALOC_ERROR_HOST, "an empty host at position 10"},
+      {"corbaloc:iiop:h:70000/k", IOR_CORBALOC_ERROR_PORT,
+       "a port that is not a number from 0 to 65535 at position 16"},
+      {"corbaloc:iiop:h/a%4", IOR_CORBALOC_ERROR_ESCAPE, "'%' not followed by two hex digits at position 17"},
+  };
+  for (const CorbalocCase &c : cases) {
+    CorbalocAddrs addrs{};
+    GError *error = nullptr;
+    gboolean ok = ior_corbaloc_parse(c.url, &addrs, &error);
+    EXPECT_EQ(bool(ok), c.code == 0) << c.url;
+    if (ok) {
+      ior_corbaloc_clear(&addrs);
+    } else {
+      EXPECT_NE(error->code, 0) << c.url;
+      EXPECT_TRUE(g_error_matches(error, IOR_CORBALOC_ERROR, c.code)) << c.url;
+      EXPECT_STREQ(error->message, c.message);
+      g_error_free(error);
+    }
+  }
+}
+
+}  // namespace
