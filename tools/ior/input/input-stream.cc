@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/errors.h"
+#include "common/report.h"
 #include "common/text-escape.h"
 #include "input/text-octets.h"
 
@@ -66,6 +67,10 @@ bool InputStream::open(std::string *label, GError **error) {
 // FALSE at the end of the input, or when a read failed (read_errno_ set).
 bool InputStream::fill() {
   for (;;) {
+    // What is written so far goes out before a read that may wait: a
+    // reference piped in is answered when its line ends, and output to a
+    // file still goes in large blocks.
+    fflush(stdout);
     ssize_t n = read(fd_, block_.get(), kBlock);
     if (n > 0) {
       pos_ = 0;
@@ -141,7 +146,7 @@ InputStream::Result InputStream::next_octets(GBytes **octets, std::string *label
 
 bool InputStream::report_if_empty() const {
   if (yielded_) return false;
-  g_printerr("ior: %s: no reference in it\n", name_.c_str());
+  ior::report(ior::Grade::kError, name_, "no reference in it");
   return true;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "iop/wire/cdr.h"
+#include "wire/cursor.h"
 
-namespace cdr = iop::cdr;
+namespace cdr = ior::cursor;
 
 namespace {
 constexpr guint8 kLocateRequest = 3;
