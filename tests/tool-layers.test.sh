@@ -24,6 +24,8 @@ for layer in "${!below[@]}"; do
   for f in "$layer"/*; do
     while IFS= read -r inc; do
       top=${inc%%/*}
+      # A table made at build time (orb-types.inc) has no folder.
+      [ "$top" = "$inc" ] && { [[ "$inc" == *.inc ]] && ok || bad "$f includes $inc"; continue; }
       case "$top" in
         iop)
           case "$inc" in
