@@ -1,5 +1,6 @@
 #include "platform/objref.h"
 
+#include <array>
 #include <cstring>
 
 #include "iop/iop-profiles.h"
@@ -36,6 +37,19 @@ char *Brenk_object_to_string(CORBA_Object obj, const char *type_id) {
   return out;
 }
 
+namespace {
+
+// Each character's value as a hex digit, or -1.
+constexpr auto kHexValue = [] {
+  std::array<gint8, 256> t{};
+  for (auto &v : t) v = -1;
+  for (int c = 0; c < 10; c++) t['0' + c] = gint8(c);
+  for (int c = 0; c < 6; c++) t['a' + c] = t['A' + c] = gint8(10 + c);
+  return t;
+}();
+
+}  // namespace
+
 GBytes *Brenk_string_to_octets(const char *str, GError **error) {
   const char *start = str;
   while (g_ascii_isspace(*start)) start++;
@@ -47,8 +61,18 @@ GBytes *Brenk_string_to_octets(const char *str, GError **error) {
   }
   const char *hex = start + 4;
   gsize digits = gsize(end - hex);
+  if (digits == 0) {
+    g_set_error(error, BRENK_IOR_ERROR, BRENK_IOR_ERROR_NOT_IOR, "no octets behind \"IOR:\"");
+    return nullptr;
+  }
+  // One pass over the digits, each looked up in a table; the first that is
+  // not a hex digit is named by its place.
+  gsize n = digits / 2;
+  auto *octets = static_cast<guint8 *>(g_malloc(n + 1));
   for (gsize i = 0; i < digits; i++) {
-    if (!g_ascii_isxdigit(hex[i])) {
+    gint8 v = kHexValue[guchar(hex[i])];
+    if (v < 0) {
+      g_free(octets);
       guchar c = guchar(hex[i]);
       if (g_ascii_isprint(c))
         g_set_error(error, BRENK_IOR_ERROR, BRENK_IOR_ERROR_BAD_HEX, "'%c' at position %" G_GSIZE_FORMAT " is not a hex digit",
@@ -58,19 +82,16 @@ GBytes *Brenk_string_to_octets(const char *str, GError **error) {
                     "character 0x%02x at position %" G_GSIZE_FORMAT " is not a hex digit", c, gsize(hex + i - str));
       return nullptr;
     }
-  }
-  if (digits == 0) {
-    g_set_error(error, BRENK_IOR_ERROR, BRENK_IOR_ERROR_NOT_IOR, "no octets behind \"IOR:\"");
-    return nullptr;
+    if (i % 2)
+      octets[i / 2] = guint8(octets[i / 2] << 4 | v);
+    else
+      octets[i / 2] = guint8(v);
   }
   if (digits % 2) {
+    g_free(octets);
     g_set_error(error, BRENK_IOR_ERROR, BRENK_IOR_ERROR_ODD_LENGTH, "odd number of hex digits (%" G_GSIZE_FORMAT ")", digits);
     return nullptr;
   }
-  gsize n = digits / 2;
-  auto *octets = static_cast<guint8 *>(g_malloc(n));
-  for (gsize i = 0; i < n; i++)
-    octets[i] = guint8(g_ascii_xdigit_value(hex[2 * i]) << 4 | g_ascii_xdigit_value(hex[2 * i + 1]));
   return g_bytes_new_take(octets, n);
 }
 
