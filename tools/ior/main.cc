@@ -1,5 +1,6 @@
 // ior: decode, build and compare stringified object references.
 #include <cstdio>
+#include <clocale>
 #include <cstring>
 
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <glib.h>
 
 #include "commands/commands.h"
+#include "common/log-capture.h"
 #include "common/report.h"
 
 namespace {
@@ -45,22 +47,14 @@ void usage(FILE *to) {
           "\n'ior COMMAND --help' describes a command. 'ior --version' prints the version.\n");
 }
 
-// Whatever the library logs outside a decoding (which turns its warnings
-// into notes of the input) is still the tool's to show: as its own line,
-// never as a raw GLib message. Fatal messages keep GLib's handling.
-void on_log(const gchar *, GLogLevelFlags level, const gchar *message, gpointer) {
-  if (level & (G_LOG_FLAG_FATAL | G_LOG_LEVEL_ERROR)) {
-    g_log_default_handler(nullptr, level, message, nullptr);
-    return;
-  }
-  const char *nl = strchr(message, '\n');
-  ior::report(ior::Grade::kNote, "", nl ? std::string_view(message, gsize(nl - message)) : std::string_view(message));
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  g_log_set_default_handler(on_log, nullptr);
+  // The user's locale for GLib's help texts (its quotes and ellipses) and
+  // its messages; numbers keep the C form that scripts read.
+  setlocale(LC_ALL, "");
+  setlocale(LC_NUMERIC, "C");
+  ior::install_log_handler();
   // Output to a pipe or a file goes in large blocks; to a terminal, a line
   // at a time as stdio does.
   static char out_buffer[64 * 1024];

@@ -15,16 +15,16 @@ struct Counts {
 
 void print(const std::string &label, const Finding &f, bool json) {
   if (json) {
-    GString *s = g_string_new(nullptr);
-    ior::view::JsonSink json(s);
+    std::string s;
+    ior::view::JsonSink json(&s);
     json.begin();
     json.wire("input", label);
     json.text("grade", finding_grade_name(f.grade));
     json.text("path", f.path);
     json.wire("message", f.message);
     json.end();
-    printf("%s\n", s->str);
-    g_string_free(s, TRUE);
+    s.push_back('\n');
+    fwrite(s.data(), 1, s.size(), stdout);
   } else {
     printf("%s: %s: %s%s%s\n", label.c_str(), finding_grade_name(f.grade), f.path.c_str(), f.path.empty() ? "" : ": ",
            f.message.c_str());

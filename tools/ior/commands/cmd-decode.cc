@@ -20,7 +20,7 @@ struct DecodeOptions {
 // input itself, was bad.
 bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
   InputStream in(arg);
-  std::string text, label;
+  std::string text, label, out;
   bool ok = true;
   for (;;) {
     GError *error = nullptr;
@@ -34,25 +34,24 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       continue;
     }
     for (const std::string &note : ref.notes) ior::report(ior::Grade::kNote, label, note);
-    GString *out = g_string_new(nullptr);
+    out.clear();
     if (opts.rewrite) {
       char *s = ior_ref_rewrite(&ref);
-      g_string_append_printf(out, "%s\n", s);
+      out.append(s).push_back('\n');
       g_free(s);
     } else if (opts.json) {
-      ior::view::JsonSink json(out);
+      ior::view::JsonSink json(&out);
       json.begin();
       ior::view::emit_ref(ref, json);
       json.end();
-      g_string_append_c(out, '\n');
+      out.push_back('\n');
     } else {
-      if (!*first) g_string_append_c(out, '\n');
-      ior::view::TextSink text_out(out);
+      if (!*first) out.push_back('\n');
+      ior::view::TextSink text_out(&out);
       ior::view::emit_ref(ref, text_out);
     }
     *first = false;
-    fwrite(out->str, 1, out->len, stdout);
-    g_string_free(out, TRUE);
+    fwrite(out.data(), 1, out.size(), stdout);
   }
   if (ok && in.report_if_empty()) ok = false;
   return ok;

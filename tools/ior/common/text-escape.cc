@@ -34,12 +34,18 @@ bool hidden_unichar(gunichar u) {
 
 }  // namespace
 
-std::string text_escape(const guint8 *data, gsize len) {
-  std::string out;
-  out.reserve(len);
+void text_escape_append(std::string &out, const guint8 *data, gsize len) {
   const char *p = reinterpret_cast<const char *>(data);
   const char *end = p + len;
   while (p < end) {
+    // Most text is printable ASCII: taken a run at a time.
+    const char *run = p;
+    while (run < end && guint8(*run) >= 0x20 && guint8(*run) < 0x7f && *run != '\\') run++;
+    if (run > p) {
+      out.append(p, gsize(run - p));
+      p = run;
+      continue;
+    }
     guint8 c = guint8(*p);
     if (c < 0x80) {
       if (c == '\\')
@@ -73,6 +79,12 @@ std::string text_escape(const guint8 *data, gsize len) {
     }
     p = next;
   }
+}
+
+std::string text_escape(const guint8 *data, gsize len) {
+  std::string out;
+  out.reserve(len);
+  text_escape_append(out, data, len);
   return out;
 }
 
@@ -80,13 +92,19 @@ std::string text_escape(const char *s) {
   return s ? text_escape(reinterpret_cast<const guint8 *>(s), strlen(s)) : std::string();
 }
 
-std::string hex_string(const guint8 *data, gsize len) {
+void hex_append(std::string &out, const guint8 *data, gsize len) {
   static const char kHex[] = "0123456789abcdef";
-  std::string out(2 * len, '0');
+  gsize at = out.size();
+  out.resize(at + 2 * len);
   for (gsize i = 0; i < len; i++) {
-    out[2 * i] = kHex[data[i] >> 4];
-    out[2 * i + 1] = kHex[data[i] & 15];
+    out[at + 2 * i] = kHex[data[i] >> 4];
+    out[at + 2 * i + 1] = kHex[data[i] & 15];
   }
+}
+
+std::string hex_string(const guint8 *data, gsize len) {
+  std::string out;
+  hex_append(out, data, len);
   return out;
 }
 

@@ -15,6 +15,7 @@
 // is not part of valid UTF-8 becomes "\xNN". The result is valid UTF-8
 // without control characters.
 std::string text_escape(const guint8 *data, gsize len);
+void text_escape_append(std::string &out, const guint8 *data, gsize len);
 std::string text_escape(const char *s);
 // The escaped text between double quotes.
 std::string text_quoted(const guint8 *data, gsize len);
@@ -22,5 +23,6 @@ std::string text_quoted(const char *s);
 
 // Lower-case hex, two digits an octet, nothing between them.
 std::string hex_string(const guint8 *data, gsize len);
+void hex_append(std::string &out, const guint8 *data, gsize len);
 
 #endif

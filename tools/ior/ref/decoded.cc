@@ -25,8 +25,8 @@ const struct {
      "the profiles carry different object keys: the ORB uses the first one"},
 };
 
-void on_log(const gchar *, GLogLevelFlags, const gchar *message, gpointer data) {
-  auto *notes = static_cast<std::vector<std::string> *>(data);
+void add_note(std::vector<std::string> *notes, const std::string &message_text) {
+  const char *message = message_text.c_str();
   for (const auto &n : kNotes)
     if (g_str_has_prefix(message, n.starts)) {
       if (n.note) notes->push_back(n.note);
@@ -61,13 +61,9 @@ void clear(DecodedRef *ref) {
 
 DecodedRef::~DecodedRef() { clear(this); }
 
-NoteCapture::NoteCapture(std::vector<std::string> *notes)
-    : handler_(g_log_set_handler(nullptr,
-                                 GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
-                                                G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
-                                 on_log, notes)) {}
-
-NoteCapture::~NoteCapture() { g_log_remove_handler(nullptr, handler_); }
+NoteCapture::~NoteCapture() {
+  for (const std::string &m : messages_) add_note(notes_, m);
+}
 
 gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error, ior::wire::Detail detail) {
   clear(out);

@@ -10,6 +10,7 @@
 
 #include <glib.h>
 
+#include "common/log-capture.h"
 #include "iop/iop-profiles.h"
 #include "wire/walk.h"
 
@@ -47,16 +48,19 @@ gboolean ior_decode_text(const char *text, DecodedRef *out, GError **error,
 GBytes *ior_ref_written(const DecodedRef *ref);
 char *ior_ref_rewrite(const DecodedRef *ref);
 
-// Captures the library's warnings as notes while it lives.
+// Takes the library's warnings while it lives, and adds them to *notes,
+// said in the tool's terms, when it goes.
 class NoteCapture {
  public:
-  explicit NoteCapture(std::vector<std::string> *notes);
+  explicit NoteCapture(std::vector<std::string> *notes) : notes_(notes), capture_(&messages_) {}
   ~NoteCapture();
   NoteCapture(const NoteCapture &) = delete;
   NoteCapture &operator=(const NoteCapture &) = delete;
 
  private:
-  guint handler_;
+  std::vector<std::string> *notes_;
+  std::vector<std::string> messages_;
+  ior::LogCapture capture_;
 };
 
 #endif

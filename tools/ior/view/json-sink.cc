@@ -8,23 +8,23 @@ namespace ior::view {
 
 namespace {
 
-// RapidJSON's output stream over a GString.
-struct GStringStream {
+// RapidJSON's output stream over a string.
+struct StringStream {
   typedef char Ch;
-  GString *s;
-  void Put(char c) { g_string_append_c(s, c); }
+  std::string *s;
+  void Put(char c) { s->push_back(c); }
   void Flush() {}
 };
 
 }  // namespace
 
 struct JsonSink::Writer {
-  GStringStream stream;
-  rapidjson::Writer<GStringStream> json;
-  explicit Writer(GString *out) : stream{out}, json(stream) {}
+  StringStream stream;
+  rapidjson::Writer<StringStream> json;
+  explicit Writer(std::string *out) : stream{out}, json(stream) {}
 };
 
-JsonSink::JsonSink(GString *out) : w_(std::make_unique<Writer>(out)) {}
+JsonSink::JsonSink(std::string *out) : w_(std::make_unique<Writer>(out)) {}
 JsonSink::~JsonSink() = default;
 
 void JsonSink::key(std::string_view k) {
@@ -78,7 +78,8 @@ void JsonSink::wire(std::string_view k, const guint8 *data, gsize len, Style sty
   g_free(valid);
   std::string octets_key = std::string(k) + "_octets";
   key(octets_key);
-  std::string hex = hex_string(data, len);
+  std::string hex;
+  hex_append(hex, data, len);
   w_->json.String(hex.data(), rapidjson::SizeType(hex.size()));
 }
 

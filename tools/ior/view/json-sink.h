@@ -8,6 +8,7 @@
 #define IOR_VIEW_JSON_SINK_H
 
 #include <memory>
+#include <string>
 
 #include "view/sink.h"
 
@@ -15,7 +16,7 @@ namespace ior::view {
 
 class JsonSink : public Sink {
  public:
-  explicit JsonSink(GString *out);
+  explicit JsonSink(std::string *out);
   ~JsonSink() override;
 
   void begin_object(std::string_view key) override;

@@ -1,86 +1,103 @@
 #include "view/text-sink.h"
 
+#include <charconv>
+
 #include "common/text-escape.h"
 
 namespace ior::view {
 
+namespace {
+
+template <class Int>
+void number_to(std::string *out, Int v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out->append(buf, gsize(r.ptr - buf));
+}
+
+}  // namespace
+
 void TextSink::head(std::string_view key) {
-  for (int i = 0; i < depth_; i++) g_string_append_len(out_, "  ", 2);
+  out_->append(gsize(depth_) * 2, ' ');
   if (key.empty() && !arrays_.empty()) {
     Array &a = arrays_.back();
-    g_string_append_len(out_, a.element.data(), gssize(a.element.size()));
-    g_string_append_printf(out_, " %" G_GSIZE_FORMAT, a.next++);
+    out_->append(a.element);
+    out_->push_back(' ');
+    number_to(out_, a.next++);
   } else {
-    g_string_append_len(out_, key.data(), gssize(key.size()));
+    out_->append(key);
   }
-  g_string_append_c(out_, ':');
+  out_->push_back(':');
 }
 
 void TextSink::begin_object(std::string_view key) {
   head(key);
-  g_string_append_c(out_, '\n');
+  out_->push_back('\n');
   depth_++;
 }
 
 void TextSink::begin_array(std::string_view key, std::string_view element, gsize count) {
   if (count == 0) {
     head(key);
-    g_string_append_len(out_, " none\n", 6);
+    out_->append(" none\n");
   }
   arrays_.push_back({element, 0});
 }
 
 void TextSink::begin_element() {
   head("");
-  g_string_append_c(out_, '\n');
+  out_->push_back('\n');
   depth_++;
 }
 
 void TextSink::begin_tagged_element(guint32 tag, std::string_view tag_name) {
   head("");
-  g_string_append_printf(out_, " tag %u ", tag);
-  g_string_append_len(out_, tag_name.data(), gssize(tag_name.size()));
-  g_string_append_c(out_, '\n');
+  out_->append(" tag ");
+  number_to(out_, tag);
+  out_->push_back(' ');
+  out_->append(tag_name);
+  out_->push_back('\n');
   depth_++;
 }
 
 void TextSink::text(std::string_view key, std::string_view value) {
   head(key);
-  g_string_append_c(out_, ' ');
-  g_string_append_len(out_, value.data(), gssize(value.size()));
-  g_string_append_c(out_, '\n');
+  out_->push_back(' ');
+  out_->append(value);
+  out_->push_back('\n');
 }
 
 void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
   head(key);
   bool quoted = style != Style::kPlain;
-  g_string_append_len(out_, " \"", quoted ? 2 : 1);
-  std::string s = text_escape(data, len);
-  g_string_append_len(out_, s.data(), gssize(s.size()));
-  if (quoted) g_string_append_c(out_, '"');
-  g_string_append_c(out_, '\n');
+  out_->append(quoted ? " \"" : " ");
+  text_escape_append(*out_, data, len);
+  if (quoted) out_->push_back('"');
+  out_->push_back('\n');
 }
 
 void TextSink::number(std::string_view key, gint64 v) {
   head(key);
-  g_string_append_printf(out_, " %" G_GINT64_FORMAT "\n", v);
+  out_->push_back(' ');
+  number_to(out_, v);
+  out_->push_back('\n');
 }
 
 void TextSink::named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
                      std::string_view unnamed) {
   head(key);
-  g_string_append_c(out_, ' ');
-  g_string_append_len(out_, value.data(), gssize(value.size()));
-  g_string_append_len(out_, " (", 2);
+  out_->push_back(' ');
+  out_->append(value);
+  out_->append(" (");
   bool any = false;
   for (const Name &n : names) {
     if (!n.second) continue;
-    if (any) g_string_append_len(out_, ", ", 2);
-    g_string_append(out_, n.second);
+    if (any) out_->append(", ");
+    out_->append(n.second);
     any = true;
   }
-  if (!any) g_string_append_len(out_, unnamed.data(), gssize(unnamed.size()));
-  g_string_append_len(out_, ")\n", 2);
+  if (!any) out_->append(unnamed);
+  out_->append(")\n");
 }
 
 }  // namespace ior::view

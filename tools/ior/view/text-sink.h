@@ -14,7 +14,7 @@ namespace ior::view {
 
 class TextSink : public Sink {
  public:
-  explicit TextSink(GString *out) : out_(out) {}
+  explicit TextSink(std::string *out) : out_(out) {}
 
   void begin_object(std::string_view key) override;
   void end_object() override { depth_--; }
@@ -40,7 +40,7 @@ class TextSink : public Sink {
     std::string_view element;
     gsize next = 0;
   };
-  GString *out_;
+  std::string *out_;
   int depth_ = 0;
   std::vector<Array> arrays_;
 };
