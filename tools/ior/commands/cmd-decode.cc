@@ -21,12 +21,14 @@ struct DecodeOptions {
 bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
   InputStream in(arg);
   std::string text, label, out;
+  // One record of a decoded reference for all of them: its arrays keep
+  // their room.
+  DecodedRef ref;
   bool ok = true;
   for (;;) {
     GError *error = nullptr;
     InputStream::Result r = in.next(&text, &label, &error);
     if (r == InputStream::kEnd) break;
-    DecodedRef ref;
     if (r == InputStream::kError || !ior_decode_text(text.c_str(), &ref, &error, ior::wire::Detail::kSummary)) {
       ior::report_error(label, error);
       g_error_free(error);

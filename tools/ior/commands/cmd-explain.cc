@@ -12,7 +12,8 @@ namespace {
 // FALSE when the input, or any reference in it, was bad.
 bool explain_input(const char *arg, bool *first) {
   InputStream in(arg);
-  std::string label;
+  std::string label, out;
+  ior::wire::Tree walk;  // one for every reference: its arrays keep their room
   bool ok = true;
   for (;;) {
     GError *error = nullptr;
@@ -27,15 +28,13 @@ bool explain_input(const char *arg, bool *first) {
     }
     gsize len;
     auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
-    ior::wire::Tree walk = ior::wire::walk(data, len);
-    GString *out = g_string_new(nullptr);
-    if (!*first) g_string_append_c(out, '\n');
+    ior::wire::walk_into(&walk, data, len);
+    out.clear();
+    if (!*first) out.push_back('\n');
     *first = false;
-    g_string_append_printf(out, "%s: %" G_GSIZE_FORMAT " octets\n", label.c_str(), len);
-    ior::view::explain_render(out, walk);
-    fwrite(out->str, 1, out->len, stdout);
-    fflush(stdout);
-    g_string_free(out, TRUE);
+    out.append(label).append(": ").append(std::to_string(len)).append(" octets\n");
+    ior::view::explain_render(&out, walk);
+    fwrite(out.data(), 1, out.size(), stdout);
     if (!walk.ok()) {
       ior::report(ior::Grade::kError, label, walk.stop_message());
       ok = false;

@@ -51,7 +51,9 @@ void clear(DecodedRef *ref) {
   ref->obj = nullptr;
   if (ref->octets) g_bytes_unref(ref->octets);
   ref->octets = nullptr;
-  ref->tree = {};
+  ref->tree.nodes.clear();
+  ref->tree.diagnostics.clear();
+  ref->tree.stop = {};
   ref->profiles.clear();
   ref->notes.clear();
   ref->type_id.clear();
@@ -74,7 +76,7 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error, ior:
     return FALSE;
   }
   out->octets = g_bytes_ref(octets);
-  out->tree = ior::wire::walk(data, len, detail);
+  ior::wire::walk_into(&out->tree, data, len, detail);
   if (!out->tree.ok()) {
     // The partial tree stays, for the outputs that show where it stops.
     g_set_error(error, IOR_REF_ERROR, IOR_REF_ERROR_MALFORMED, "%s", out->tree.stop_message().c_str());

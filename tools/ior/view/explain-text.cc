@@ -1,5 +1,7 @@
 #include "view/explain-text.h"
 
+#include <charconv>
+
 #include "common/text-escape.h"
 #include "wire/names.h"
 
@@ -149,39 +151,72 @@ bool has_line(const Node &n) {
   }
 }
 
-void line(GString *out, const Tree &t, guint32 i) {
+void hex_octets(std::string *out, const guint8 *p, gsize n) {
+  static const char kHex[] = "0123456789abcdef";
+  for (gsize k = 0; k < n; k++) {
+    if (k) out->push_back(' ');
+    out->push_back(kHex[p[k] >> 4]);
+    out->push_back(kHex[p[k] & 15]);
+  }
+}
+
+void offset_to(std::string *out, gsize v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  gsize n = gsize(r.ptr - buf);
+  if (n < 6) out->append(6 - n, ' ');
+  out->append(buf, n);
+  out->append("  ");
+}
+
+// One item's lines: offset, up to eight octets, the path indented by its
+// depth, the meaning; further octets on lines of their own.
+void line(std::string *out, const Tree &t, guint32 i, std::string_view path) {
   constexpr gsize kPerLine = 8;
   const Node &n = t[i];
   auto [offset, len] = explain_span(t, i);
   gsize shown = MIN(len, offset <= t.size ? t.size - offset : 0);
-  g_string_append_printf(out, "%6" G_GSIZE_FORMAT "  ", offset);
-  static const char kHex[] = "0123456789abcdef";
-  gsize width = 0;
-  for (gsize k = 0; k < MIN(shown, kPerLine); k++) {
-    if (k) g_string_append_c(out, ' '), width++;
-    guint8 o = t.octets[offset + k];
-    g_string_append_c(out, kHex[o >> 4]);
-    g_string_append_c(out, kHex[o & 15]);
-    width += 2;
-  }
-  for (; width < 23; width++) g_string_append_c(out, ' ');
-  g_string_append(out, "  ");
-  for (guint d = 0; d < n.depth; d++) g_string_append(out, "  ");
-  std::string path = t.path(i);
-  g_string_append(out, path.empty() ? "-" : path.c_str());
-  g_string_append(out, "  ");
-  g_string_append(out, explain_meaning(t, i).c_str());
-  g_string_append_c(out, '\n');
+  offset_to(out, offset);
+  gsize first = MIN(shown, kPerLine);
+  hex_octets(out, t.octets + offset, first);
+  gsize width = first ? 3 * first - 1 : 0;
+  out->append(23 - MIN(width, gsize(23)) + 2, ' ');
+  out->append(gsize(n.depth) * 2, ' ');
+  if (path.empty())
+    out->push_back('-');
+  else
+    out->append(path);
+  out->append("  ");
+  out->append(explain_meaning(t, i));
+  out->push_back('\n');
   for (gsize row = kPerLine; row < shown; row += kPerLine) {
-    g_string_append_printf(out, "%6" G_GSIZE_FORMAT "  ", offset + row);
-    for (gsize k = row; k < MIN(shown, row + kPerLine); k++) {
-      if (k > row) g_string_append_c(out, ' ');
-      guint8 o = t.octets[offset + k];
-      g_string_append_c(out, kHex[o >> 4]);
-      g_string_append_c(out, kHex[o & 15]);
-    }
-    g_string_append_c(out, '\n');
+    offset_to(out, offset + row);
+    hex_octets(out, t.octets + offset + row, MIN(shown, row + kPerLine) - row);
+    out->push_back('\n');
   }
+}
+
+// The lines of a node and its children, in the order of their octets, with
+// the path made as the walk goes down rather than once per line.
+void render(std::string *out, const Tree &t, guint32 i, std::string *path) {
+  const Node &n = t[i];
+  gsize mark = path->size();
+  const char *segment = wire::field_info(n.field).segment;
+  if (*segment) {
+    if (!path->empty()) path->push_back('.');
+    path->append(segment);
+  }
+  if (n.index != wire::kNoIndex) {
+    path->push_back('[');
+    path->append(std::to_string(n.index));
+    path->push_back(']');
+  }
+  Kind kind = wire::field_info(n.field).kind;
+  bool run = n.role == Role::kValue && (kind == Kind::kString || kind == Kind::kOctets);
+  if (!run && has_line(n)) line(out, t, i, *path);
+  for (guint32 c : wire::children(t, i)) render(out, t, c, path);
+  if (run && has_line(n)) line(out, t, i, *path);
+  path->resize(mark);
 }
 
 void visit(std::vector<guint32> *out, const Tree &t, guint32 i) {
@@ -202,8 +237,9 @@ std::vector<guint32> explain_lines(const Tree &t) {
   return lines;
 }
 
-void explain_render(GString *out, const Tree &t) {
-  for (guint32 i : explain_lines(t)) line(out, t, i);
+void explain_render(std::string *out, const Tree &t) {
+  std::string path;
+  if (!t.nodes.empty()) render(out, t, 0, &path);
 }
 
 }  // namespace ior::view

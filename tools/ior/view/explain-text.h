@@ -15,7 +15,7 @@
 
 namespace ior::view {
 
-void explain_render(GString *out, const wire::Tree &t);
+void explain_render(std::string *out, const wire::Tree &t);
 
 // The nodes that have a line, in the order of their octets: on a
 // reference that reads, they cover every octet once.

@@ -572,8 +572,17 @@ void Walker::reference() {
 
 Tree walk(const guint8 *octets, gsize len, Detail detail) {
   Tree t;
+  walk_into(&t, octets, len, detail);
+  return t;
+}
+
+void walk_into(Tree *tree, const guint8 *octets, gsize len, Detail detail) {
+  Tree &t = *tree;
   t.octets = octets;
   t.size = len;
+  t.nodes.clear();
+  t.diagnostics.clear();
+  t.stop = {};
   RecvBuffer *buf = giop_recv_buffer_new_encapsulation(octets, len);
   if (!buf) {
     Node root;
@@ -585,14 +594,13 @@ Tree walk(const guint8 *octets, gsize len, Detail detail) {
     t.nodes.push_back(bo);
     t.nodes[0].first_child = t.nodes[0].last_child = 1;
     t.stop = {Reason::kTruncated, 1, 0, "no octets", 0};
-    return t;
+    return;
   }
   // A typical reference has a few dozen items.
   t.nodes.reserve(64);
   Walker w(&t, buf, detail);
   w.reference();
   giop_recv_buffer_unuse(buf);
-  return t;
 }
 
 }  // namespace ior::wire

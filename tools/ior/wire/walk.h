@@ -20,6 +20,9 @@ enum class Detail : guint8 {
 // Walks an encapsulation (octets[0] is the byte-order octet). The tree
 // points into octets, which must outlive it.
 Tree walk(const guint8 *octets, gsize len, Detail detail = Detail::kFull);
+// The same into *t, whose arrays keep their room from one reference to
+// the next.
+void walk_into(Tree *t, const guint8 *octets, gsize len, Detail detail = Detail::kFull);
 
 }  // namespace ior::wire
 
