@@ -76,7 +76,7 @@ int main(int argc, char **argv) {
       g_set_prgname("ior");
       return c.run(argc - 1, argv + 1);
     }
-  ior::report_usagef("unknown command '%s'", argv[1]);
+  ior::report_plainf("unknown command '%s'", argv[1]);
   usage(stderr);
   return IOR_EXIT_USAGE;
 }

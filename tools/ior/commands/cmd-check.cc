@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "common/report.h"
 #include "input/input-stream.h"
 #include "ref/check.h"
 #include "view/json-sink.h"
@@ -31,9 +32,10 @@ void print(const std::string &label, const Finding &f, bool json) {
   }
 }
 
-void check_input(const char *arg, bool json, Counts *counts) {
+void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
   InputStream in(arg);
   std::string label;
+  std::vector<Finding> findings;
   for (;;) {
     GError *error = nullptr;
     GBytes *octets;
@@ -48,14 +50,12 @@ void check_input(const char *arg, bool json, Counts *counts) {
       continue;
     }
     counts->refs++;
-    gsize len;
-    auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
-    for (const Finding &f : check_octets(data, len)) {
+    run->check(octets, &findings);
+    for (const Finding &f : findings) {
       print(label, f, json);
       (f.grade == Finding::kError ? counts->errors : f.grade == Finding::kWarning ? counts->warnings : counts->notes)++;
     }
     g_bytes_unref(octets);
-    fflush(stdout);
   }
   if (in.report_if_empty()) counts->bad_input = true;
 }
@@ -96,12 +96,13 @@ int ior_cmd_check(int argc, char **argv) {
     status = IOR_EXIT_USAGE;
   } else {
     Counts counts;
+    CheckRun run;
     if (argc < 2)
-      check_input("-", json, &counts);
+      check_input("-", json, &counts, &run);
     else
-      for (int i = 1; i < argc; i++) check_input(argv[i], json, &counts);
+      for (int i = 1; i < argc; i++) check_input(argv[i], json, &counts, &run);
     if (!json)
-      g_printerr("ior: %u reference%s: %u error%s, %u warning%s, %u note%s\n", counts.refs, counts.refs == 1 ? "" : "s",
+      ior::report_plainf("%u reference%s: %u error%s, %u warning%s, %u note%s", counts.refs, counts.refs == 1 ? "" : "s",
                  counts.errors, counts.errors == 1 ? "" : "s", counts.warnings, counts.warnings == 1 ? "" : "s",
                  counts.notes, counts.notes == 1 ? "" : "s");
     status = counts.errors || counts.bad_input ? IOR_EXIT_BAD_INPUT

@@ -193,7 +193,7 @@ int ior_cmd_compare(int argc, char **argv) {
   }
   g_option_context_free(ctx);
   if (argc != 3) {
-    ior::report_usage("compare takes two inputs, A and B ('ior compare --help')");
+    ior::report_plain("compare takes two inputs, A and B ('ior compare --help')");
     return IOR_EXIT_USAGE;
   }
 

@@ -65,7 +65,7 @@ int ior_cmd_corbaloc(int argc, char **argv) {
   }
   g_option_context_free(ctx);
   if (argc != 2) {
-    ior::report_usage("corbaloc takes one INPUT ('ior corbaloc --help')");
+    ior::report_plain("corbaloc takes one INPUT ('ior corbaloc --help')");
     return IOR_EXIT_USAGE;
   }
 

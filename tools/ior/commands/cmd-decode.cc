@@ -88,7 +88,7 @@ int ior_cmd_decode(int argc, char **argv) {
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else if (opts.json && opts.rewrite) {
-    ior::report_usage("--json and --rewrite do not go together");
+    ior::report_plain("--json and --rewrite do not go together");
     status = IOR_EXIT_USAGE;
   } else {
     bool first = true;

@@ -117,7 +117,7 @@ int ior_cmd_encode(int argc, char **argv) {
     Brenk_OAObject_free(oa);
     Brenk_ORB_destroy(orb);
   } else {
-    ior::report_usage(error->message);
+    ior::report_plain(error->message);
     g_error_free(error);
   }
   g_byte_array_unref(key);

@@ -51,7 +51,7 @@ int ior_cmd_local(int argc, char **argv) {
     g_string_free(out, TRUE);
     Brenk_ORB_destroy(orb);
   } else {
-    ior::report_usage(error->message);
+    ior::report_plain(error->message);
     g_error_free(error);
   }
   g_free(giop);

@@ -108,10 +108,10 @@ int ior_cmd_ping(int argc, char **argv) {
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else if (!(timeout > 0 && timeout <= kMaxTimeout)) {
-    ior::report_usagef("--timeout must be more than 0 and at most %g seconds", kMaxTimeout);
+    ior::report_plainf("--timeout must be more than 0 and at most %g seconds", kMaxTimeout);
     status = IOR_EXIT_USAGE;
   } else if (argc > 2) {
-    ior::report_usage("ping takes one INPUT");
+    ior::report_plain("ping takes one INPUT");
     status = IOR_EXIT_USAGE;
   } else {
     status = ping(argc > 1 ? argv[1] : "-", timeout);

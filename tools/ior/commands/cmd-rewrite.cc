@@ -79,17 +79,17 @@ int run(int argc, char **argv, const Options &o) {
   RewriteOptions opts;
   GError *error = nullptr;
   if (!o.host) {
-    ior::report_usage("rewrite needs --host HOST");
+    ior::report_plain("rewrite needs --host HOST");
     return IOR_EXIT_USAGE;
   }
   if (!rewrite_parse_host(o.host, &opts.host, &error) || (o.port && !rewrite_parse_port(o.port, &opts.port, &error)) ||
       (o.ssl_port && !rewrite_parse_port(o.ssl_port, &opts.ssl_port, &error))) {
-    ior::report_usage(error->message);
+    ior::report_plain(error->message);
     g_error_free(error);
     return IOR_EXIT_USAGE;
   }
   if (argc > 2) {
-    ior::report_usage("rewrite takes one INPUT");
+    ior::report_plain("rewrite takes one INPUT");
     return IOR_EXIT_USAGE;
   }
   DecodedRef before;

@@ -6,7 +6,7 @@
 bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv) {
   GError *error = nullptr;
   if (g_option_context_parse(ctx, argc, argv, &error)) return true;
-  ior::report_usage(error->message);
+  ior::report_plain(error->message);
   g_error_free(error);
   return false;
 }

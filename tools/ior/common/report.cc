@@ -29,18 +29,18 @@ void report(Grade g, std::string_view where, std::string_view message) {
 
 void report_error(std::string_view where, const GError *error) { report(Grade::kError, where, error->message); }
 
-void report_usage(std::string_view message) {
+void report_plain(std::string_view message) {
   std::string line = "ior: ";
   line.append(message).push_back('\n');
   emit(line);
 }
 
-void report_usagef(const char *format, ...) {
+void report_plainf(const char *format, ...) {
   va_list ap;
   va_start(ap, format);
   char *s = g_strdup_vprintf(format, ap);
   va_end(ap);
-  report_usage(s);
+  report_plain(s);
   g_free(s);
 }
 

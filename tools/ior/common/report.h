@@ -1,7 +1,7 @@
 /* Every diagnostic the tool prints goes through here, one line each on
  * standard error: "ior: WHERE: error: MESSAGE" (WHERE is FILE:LINE, an
  * input's name, or nothing), and "ior: MESSAGE" for a mistake in the
- * command line itself. */
+ * command line itself or a command's closing summary. */
 #ifndef IOR_COMMON_REPORT_H
 #define IOR_COMMON_REPORT_H
 
@@ -17,8 +17,8 @@ const char *grade_name(Grade g);  // "error", "warning", "note"
 
 void report(Grade g, std::string_view where, std::string_view message);
 void report_error(std::string_view where, const GError *error);
-void report_usage(std::string_view message);
-void report_usagef(const char *format, ...) G_GNUC_PRINTF(1, 2);
+void report_plain(std::string_view message);
+void report_plainf(const char *format, ...) G_GNUC_PRINTF(1, 2);
 
 }  // namespace ior
 

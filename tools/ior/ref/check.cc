@@ -237,15 +237,31 @@ HostKind classify_host(const char *host) {
   return kHostPublic;
 }
 
+struct CheckRun::State {
+  DecodedRef ref, back;
+  // Repeats: the same octets as an earlier profile, found by a table of
+  // the profiles' octets so that many profiles cost no more than one each.
+  std::unordered_map<std::string_view, guint> seen;
+};
+
+CheckRun::CheckRun() : state_(new State) {}
+CheckRun::~CheckRun() { delete state_; }
+
 std::vector<Finding> check_octets(const guint8 *octets, gsize len) {
   std::vector<Finding> out;
-  Checker c(&out);
-  DecodedRef ref;
-  GError *error = nullptr;
   GBytes *bytes = g_bytes_new(octets, len);
-  gboolean read = ior_decode_octets(bytes, &ref, &error);
+  CheckRun().check(bytes, &out);
   g_bytes_unref(bytes);
-  if (!read) {
+  return out;
+}
+
+void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
+  std::vector<Finding> &out = *findings;
+  out.clear();
+  Checker c(&out);
+  DecodedRef &ref = state_->ref;
+  GError *error = nullptr;
+  if (!ior_decode_octets(octets, &ref, &error)) {
     // The walk's stop, as every command names it.
     const Tree &t = ref.tree;
     if (!t.ok())
@@ -253,20 +269,19 @@ std::vector<Finding> check_octets(const guint8 *octets, gsize len) {
     else
       c.add(Finding::kError, "", error->message);
     g_clear_error(&error);
-    return out;
+    return;
   }
   const Tree &t = ref.tree;
   for (const std::string &note : ref.notes) c.add(Finding::kNote, "", note);
   check_remarks(ref, c);
-  if (ref.nil) return out;
+  if (ref.nil) return;
 
   if (!type_id_well_formed(ref.type_id))
     c.add(Finding::kWarning, "type_id",
           "type id \"" + text_escape(ref.type_id.c_str()) + "\" is not of the form IDL:name:major.minor");
 
-  // Repeats: the same octets as an earlier profile, found by a table of
-  // the profiles' octets so that many profiles cost no more than one each.
-  std::unordered_map<std::string_view, guint> seen;
+  std::unordered_map<std::string_view, guint> &seen = state_->seen;
+  seen.clear();
   bool connectable = false;
   guint i = 0;
   for (GSList *l = ref.obj->profile_list; l; l = l->next, i++) {
@@ -343,8 +358,8 @@ std::vector<Finding> check_octets(const guint8 *octets, gsize len) {
 
   // Round trip: written again by the module's writer and read back.
   GBytes *again = ior_ref_written(&ref);
-  DecodedRef back;
-  if (!ior_decode_octets(again, &back, &error)) {
+  DecodedRef &back = state_->back;
+  if (!ior_decode_octets(again, &back, &error, ior::wire::Detail::kSummary)) {
     c.add(Finding::kWarning, "", std::string("written again by this ORB's writer, the reference does not read back: ") +
                                      error->message);
     g_clear_error(&error);
@@ -355,5 +370,4 @@ std::vector<Finding> check_octets(const guint8 *octets, gsize len) {
                                   "passes the reference on changed");
   }
   g_bytes_unref(again);
-  return out;
 }

@@ -21,6 +21,22 @@ const char *finding_grade_name(Finding::Grade g);
 // reference the module's readers reject gives one error and nothing else.
 std::vector<Finding> check_octets(const guint8 *octets, gsize len);
 
+// The same for reference after reference: what a check needs is kept from
+// one to the next.
+class CheckRun {
+ public:
+  CheckRun();
+  ~CheckRun();
+  CheckRun(const CheckRun &) = delete;
+  CheckRun &operator=(const CheckRun &) = delete;
+  // Findings for octets, into *out (cleared first).
+  void check(GBytes *octets, std::vector<Finding> *out);
+
+ private:
+  struct State;
+  State *state_;
+};
+
 // How a host reads to a client elsewhere: kPublic when it gives no cause
 // for a finding (a qualified name, a public address).
 enum HostKind { kHostPublic, kHostLoopback, kHostUnspecified, kHostLinkLocal, kHostPrivate, kHostUnqualified };
