@@ -29,16 +29,20 @@ has "$out" 'orb_type: 0x41545400' orb-type
 has "$out" 'code_set: 0x00010001' code-sets
 has "$out" 'name: ISO-8859-1' code-sets
 has "$out" 'name: UTF-16' code-sets
-# The library's code sets warning comes out as the tool's own note.
-err=$(cat "$tmp/err")
-has "$err" "ior: $ex/omniorb-echo.ior:1: note: " note
-grep -q 'WARNING\|\*\*' "$tmp/err" && bad "raw GLib message: $err" || ok
-# The library warns of conversion code sets once per process; every
-# reference that lists them still gets its note.
-err=$("$IOR" decode "$ex/omniorb-echo.ior" "$ex/omniorb-echo-big-endian.ior" "$ex/module-echo.ior" 2>&1 >/dev/null)
-[ "$(grep -c 'note: a code sets component lists conversion code sets' <<<"$err")" -eq 2 ] && ok ||
+# What this module drops of a reference (the conversion code sets) is a
+# note only with --verbose; never a raw GLib message.
+[ ! -s "$tmp/err" ] && ok || bad "notes without --verbose: $(cat "$tmp/err")"
+# The library warns of conversion code sets once per process; with
+# --verbose every reference that lists them gets its one note, at its path.
+err=$("$IOR" decode -v "$ex/omniorb-echo.ior" "$ex/omniorb-echo-big-endian.ior" "$ex/module-echo.ior" 2>&1 >/dev/null)
+grep -q 'WARNING\|\*\*' <<<"$err" && bad "raw GLib message: $err" || ok
+[ "$(grep -c 'note: .*conversion code sets, which this module drops' <<<"$err")" -eq 2 ] && ok ||
   bad "one code sets note per reference that lists conversion code sets: $err"
-has "$err" "ior: $ex/omniorb-echo-big-endian.ior:1: note: a code sets" note-second
+has "$err" "ior: $ex/omniorb-echo-big-endian.ior:1: note: profiles[0].components[1].component_data.char.conversion_code_sets: conversion code sets" note-second
+# --quiet: errors only.
+err=$("$IOR" decode -q -v "$ex/omniorb-echo.ior" 2>&1 >/dev/null); [ $? = 2 ] && ok || bad "-q -v: not a usage error"
+err=$("$IOR" decode -q "$ex/omniorb-echo.ior" "IOR:0" 2>&1 >/dev/null)
+[ "$err" = "ior: IOR:0: error: odd number of hex digits (1)" ] && ok || bad "-q: $err"
 
 # --- JSON: the published shape, one line per reference
 json=$("$IOR" decode --json "$ex/omniorb-echo.ior" 2>/dev/null)

@@ -28,7 +28,7 @@ namespace {
 bool readers_accept(const Bytes &b, gsize *stopped = nullptr) {
   RecvBuffer *buf = giop_recv_buffer_new_encapsulation(b.data(), b.size());
   if (!buf) return false;
-  std::vector<std::string> notes;
+  std::vector<RefNote> notes;
   gboolean failed;
   {
     NoteCapture quiet(&notes);  // the code sets warning of the omniORB examples
@@ -136,7 +136,7 @@ TEST(Walk, AgreesWithTheReadersOnEveryReferenceAndTruncation) {
 // What the walk and the reader each say of every profile and component,
 // on every example, corpus input and truncation.
 TEST(Walk, SaysWhatTheReaderSaysOfEveryField) {
-  std::vector<std::string> quiet;
+  std::vector<RefNote> quiet;
   NoteCapture capture(&quiet);
   for (const auto &[name, octets] : references())
     for (gsize n = 0; n <= octets.size(); n++)

@@ -35,7 +35,7 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       ok = false;
       continue;
     }
-    for (const std::string &note : ref.notes) ior::report(ior::Grade::kNote, label, note);
+    ior_report_notes(label, ref);
     out.clear();
     if (opts.rewrite) {
       char *s = ior_ref_rewrite(&ref);

@@ -3,13 +3,20 @@
 #ifndef IOR_COMMANDS_H
 #define IOR_COMMANDS_H
 
+#include <string>
+
 #include <glib.h>
 
 #include "common/exit.h"
+#include "ref/decoded.h"
 
-// Parses a command's options; on a parse error prints "ior: <message>" and
-// returns false (the command then exits with IOR_EXIT_USAGE).
+// Parses a command's options, -v/--verbose and -q/--quiet among them (see
+// common/report.h); on a parse error prints "ior: <message>" and returns
+// false (the command then exits with IOR_EXIT_USAGE).
 bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv);
+
+// The notes of a decoded reference, as the verbosity asks.
+void ior_report_notes(const std::string &label, const DecodedRef &ref);
 
 int ior_cmd_local(int argc, char **argv);
 int ior_cmd_decode(int argc, char **argv);

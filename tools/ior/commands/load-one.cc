@@ -1,5 +1,6 @@
 #include "commands/load-one.h"
 
+#include "commands/commands.h"
 #include "common/report.h"
 #include "input/input-stream.h"
 
@@ -18,6 +19,6 @@ bool load_one(const char *arg, DecodedRef *ref, std::string *label) {
     g_error_free(error);
     return false;
   }
-  for (const std::string &note : ref->notes) ior::report(ior::Grade::kNote, *label, note);
+  ior_report_notes(*label, *ref);
   return true;
 }

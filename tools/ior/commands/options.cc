@@ -3,10 +3,38 @@
 #include "commands/commands.h"
 #include "common/report.h"
 
+namespace {
+
+gboolean verbose = FALSE, quiet = FALSE;
+
+// The options every command takes.
+const GOptionEntry kCommon[] = {
+    {"verbose", 'v', 0, G_OPTION_ARG_NONE, &verbose,
+     "Every note, those about what this module drops of a reference included", nullptr},
+    {"quiet", 'q', 0, G_OPTION_ARG_NONE, &quiet, "Errors only on standard error", nullptr},
+    {}};
+
+}  // namespace
+
 bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv) {
+  g_option_context_add_main_entries(ctx, kCommon, nullptr);
   GError *error = nullptr;
-  if (g_option_context_parse(ctx, argc, argv, &error)) return true;
-  ior::report_plain(error->message);
-  g_error_free(error);
-  return false;
+  if (!g_option_context_parse(ctx, argc, argv, &error)) {
+    ior::report_plain(error->message);
+    g_error_free(error);
+    return false;
+  }
+  if (verbose && quiet) {
+    ior::report_plain("--verbose and --quiet do not go together");
+    return false;
+  }
+  ior::set_verbosity(quiet ? ior::Verbosity::kQuiet : verbose ? ior::Verbosity::kVerbose : ior::Verbosity::kNormal);
+  return true;
+}
+
+void ior_report_notes(const std::string &label, const DecodedRef &ref) {
+  for (const RefNote &n : ref.notes) {
+    if (n.dropped && ior::verbosity() != ior::Verbosity::kVerbose) continue;
+    ior::report(ior::Grade::kNote, label, n.path.empty() ? n.text : n.path + ": " + n.text);
+  }
 }

@@ -8,6 +8,8 @@ namespace ior {
 
 namespace {
 
+Verbosity level = Verbosity::kNormal;
+
 // What stdout holds comes first, so that a diagnostic follows the output
 // it belongs after when both streams go to one place.
 void emit(const std::string &line) {
@@ -20,7 +22,11 @@ void emit(const std::string &line) {
 
 const char *grade_name(Grade g) { return g == Grade::kError ? "error" : g == Grade::kWarning ? "warning" : "note"; }
 
+void set_verbosity(Verbosity v) { level = v; }
+Verbosity verbosity() { return level; }
+
 void report(Grade g, std::string_view where, std::string_view message) {
+  if (g != Grade::kError && level == Verbosity::kQuiet) return;
   std::string line = "ior: ";
   if (!where.empty()) line.append(where).append(": ");
   line.append(grade_name(g)).append(": ").append(message).push_back('\n');

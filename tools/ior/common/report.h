@@ -15,6 +15,12 @@ enum class Grade { kError, kWarning, kNote };
 
 const char *grade_name(Grade g);  // "error", "warning", "note"
 
+// How much a command says besides its output: errors only (-q), the
+// errors, warnings and notes that matter (the default), or every note.
+enum class Verbosity { kQuiet, kNormal, kVerbose };
+void set_verbosity(Verbosity v);
+Verbosity verbosity();
+
 void report(Grade g, std::string_view where, std::string_view message);
 void report_error(std::string_view where, const GError *error);
 void report_plain(std::string_view message);

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include "common/report.h"
 #include "common/text-escape.h"
 #include "ref/decoded.h"
 #include "wire/names.h"
@@ -272,7 +273,8 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
     return;
   }
   const Tree &t = ref.tree;
-  for (const std::string &note : ref.notes) c.add(Finding::kNote, "", note);
+  for (const RefNote &note : ref.notes)
+    if (!note.dropped || ior::verbosity() == ior::Verbosity::kVerbose) c.add(Finding::kNote, note.path, note.text);
   check_remarks(ref, c);
   if (ref.nil) return;
 

@@ -19,31 +19,60 @@ const struct {
   const char *note;
 } kNotes[] = {
     // Logged once per process: each reference gets its own note instead
-    // (see lists_conversion_code_sets), so the warning itself says nothing more.
+    // (see conversion_code_sets), so the warning itself says nothing more.
     {"Ignoring incoming code_sets component", nullptr},
+    // Logged once per profile whose key differs from the first.
     {"Object Keys in different profiles don't match",
-     "the profiles carry different object keys: the ORB uses the first one"},
+     "the profiles carry different object keys: this module uses the first one and drops the others"},
 };
 
-void add_note(std::vector<std::string> *notes, const std::string &message_text) {
+void add_note(std::vector<RefNote> *notes, const std::string &message_text) {
   const char *message = message_text.c_str();
+  std::string text;
   for (const auto &n : kNotes)
     if (g_str_has_prefix(message, n.starts)) {
-      if (n.note) notes->push_back(n.note);
-      return;
+      if (!n.note) return;
+      text = n.note;
+      break;
     }
-  // Only the first line: some warnings run on over several.
-  const char *nl = strchr(message, '\n');
-  std::string line = nl ? std::string(message, nl) : std::string(message);
-  notes->push_back(text_escape(line.c_str()));
+  if (text.empty()) {
+    // Only the first line: some warnings run on over several.
+    const char *nl = strchr(message, '\n');
+    text = text_escape(reinterpret_cast<const guint8 *>(message), nl ? gsize(nl - message) : strlen(message));
+  }
+  for (const RefNote &n : *notes)
+    if (n.text == text) return;
+  notes->push_back({"", std::move(text), false});
 }
 
-// The reader warns of conversion code sets once per process; a user who
-// decodes a file of references wants to know it of each one that has them.
-bool lists_conversion_code_sets(const ior::wire::Tree &t) {
-  for (const Node &n : t.nodes)
-    if (n.field == Field::kConversionCodeSets && n.value != 0) return true;
-  return false;
+// The first code set list that is not empty: the module keeps a code sets
+// component without its values, and a reader warns of it once per process,
+// where a user who decodes a file of references wants to know it of each.
+guint32 conversion_code_sets(const ior::wire::Tree &t) {
+  for (guint32 i = 0; i < t.nodes.size(); i++)
+    if (t[i].field == Field::kConversionCodeSets && t[i].value != 0) return i;
+  return ior::wire::kNoNode;
+}
+
+// Says which profile's key is the first to differ, for the note of the
+// harvest that takes the first key.
+void name_differing_key(DecodedRef *ref) {
+  const ior::wire::Tree &t = ref->tree;
+  for (RefNote &n : ref->notes) {
+    if (n.text != kNotes[1].note) continue;
+    guint32 first = ior::wire::kNoNode;
+    for (guint32 p : ref->profiles) {
+      guint32 k = t.child(p, Field::kObjectKey);
+      if (k == ior::wire::kNoNode) continue;
+      if (first == ior::wire::kNoNode) {
+        first = k;
+      } else if (t[k].value_length != t[first].value_length ||
+                 memcmp(t.value_octets(t[k]), t.value_octets(t[first]), t[k].value_length) != 0) {
+        n.path = t.path(k);
+        break;
+      }
+    }
+  }
 }
 
 void clear(DecodedRef *ref) {
@@ -109,12 +138,18 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error, ior:
 
   out->obj = Brenk_Object_new(nullptr, nullptr);
   out->obj->profile_list = profiles;
-  if (lists_conversion_code_sets(out->tree))
+  guint32 cs = conversion_code_sets(out->tree);
+  if (cs != ior::wire::kNoNode)
     out->notes.insert(out->notes.begin(),
-                      "a code sets component lists conversion code sets, which the ORB does not keep (they are shown as "
-                      "received)");
-  NoteCapture capture(&out->notes);
-  out->obj->object_key = IOP_profiles_sync_objkey(profiles);
+                      {out->tree.path(cs),
+                       "conversion code sets, which this module drops: an ORB on it offers the native code sets only "
+                       "(they are shown as received)",
+                       true});
+  {
+    NoteCapture capture(&out->notes);
+    out->obj->object_key = IOP_profiles_sync_objkey(profiles);
+  }
+  name_differing_key(out);
   return TRUE;
 }
 

@@ -14,6 +14,15 @@
 #include "iop/iop-profiles.h"
 #include "wire/walk.h"
 
+// What the library said while reading a reference, or what the tool adds
+// of the same kind, once per kind.
+struct RefNote {
+  std::string path;   // the field it is about; "" for the reference as a whole
+  std::string text;   // escaped
+  bool dropped;       // says what this module drops of the reference when an ORB
+                      // holds it: shown only when asked (--verbose)
+};
+
 struct DecodedRef {
   std::string type_id;         // as received, up to its NUL; "" for the nil reference
   bool little_endian = false;  // the order the reference's head was written in
@@ -24,7 +33,7 @@ struct DecodedRef {
   GBytes *octets = nullptr;            // the encapsulation as received
   ior::wire::Tree tree;                // the walk of octets
   std::vector<guint32> profiles;       // each profile's tree node, in wire order
-  std::vector<std::string> notes;      // what the library warned about, one line each
+  std::vector<RefNote> notes;          // at most one of each kind
 
   DecodedRef() = default;
   DecodedRef(const DecodedRef &) = delete;
@@ -49,16 +58,16 @@ GBytes *ior_ref_written(const DecodedRef *ref);
 char *ior_ref_rewrite(const DecodedRef *ref);
 
 // Takes the library's warnings while it lives, and adds them to *notes,
-// said in the tool's terms, when it goes.
+// said in the tool's terms and once each, when it goes.
 class NoteCapture {
  public:
-  explicit NoteCapture(std::vector<std::string> *notes) : notes_(notes), capture_(&messages_) {}
+  explicit NoteCapture(std::vector<RefNote> *notes) : notes_(notes), capture_(&messages_) {}
   ~NoteCapture();
   NoteCapture(const NoteCapture &) = delete;
   NoteCapture &operator=(const NoteCapture &) = delete;
 
  private:
-  std::vector<std::string> *notes_;
+  std::vector<RefNote> *notes_;
   std::vector<std::string> messages_;
   ior::LogCapture capture_;
 };
