@@ -13,7 +13,16 @@ has "$out" 'omniorb-ipv6-binary-key.ior:1: warning: profiles[0].host: host "::1"
 "$IOR" check --strict "$ex/omniorb-ipv6-binary-key.ior" >/dev/null 2>&1
 [ $? = 3 ] && ok || bad "--strict with a warning: not exit 3"
 out=$("$IOR" check "$ex/module-echo.ior" 2>/dev/null)
-has "$out" 'warning: profiles[0].components[0].component_data: SSL component in this ORB'"'"'s 14-octet layout' ssl
+has "$out" 'warning: profiles[0].components[0].component_data: SSL component in this module'"'"'s own 14-octet layout' ssl
+has "$out" '(ior encode --ssl-layout standard writes that one)' ssl-advice
+# A reference made from a corbaloc: URL has no type id: a note, so --strict passes.
+out=$("$IOR" check --strict "$ex/combat-two-addresses.ior" 2>/dev/null)
+[ $? = 0 ] && ok || bad "empty type id fails --strict: $out"
+has "$out" 'combat-two-addresses.ior:1: note: type_id: the type id is empty' empty-type-id
+# A host with a carriage return or a bidirectional override is an error at its path.
+out=$("$IOR" check "$ex/hostile.ior" 2>/dev/null)
+[ $? = 1 ] && ok || bad "hostile host: not exit 1"
+has "$out" 'hostile.ior:1: error: profiles[0].host: host "h\u{202e}.example\r" holds control or format characters' hostile-host
 # A clean reference: no finding, exit 0 even with --strict.
 out=$("$IOR" check --strict "$ex/omniorb-echo.ior" 2>&1)
 [ $? = 0 ] && ok || bad "omniorb-echo --strict: $out"

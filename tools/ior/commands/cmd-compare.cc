@@ -146,7 +146,7 @@ void compare_profile(Comparison &c, const DecodedRef &a, const DecodedRef &b, gs
     std::string why;
     if (!eq && pa->tag == IOP_TAG_GENERIC_IOP && !has_multiple_components(a.obj->profile_list) &&
         !has_multiple_components(b.obj->profile_list))
-      why = " (the ORB matches generic profiles only when a reference has a multiple-components profile)";
+      why = " (this module matches generic profiles only when a reference has a multiple-components profile)";
     c.line("%s: %s: %s by endpoint, hashes 0x%08x and 0x%08x%s", name.c_str(), tag_name, eq ? "equal" : "differ",
            hash_of(pa), hash_of(pb), why.c_str());
     if (!eq) {

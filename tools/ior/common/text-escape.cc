@@ -88,6 +88,23 @@ std::string text_escape(const guint8 *data, gsize len) {
   return out;
 }
 
+bool text_has_hidden(const guint8 *data, gsize len) {
+  const char *p = reinterpret_cast<const char *>(data);
+  const char *end = p + len;
+  while (p < end) {
+    guint8 c = guint8(*p);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7f) return true;
+      p++;
+      continue;
+    }
+    gunichar u = g_utf8_get_char_validated(p, end - p);
+    if (u == gunichar(-1) || u == gunichar(-2) || hidden_unichar(u)) return true;
+    p = g_utf8_next_char(p);
+  }
+  return false;
+}
+
 std::string text_escape(const char *s) {
   return s ? text_escape(reinterpret_cast<const guint8 *>(s), strlen(s)) : std::string();
 }

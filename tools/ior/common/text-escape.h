@@ -17,6 +17,11 @@
 std::string text_escape(const guint8 *data, gsize len);
 void text_escape_append(std::string &out, const guint8 *data, gsize len);
 std::string text_escape(const char *s);
+// Whether the text holds anything that text_escape would escape other than
+// a backslash: control, format or separator characters, or octets that are
+// not UTF-8.
+bool text_has_hidden(const guint8 *data, gsize len);
+
 // The escaped text between double quotes.
 std::string text_quoted(const guint8 *data, gsize len);
 std::string text_quoted(const char *s);

@@ -35,6 +35,12 @@ class Checker {
 
 void Checker::host(const std::string &path, const char *h) {
   std::string shown = text_quoted(h);
+  if (text_has_hidden(reinterpret_cast<const guint8 *>(h), strlen(h))) {
+    add(Finding::kError, path,
+        "host " + shown + " holds control or format characters: no name service resolves it, and shown as it is "
+                          "it reads as another host");
+    return;
+  }
   switch (classify_host(h)) {
     case kHostLoopback:
       add(Finding::kWarning, path, "host " + shown + " is a loopback address: a client elsewhere reaches itself");
@@ -278,7 +284,11 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
   check_remarks(ref, c);
   if (ref.nil) return;
 
-  if (!type_id_well_formed(ref.type_id))
+  if (ref.type_id.empty())
+    c.add(Finding::kNote, "type_id",
+          "the type id is empty, as in every reference made from a corbaloc: URL: a client learns the type from the "
+          "object itself");
+  else if (!type_id_well_formed(ref.type_id))
     c.add(Finding::kWarning, "type_id",
           "type id \"" + text_escape(ref.type_id.c_str()) + "\" is not of the form IDL:name:major.minor");
 
@@ -331,9 +341,9 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
         if (t[t.child(data, wide ? Field::kSslPortPacked : Field::kSslPort)].value) ssl_port = true;
         if (wide)
           c.add(Finding::kWarning, cat + ".component_data",
-                "SSL component in this ORB's " + n2s(t[data].value_length) +
+                "SSL component in this module's own " + n2s(t[data].value_length) +
                     "-octet layout (ulong target_supports and target_requires): other ORBs read the standard "
-                    "8-octet one and misread the port");
+                    "8-octet one and misread the port (ior encode --ssl-layout standard writes that one)");
       } else if (tag == IOP_TAG_COMPLETE_OBJECT_KEY) {
         if (t[t.child(cn, Field::kComponentKey)].value_length == 0)
           c.add(Finding::kWarning, cat + ".component_data", "the complete object key is empty");
@@ -356,20 +366,20 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
             "port 0: the SSL component's port is the only way in, and a corbaloc: URL of this reference loses it");
   }
   if (!connectable)
-    c.add(Finding::kWarning, "profiles", "no profile that this ORB can connect through (IOP_profile_get_info)");
+    c.add(Finding::kWarning, "profiles", "no profile that this module can connect through (IOP_profile_get_info)");
 
   // Round trip: written again by the module's writer and read back.
   GBytes *again = ior_ref_written(&ref);
   DecodedRef &back = state_->back;
   if (!ior_decode_octets(again, &back, &error, ior::wire::Detail::kSummary)) {
-    c.add(Finding::kWarning, "", std::string("written again by this ORB's writer, the reference does not read back: ") +
+    c.add(Finding::kWarning, "", std::string("written again by this module's writer, the reference does not read back: ") +
                                      error->message);
     g_clear_error(&error);
   } else {
     std::string d = records_differ(ref, back);
     if (!d.empty())
-      c.add(Finding::kWarning, d, "written again by this ORB's writer and read back, this field differs: the ORB "
-                                  "passes the reference on changed");
+      c.add(Finding::kWarning, d, "written again by this module's writer and read back, this field differs: an "
+                                  "ORB on this module passes the reference on changed");
   }
   g_bytes_unref(again);
 }

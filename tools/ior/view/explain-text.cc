@@ -88,7 +88,7 @@ std::string explain_meaning(const Tree &t, guint32 i) {
     case Field::kIp6Port:
       return "IPv6 port " + v;
     case Field::kSslSupportsWide:
-      return "target_supports " + v + " (a ulong: this ORB's 14-octet layout)";
+      return "target_supports " + v + " (a ulong: this module's own 14-octet layout)";
     case Field::kSslPortPacked:
       return "port " + v + " (no padding before it)";
     case Field::kOrbType:
@@ -102,7 +102,7 @@ std::string explain_meaning(const Tree &t, guint32 i) {
     case Field::kConversionCodeSet:
       s = "code set ";
       code_set_to(&s, guint32(n.value));
-      return s + " (not kept)";
+      return s + " (this module drops it)";
     case Field::kVendorFixed:
       return "two octets, passed over unread";
     case Field::kObjectKey:
