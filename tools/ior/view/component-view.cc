@@ -160,7 +160,7 @@ void emit_key(std::string_view name, const guint8 *data, gsize len, Sink &out) {
 
 void emit_component(const Tree &t, guint32 c, Sink &out) {
   auto tag = guint32(t[c].value);
-  out.begin_tagged_element(tag, component_tag_name(tag));
+  out.begin_tagged_element(tag, value_name(wire::Names::kComponentTags, tag));
   guint32 data = t.child(c, Field::kComponentData);
   guint32 octets = data;
   if (data == kNoNode) {
@@ -197,6 +197,9 @@ void emit_component(const Tree &t, guint32 c, Sink &out) {
     out.wire("address", address_text(h, port), Sink::Style::kPlain);
   } else if (tag == wire::kTagPolicies) {
     policies(out, t, data);
+  } else if (tag == wire::kTagOmniorbUnixTrans) {
+    string(out, "host", t, t.child(data, Field::kUnixHost));
+    string(out, "socket_path", t, t.child(data, Field::kUnixPath));
   } else if (tag == wire::kTagCsiSecMechList) {
     csi_mechanisms(out, t, data);
   }

@@ -27,6 +27,14 @@ void code_set_to(std::string *out, guint32 id) {
   out->append(" ").append(name ? name : "(not in the table)");
 }
 
+// A tag's name, or for one no table names its value in hex too.
+std::string tag_name(wire::Names table, guint32 tag) {
+  if (const char *name = value_name(table, tag)) return name;
+  char hex[24];
+  g_snprintf(hex, sizeof hex, "(0x%08x) unknown", tag);
+  return hex;
+}
+
 // What a count counts, from its sequence's name: "conversion code sets".
 std::string counted(const Tree &t, const Node &n) {
   std::string s = wire::field_info(t[n.parent].field).segment;
@@ -80,9 +88,9 @@ std::string explain_meaning(const Tree &t, guint32 i) {
     case Field::kNil:
       return "the nil reference";
     case Field::kProfileTag:
-      return "profile tag " + v + " " + profile_tag_name(guint32(n.value));
+      return "profile tag " + v + " " + tag_name(wire::Names::kProfileTags, guint32(n.value));
     case Field::kComponentTag:
-      return "component tag " + v + " " + component_tag_name(guint32(n.value));
+      return "component tag " + v + " " + tag_name(wire::Names::kComponentTags, guint32(n.value));
     case Field::kIiopVersion:
       return "version " + std::to_string(n.value >> 8) + "." + std::to_string(n.value & 0xff);
     case Field::kIp6Port:

@@ -47,12 +47,12 @@ void JsonSink::begin_array(std::string_view k, std::string_view, gsize) {
 void JsonSink::end_array() { w_->json.EndArray(); }
 
 void JsonSink::begin_element() { w_->json.StartObject(); }
-void JsonSink::begin_tagged_element(guint32 tag, std::string_view tag_name) {
+void JsonSink::begin_tagged_element(guint32 tag, const char *tag_name) {
   w_->json.StartObject();
   w_->json.Key("tag");
   w_->json.Uint(tag);
   w_->json.Key("tag_name");
-  w_->json.String(tag_name.data(), rapidjson::SizeType(tag_name.size()));
+  w_->json.String(tag_name ? tag_name : "unknown");
 }
 void JsonSink::end_element() { w_->json.EndObject(); }
 

@@ -24,7 +24,7 @@ class JsonSink : public Sink {
   void begin_array(std::string_view key, std::string_view element, gsize count) override;
   void end_array() override;
   void begin_element() override;
-  void begin_tagged_element(guint32 tag, std::string_view tag_name) override;
+  void begin_tagged_element(guint32 tag, const char *tag_name) override;
   void end_element() override;
   void text(std::string_view key, std::string_view value) override;
   using Sink::wire;

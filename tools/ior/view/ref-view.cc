@@ -66,7 +66,7 @@ void version(Sink &out, const Tree &t, guint32 profile) {
 void profile(Sink &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *rec) {
   const Tree &t = ref.tree;
   auto tag = guint32(t[p].value);
-  out.begin_tagged_element(tag, profile_tag_name(tag));
+  out.begin_tagged_element(tag, value_name(wire::Names::kProfileTags, tag));
   char *dump = IOP_profile_dump(ref.obj, rec);
   out.wire("dump", dump, Sink::Style::kPlain);
   g_free(dump);

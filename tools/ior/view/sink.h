@@ -25,9 +25,10 @@ class Sink {
   virtual void begin_array(std::string_view key, std::string_view element, gsize count) = 0;
   virtual void end_array() = 0;
   // An object element of the array being written; a tagged one (a profile,
-  // a component) is headed by its tag and the tag's name.
+  // a component) is headed by its tag and the tag's name (NULL for a tag no
+  // table names: "unknown", and text gives the tag in hex too).
   virtual void begin_element() = 0;
-  virtual void begin_tagged_element(guint32 tag, std::string_view tag_name) = 0;
+  virtual void begin_tagged_element(guint32 tag, const char *tag_name) = 0;
   virtual void end_element() = 0;
 
   // The tool's own words: ASCII, shown as they are.

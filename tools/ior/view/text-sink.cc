@@ -50,12 +50,18 @@ void TextSink::begin_element() {
   depth_++;
 }
 
-void TextSink::begin_tagged_element(guint32 tag, std::string_view tag_name) {
+void TextSink::begin_tagged_element(guint32 tag, const char *tag_name) {
   head("");
   out_->append(" tag ");
   number_to(out_, tag);
-  out_->push_back(' ');
-  out_->append(tag_name);
+  if (tag_name) {
+    out_->push_back(' ');
+    out_->append(tag_name);
+  } else {
+    char hex[24];
+    g_snprintf(hex, sizeof hex, " (0x%08x) unknown", tag);
+    out_->append(hex);
+  }
   out_->push_back('\n');
   depth_++;
 }

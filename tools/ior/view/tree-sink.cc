@@ -11,10 +11,10 @@ void TreeSink::open(std::string_view key, ViewNode::Kind kind) {
   stack_.push_back(&stack_.back()->add(std::move(n)));
 }
 
-void TreeSink::begin_tagged_element(guint32 tag, std::string_view tag_name) {
+void TreeSink::begin_tagged_element(guint32 tag, const char *tag_name) {
   open("", ViewNode::kObject);
   stack_.back()->add_int("tag", tag);
-  stack_.back()->add_string("tag_name", std::string(tag_name));
+  stack_.back()->add_string("tag_name", tag_name ? tag_name : "unknown");
 }
 
 void TreeSink::text(std::string_view key, std::string_view value) {

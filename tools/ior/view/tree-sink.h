@@ -20,7 +20,7 @@ class TreeSink : public Sink {
   void begin_array(std::string_view key, std::string_view, gsize) override { open(key, ViewNode::kArray); }
   void end_array() override { stack_.pop_back(); }
   void begin_element() override { open("", ViewNode::kObject); }
-  void begin_tagged_element(guint32 tag, std::string_view tag_name) override;
+  void begin_tagged_element(guint32 tag, const char *tag_name) override;
   void end_element() override { stack_.pop_back(); }
   void text(std::string_view key, std::string_view value) override;
   using Sink::wire;

@@ -67,6 +67,8 @@ enum class Names : guint8 { kNone, kProfileTags, kComponentTags, kCodeSets, kOrb
   X(kOrbType, "orb_type", kULong, kOrbTypes)                                        \
   X(kAlternateHost, "host", kString, kNone)                                         \
   X(kAlternatePort, "port", kUShort, kNone)                                         \
+  X(kUnixHost, "host", kString, kNone)            /* omniORB's UNIX transport */    \
+  X(kUnixPath, "socket_path", kString, kNone)                                       \
   X(kCodeSetsChar, "char", kStruct, kNone)                                          \
   X(kCodeSetsWchar, "wchar", kStruct, kNone)                                        \
   X(kNativeCodeSet, "native_code_set", kULong, kCodeSets)                           \

@@ -33,6 +33,10 @@ const Name kComponentTags[] = {
     {kTagNullTag, "TAG_NULL_TAG"},
     {kTagSeciopSecTrans, "TAG_SECIOP_SEC_TRANS"},
     {kTagTlsSecTrans, "TAG_TLS_SEC_TRANS"},
+    {kTagOmniorbBidir, "TAG_OMNIORB_BIDIR"},
+    {kTagOmniorbUnixTrans, "TAG_OMNIORB_UNIX_TRANS"},
+    {kTagOmniorbPersistentId, "TAG_OMNIORB_PERSISTENT_ID"},
+    {kTagOmniorbRestrictedConnection, "TAG_OMNIORB_RESTRICTED_CONNECTION"},
     {IOP_TAG_GENERIC_SSL_SEC_TRANS, "IOP_TAG_GENERIC_SSL_SEC_TRANS"},
 };
 

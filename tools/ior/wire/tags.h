@@ -18,6 +18,11 @@ inline constexpr guint32 kTagCsiSecMechList = 33;
 inline constexpr guint32 kTagNullTag = 34;
 inline constexpr guint32 kTagSeciopSecTrans = 35;
 inline constexpr guint32 kTagTlsSecTrans = 36;
+// omniORB's own components, in its range of the OMG's vendor tags.
+inline constexpr guint32 kTagOmniorbBidir = 0x41545401;
+inline constexpr guint32 kTagOmniorbUnixTrans = 0x41545402;  // host and socket path, encapsulated
+inline constexpr guint32 kTagOmniorbPersistentId = 0x41545403;
+inline constexpr guint32 kTagOmniorbRestrictedConnection = 0x41545404;
 
 // An SSL component whose encapsulation is this long is the standard layout
 // (three ushorts behind the byte-order octet); any other length is the

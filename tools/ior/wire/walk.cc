@@ -400,6 +400,8 @@ bool Walker::decoded_component(RecvBuffer *v, guint32 data, guint32 tag) {
       return string(v, data, Field::kAlternateHost) && ushort(v, data, Field::kAlternatePort, &port);
     case kTagPolicies:
       return policies(v, data);
+    case kTagOmniorbUnixTrans:
+      return string(v, data, Field::kUnixHost) && string(v, data, Field::kUnixPath);
     default:  // kTagCsiSecMechList
       return csi_mechanisms(v, data);
   }
@@ -409,7 +411,8 @@ bool Walker::decoded_component(RecvBuffer *v, guint32 data, guint32 tag) {
 // layout is known, its fields are decoded when they parse; otherwise, and
 // for every other tag, it is its octets. Either way the reference is valid.
 bool Walker::raw_component(RecvBuffer *b, guint32 c, guint32 tag) {
-  bool known = tag == kTagOrbType || tag == kTagAlternateIiopAddress || tag == kTagPolicies || tag == kTagCsiSecMechList;
+  bool known = tag == kTagOrbType || tag == kTagAlternateIiopAddress || tag == kTagPolicies ||
+               tag == kTagCsiSecMechList || tag == kTagOmniorbUnixTrans;
   if (known) {
     RecvBuffer probe = *b;
     bool decoded = attempt(c, [&] {

@@ -1,0 +1,127 @@
+// `ior decode`'s view of a reference, as text and as JSON: registry names
+// for ORB types and vendor tags, tags no table names, and JSON that holds
+// the values off the wire (parsed back with a strict parser).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include "../fuzz/cdr-writer.h"
+#include "ref/decoded.h"
+#include "view/json-sink.h"
+#include "view/ref-view.h"
+#include "view/text-sink.h"
+
+using iop_fuzz::Bytes;
+using iop_fuzz::Cdr;
+
+namespace {
+
+// An IIOP 1.2 profile to host with the key and the components given as
+// (tag, data) pairs, in a reference of the type id.
+Bytes reference(const std::string &type_id, const std::string &host, const Bytes &key,
+                const std::vector<std::pair<guint32, Cdr>> &components) {
+  Cdr body(true, true);
+  body.octet(1).octet(2).string(host).ushort(2809).sequence(key).ulong(guint32(components.size()));
+  for (const auto &[tag, data] : components) body.ulong(tag).encaps(data);
+  Cdr ior(true, true);
+  ior.string(type_id).ulong(1).ulong(0).encaps(body);
+  return ior.bytes();
+}
+
+struct Views {
+  std::string text, json;
+};
+
+Views views_of(const Bytes &octets) {
+  GBytes *b = g_bytes_new(octets.data(), octets.size());
+  DecodedRef ref;
+  GError *error = nullptr;
+  Views v;
+  EXPECT_TRUE(ior_decode_octets(b, &ref, &error)) << (error ? error->message : "");
+  g_clear_error(&error);
+  g_bytes_unref(b);
+  if (!ref.obj) return v;
+  ior::view::TextSink text(&v.text);
+  ior::view::emit_ref(ref, text);
+  ior::view::JsonSink json(&v.json);
+  json.begin();
+  ior::view::emit_ref(ref, json);
+  json.end();
+  return v;
+}
+
+rapidjson::Document parsed(const std::string &json) {
+  rapidjson::Document d;
+  d.Parse<rapidjson::kParseValidateEncodingFlag>(json.c_str(), json.size());
+  EXPECT_FALSE(d.HasParseError()) << json;
+  return d;
+}
+
+Cdr ulong_data(guint32 v) {
+  Cdr c(true, true);
+  c.ulong(v);
+  return c;
+}
+
+TEST(View, NamesOrbTypesByTheVendorRegistry) {
+  const struct {
+    guint32 id;
+    const char *text;  // the text line
+    const char *product, *vendor;  // JSON; NULL for null
+  } cases[] = {
+      {0x41545400, "orb_type: 0x41545400 (omniORB, AT&T Laboratories Cambridge)", "omniORB", "AT&T Laboratories Cambridge"},
+      {0x4154540f, "orb_type: 0x4154540f (omniORB, AT&T Laboratories Cambridge)", "omniORB", "AT&T Laboratories Cambridge"},
+      {0x48500003, "orb_type: 0x48500003 (Hewlett Packard)", nullptr, "Hewlett Packard"},
+      {0x41545410, "orb_type: 0x41545410 (unregistered)", nullptr, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    Views v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, {{0, ulong_data(c.id)}}));
+    EXPECT_NE(v.text.find(c.text), std::string::npos) << v.text;
+    rapidjson::Document d = parsed(v.json);
+    const rapidjson::Value &comp = d["profiles"][0]["components"][0];
+    if (c.product)
+      EXPECT_STREQ(comp["orb_product"].GetString(), c.product);
+    else
+      EXPECT_TRUE(comp["orb_product"].IsNull());
+    if (c.vendor)
+      EXPECT_STREQ(comp["orb_vendor"].GetString(), c.vendor);
+    else
+      EXPECT_TRUE(comp["orb_vendor"].IsNull());
+  }
+}
+
+TEST(View, DecodesOmniorbsUnixTransportAndShowsUnknownTagsInHex) {
+  Cdr unix_trans(true, true);
+  unix_trans.string("box").string("/run/omni.sock");
+  Views v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, {{0x41545402, unix_trans}, {77, ulong_data(1)}}));
+  EXPECT_NE(v.text.find("  component 0: tag 1096045570 TAG_OMNIORB_UNIX_TRANS\n    host: \"box\"\n"
+                        "    socket_path: \"/run/omni.sock\"\n"),
+            std::string::npos)
+      << v.text;
+  EXPECT_NE(v.text.find("  component 1: tag 77 (0x0000004d) unknown\n"), std::string::npos) << v.text;
+  rapidjson::Document d = parsed(v.json);
+  EXPECT_STREQ(d["profiles"][0]["components"][1]["tag_name"].GetString(), "unknown");
+}
+
+TEST(View, JsonHoldsTheValuesOffTheWire) {
+  // A type id with a newline and an escape, a key that is not UTF-8, a
+  // host whose last octet is not UTF-8.
+  std::string type_id = "IDL:Evil:1.0\n\x1b[31m\x1f";
+  Views v = views_of(reference(type_id, std::string("h.example\xff"), {'k', 0xff, 0x07}, {}));
+  rapidjson::Document d = parsed(v.json);
+  EXPECT_EQ(std::string(d["type_id"].GetString(), d["type_id"].GetStringLength()), type_id);
+  const rapidjson::Value &p = d["profiles"][0];
+  EXPECT_EQ(std::string(p["host"].GetString()), "h.example\xef\xbf\xbd");  // U+FFFD
+  EXPECT_STREQ(p["host_octets"].GetString(), "682e6578616d706c65ff");
+  EXPECT_STREQ(p["object_key"]["hex"].GetString(), "6bff07");
+  EXPECT_TRUE(p["object_key"]["text"].IsNull());
+  for (char c : v.json) EXPECT_FALSE(guint8(c) < 0x20) << "a raw control character in " << v.json;
+  // The text view keeps its escaping.
+  EXPECT_NE(v.text.find("type_id: \"IDL:Evil:1.0\\n\\x1b[31m\\x1f\""), std::string::npos) << v.text;
+  EXPECT_NE(v.text.find("host: \"h.example\\xff\""), std::string::npos) << v.text;
+}
+
+}  // namespace
