@@ -27,7 +27,6 @@ ok_cases=(
   "IPv6 then UNIX|--giop=1.0 --server=IPv6,h6,2809 --server=UNIX,hu,/run/orb.sock|profile IOP_TAG_GENERIC_IOP iiop_version=1.0 protocol=IPv6 host=h6 service=2809\nprofile IOP_TAG_GENERIC_IOP iiop_version=1.0 protocol=UNIX host=hu service=/run/orb.sock\nprofile IOP_TAG_BRENK_SPECIFIC socket_path=/run/orb.sock ip6_port=2809\nprofile TAG_MULTIPLE_COMPONENTS\n  component TAG_COMPLETE_OBJECT_KEY\n  component TAG_CODE_SETS"
   "SSL-only IPv6 has no service|--server=IPv6,h6,2810,ssl|profile IOP_TAG_GENERIC_IOP iiop_version=1.2 protocol=IPv6 host=h6 service=(none)\n  component TAG_GENERIC_SSL_SEC_TRANS service=2810\nprofile TAG_MULTIPLE_COMPONENTS\n  component TAG_COMPLETE_OBJECT_KEY\n  component TAG_CODE_SETS"
   "one other protocol, SSL and not|--server=SCTP,s1,7001,ssl --server=SCTP,s2,7000|profile IOP_TAG_GENERIC_IOP iiop_version=1.2 protocol=SCTP host=s1 service=7000\n  component TAG_GENERIC_SSL_SEC_TRANS service=7001\nprofile TAG_MULTIPLE_COMPONENTS\n  component TAG_COMPLETE_OBJECT_KEY\n  component TAG_CODE_SETS"
-  "IPv4 port 0 leaves room for another|--server=IPv4,a,0 --server=IPv4,b,9|profile TAG_INTERNET_IOP iiop_version=1.2 host=a port=9\nprofile TAG_MULTIPLE_COMPONENTS\n  component TAG_COMPLETE_OBJECT_KEY\n  component TAG_CODE_SETS"
   "lower-case ipv4 is another protocol|--server=ipv4,h,1 --server=IPv4,h,2|profile IOP_TAG_GENERIC_IOP iiop_version=1.2 protocol=ipv4 host=h service=1\nprofile TAG_INTERNET_IOP iiop_version=1.2 host=h port=2\nprofile TAG_MULTIPLE_COMPONENTS\n  component TAG_COMPLETE_OBJECT_KEY\n  component TAG_CODE_SETS"
 )
 
@@ -50,14 +49,17 @@ usage_cases=(
   "second UNIX server without SSL|--server=UNIX,h,/run/a --server=UNIX,h,/run/b|UNIX,h,/run/b"
   "second SCTP server without SSL|--server=SCTP,h,7000 --server=SCTP,h,7001,ssl --server=SCTP,h,7002|SCTP,h,7002"
   "unexpected argument|--server=IPv4,h,1 stray|stray"
+  "IPv4 port 0|--server=IPv4,a,0 --server=IPv4,b,9|port '0' is not a number in 1..65535"
   "unknown option|--bogus|--bogus"
 )
 
 run() {
   set +e
   # shellcheck disable=SC2086  # the arguments are split on purpose
-  "$IOR" local $1 >"$tmp/out" 2>"$tmp/err"
+  "$IOR" local $1 >"$tmp/out" 2>"$tmp/all"
   status=$?
+  # Notes (a protocol name that may be a typo) are checked on their own below.
+  grep -v '^ior: note: ' "$tmp/all" >"$tmp/err"
   set -e
 }
 
@@ -106,6 +108,26 @@ if [[ $status -eq 0 && $(cat "$tmp/out") == *"--server"* && $(cat "$tmp/out") ==
 else
   fail "--help" "exit status $status" "stdout: $(cat "$tmp/out")"
 fi
+
+# --- ports as a user types them: 1..65535 in decimal digits, else usage (2)
+for cmd in encode local; do
+  for port in 99999 -1 abc 2809x 0 " 1" 65536; do
+    err=$("$IOR" $cmd --server "IPv4,h,$port" 2>&1 >/dev/null) && status=0 || status=$?
+    if [[ $status -eq 2 && "$err" == "ior: --server: port '$port' is not a number in 1..65535" ]]; then
+      passed=$((passed + 1))
+    else
+      fail "$cmd port '$port'" "exit $status: $err"
+    fi
+  done
+  # A protocol name that is not exactly IPv4, IPv6 or UNIX makes a generic
+  # profile, named once in a note: ipv4 is almost always a typo.
+  err=$("$IOR" $cmd --server ipv4,h,2809 --server ipv4,h,2810,ssl 2>&1 >/dev/null) && status=0 || status=$?
+  if [[ $status -eq 0 && "$err" == "ior: note: --server: protocol 'ipv4' is none of IPv4, IPv6 and UNIX (the names are case-sensitive): it makes a generic profile" ]]; then
+    passed=$((passed + 1))
+  else
+    fail "$cmd ipv4 note" "exit $status: $err"
+  fi
+done
 
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -58,12 +58,10 @@ gboolean check(EncodeOptions &o, GIOP_VersionIndex *version, std::vector<ServerC
     g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE, "at least one --server is needed");
     return FALSE;
   }
-  for (gchar **s = o.servers; *s; s++) {
-    ServerConfig server;
-    if (!server_config_parse(*s, &server, error)) return FALSE;
-    configs->push_back(server);
-  }
-  return server_configs_check(*configs, error);
+  std::vector<std::string> notes;
+  gboolean ok = server_configs_parse(o.servers, configs, &notes, error);
+  for (const std::string &n : notes) ior::report(ior::Grade::kNote, "", n);
+  return ok;
 }
 
 }  // namespace

@@ -36,11 +36,9 @@ int ior_cmd_local(int argc, char **argv) {
     g_set_error(&error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED, "unexpected argument '%s'", argv[1]);
     status = IOR_EXIT_USAGE;
   } else {
-    for (gchar **s = servers; s && *s && !error; s++) {
-      ServerConfig server;
-      if (server_config_parse(*s, &server, &error)) configs.push_back(server);
-    }
-    if (error || !server_configs_check(configs, &error)) status = IOR_EXIT_USAGE;
+    std::vector<std::string> notes;
+    if (!server_configs_parse(servers, &configs, &notes, &error)) status = IOR_EXIT_USAGE;
+    for (const std::string &n : notes) ior::report(ior::Grade::kNote, "", n);
   }
 
   if (status == IOR_EXIT_OK) {

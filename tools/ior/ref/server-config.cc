@@ -1,9 +1,12 @@
 #include "ref/server-config.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "common/text-escape.h"
+#include "input/address-args.h"
 
 gboolean server_config_parse(const char *arg, ServerConfig *out, GError **error) {
   gchar **parts = g_strsplit(arg, ",", -1);
@@ -23,10 +26,37 @@ gboolean server_config_parse(const char *arg, ServerConfig *out, GError **error)
     out->host = parts[1];
     out->service = parts[2];
     out->ssl = n == 4;
-    ok = TRUE;
+    out->note.clear();
+    bool ip = out->protocol == "IPv4" || out->protocol == "IPv6";
+    // The module reads a service as the ORB always has (strtol's leading
+    // digits, modulo 65536); what a user types is checked before it gets
+    // there, so that 99999 is refused rather than made port 34463.
+    int port;
+    GError *bad = nullptr;
+    if (ip && !parse_port_arg(parts[2], &port, &bad)) {
+      g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE, "--server: %s", bad->message);
+      g_error_free(bad);
+    } else {
+      ok = TRUE;
+      if (!ip && out->protocol != "UNIX")
+        out->note = "--server: protocol '" + text_escape(parts[0]) +
+                    "' is none of IPv4, IPv6 and UNIX (the names are case-sensitive): it makes a generic profile";
+    }
   }
   g_strfreev(parts);
   return ok;
+}
+
+gboolean server_configs_parse(gchar **args, std::vector<ServerConfig> *out, std::vector<std::string> *notes,
+                              GError **error) {
+  for (gchar **a = args; a && *a; a++) {
+    ServerConfig server;
+    if (!server_config_parse(*a, &server, error)) return FALSE;
+    if (!server.note.empty() && std::find(notes->begin(), notes->end(), server.note) == notes->end())
+      notes->push_back(server.note);
+    out->push_back(std::move(server));
+  }
+  return server_configs_check(*out, error);
 }
 
 gboolean server_configs_check(const std::vector<ServerConfig> &servers, GError **error) {

@@ -12,10 +12,18 @@
 struct ServerConfig {
   std::string protocol, host, service;
   bool ssl = false;
+  std::string note;  // what the user may have meant otherwise; "" when nothing
 };
 
-// Parses one --server argument; FALSE with error set when it is malformed.
+// Parses one --server argument; FALSE with error set when it is malformed
+// (an IPv4 or IPv6 server's port must be 1..65535 in decimal digits).
 gboolean server_config_parse(const char *arg, ServerConfig *out, GError **error);
+
+// Every --server argument (NULL-terminated; NULL for none) in turn, then
+// server_configs_check: FALSE with error set at the first that fails.
+// *notes gets each server's note once.
+gboolean server_configs_parse(gchar **args, std::vector<ServerConfig> *out, std::vector<std::string> *notes,
+                              GError **error);
 
 // Checks that an ORB can hold the servers (at most one IPv4 server without
 // SSL with a port, at most one server without SSL of any other protocol),
