@@ -124,4 +124,31 @@ TEST(View, JsonHoldsTheValuesOffTheWire) {
   EXPECT_NE(v.text.find("host: \"h.example\\xff\""), std::string::npos) << v.text;
 }
 
+TEST(View, ShowsBesideTheConnectionInfoWhatTheOctetsSay) {
+  Cdr ssl(true, true);
+  ssl.ushort(6).ushort(6).ushort(2810);
+  const struct {
+    const char *host;
+    std::vector<std::pair<guint32, Cdr>> components;
+    const char *family;
+    bool ssl;
+  } cases[] = {
+      {"::1", {}, "IPv6", false},
+      {"192.0.2.1", {{20, ssl}}, "IPv4", true},
+      {"h.example", {}, "name", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.host);
+    rapidjson::Document d = parsed(views_of(reference("IDL:A:1.0", c.host, {'k'}, c.components)).json);
+    const rapidjson::Value &conn = d["profiles"][0]["connection"];
+    EXPECT_STREQ(conn["protocol"].GetString(), "IPv4");  // what the module says of every IIOP profile
+    EXPECT_FALSE(conn["ssl"].GetBool());
+    EXPECT_STREQ(conn["from_octets"]["address_family"].GetString(), c.family);
+    EXPECT_EQ(conn["from_octets"]["ssl_component"].GetBool(), c.ssl);
+    if (c.ssl) {
+      EXPECT_EQ(conn["from_octets"]["ssl_port"].GetInt(), 2810);
+    }
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include "common/address-family.h"
 #include "common/report.h"
 #include "common/text-escape.h"
 #include "ref/decoded.h"
@@ -60,14 +61,6 @@ void Checker::host(const std::string &path, const char *h) {
     case kHostPublic:
       break;
   }
-}
-
-// 4 or 6 for an address literal, 0 for a name.
-int family(const char *h) {
-  guint8 a[16];
-  if (h && inet_pton(AF_INET, h, a) == 1) return 4;
-  if (h && inet_pton(AF_INET6, h, a) == 1) return 6;
-  return 0;
 }
 
 bool type_id_well_formed(const std::string &id) {
@@ -354,7 +347,7 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
         }
         std::string ahost = t.text(t.child(data, Field::kAlternateHost));
         c.host(cat + ".component_data.host", ahost.c_str());
-        int fa = family(ahost.c_str()), fp = has_own_host ? family(own_host.c_str()) : 0;
+        int fa = address_family(ahost.c_str()), fp = has_own_host ? address_family(own_host.c_str()) : 0;
         if (fa && fp && fa != fp)
           c.add(Finding::kWarning, cat + ".component_data.host",
                 "alternate address is IPv" + n2s(fa) + ", the profile's host IPv" + n2s(fp) +

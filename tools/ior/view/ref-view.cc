@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/address-family.h"
 #include "common/text-escape.h"
 
 #include "view/component-view.h"
@@ -26,7 +27,44 @@ void components(Sink &out, const Tree &t, guint32 profile) {
   out.end_array();
 }
 
-void connection(Sink &out, CORBA_Object obj, const IOP_Profile_rec *p) {
+// A string field as the walk read it, without its NUL.
+std::string_view string_of(const Tree &t, guint32 n) {
+  const Node &x = t[n];
+  return {reinterpret_cast<const char *>(t.value_octets(x)), x.value_length ? x.value_length - 1 : 0};
+}
+
+// What the octets say where the connection info may say otherwise: the
+// module names an IIOP profile's protocol IPv4 whatever its host, and
+// gives SSL only to the profiles of its own SSL servers.
+void from_octets(Sink &out, const Tree &t, guint32 profile) {
+  out.begin_object("from_octets");
+  guint32 host = t.child(profile, Field::kHost);
+  std::string h = t.text(host);
+  int family = address_family(h.c_str());
+  out.text("address_family", family == 4 ? "IPv4" : family == 6 ? "IPv6" : "name");
+  gint64 ssl_port = -1;
+  std::string_view ssl_service;
+  for (guint32 c : wire::children(t, t.child(profile, Field::kComponents))) {
+    guint32 data = t[c].field == Field::kComponent ? t.child(c, Field::kComponentData) : wire::kNoNode;
+    if (data == wire::kNoNode) continue;
+    if (t[c].value == IOP_TAG_SSL_SEC_TRANS) {
+      guint32 port = t.child(data, Field::kSslPort);
+      if (port == wire::kNoNode) port = t.child(data, Field::kSslPortPacked);
+      ssl_port = gint64(t[port].value);
+      break;
+    }
+    if (t[c].value == IOP_TAG_GENERIC_SSL_SEC_TRANS) {
+      ssl_service = string_of(t, t.child(data, Field::kGenericSslService));
+      break;
+    }
+  }
+  out.boolean("ssl_component", ssl_port >= 0 || !ssl_service.empty());
+  if (ssl_port >= 0) out.number("ssl_port", ssl_port);
+  if (!ssl_service.empty()) out.wire("ssl_service", ssl_service);
+  out.end_object();
+}
+
+void connection(Sink &out, CORBA_Object obj, const IOP_Profile_rec *p, const Tree &t, guint32 profile) {
   GIOP_VersionIndex version = GIOP_1_0;
   const char *proto = nullptr, *host = nullptr, *service = nullptr;
   gboolean ssl = FALSE;
@@ -38,14 +76,10 @@ void connection(Sink &out, CORBA_Object obj, const IOP_Profile_rec *p) {
   out.wire("host", host ? host : "");
   out.wire("service", service ? service : "");
   out.boolean("ssl", ssl);
+  if (p->tag == IOP_TAG_INTERNET_IOP || p->tag == IOP_TAG_GENERIC_IOP) from_octets(out, t, profile);
   out.end_object();
 }
 
-// A string field as the walk read it, without its NUL.
-std::string_view string_of(const Tree &t, guint32 n) {
-  const Node &x = t[n];
-  return {reinterpret_cast<const char *>(t.value_octets(x)), x.value_length ? x.value_length - 1 : 0};
-}
 
 void string(Sink &out, std::string_view key, const Tree &t, guint32 profile, Field f) {
   out.wire(key, string_of(t, t.child(profile, f)));
@@ -78,7 +112,7 @@ void profile(Sink &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec 
     out.number("port", port);
     out.wire("address", address_text(host, port), Sink::Style::kPlain);
     key(out, t, p);
-    connection(out, ref.obj, rec);
+    connection(out, ref.obj, rec, t, p);
     components(out, t, p);
   } else if (tag == IOP_TAG_MULTIPLE_COMPONENTS) {
     components(out, t, p);
@@ -87,13 +121,13 @@ void profile(Sink &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec 
     string(out, "protocol_name", t, p, Field::kProtocolName);
     string(out, "host", t, p, Field::kHost);
     string(out, "service", t, p, Field::kService);
-    connection(out, ref.obj, rec);
+    connection(out, ref.obj, rec, t, p);
     components(out, t, p);
   } else if (tag == IOP_TAG_BRENK_SPECIFIC) {
     string(out, "socket_path", t, p, Field::kSocketPath);
     out.number("ip6_port", gint64(t[t.child(p, Field::kIp6Port)].value));
     key(out, t, p);
-    connection(out, ref.obj, rec);
+    connection(out, ref.obj, rec, t, p);
   } else {
     guint32 raw = t.child(p, Field::kProfileRaw);
     out.text("hex", hex_string(t.value_octets(t[raw]), t[raw].value_length));
