@@ -102,8 +102,18 @@ inline void put_ulong(SendBuffer *buf, guint32 v) {
   giop_send_buffer_append_aligned(buf, &v, 4);
 }
 
+// The GIOP layer's append_aligned is for ulongs only: a ushort is its
+// alignment, then its two octets.
 inline void put_ushort(SendBuffer *buf, guint16 v) {
-  giop_send_buffer_append_aligned(buf, &v, 2);
+  giop_send_buffer_align(buf, 2);
+  giop_send_buffer_append(buf, &v, 2);
+}
+
+// A component's tag: aligned, then appended, the way the GIOP layer
+// documents for it.
+inline void put_component_tag(SendBuffer *buf, guint32 tag) {
+  giop_send_buffer_align(buf, 4);
+  giop_send_buffer_append(buf, &tag, 4);
 }
 
 inline void put_string(SendBuffer *buf, const char *s) {
