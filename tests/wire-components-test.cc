@@ -164,6 +164,10 @@ const ComponentCase kComponentCases[] = {
      "gssl(x)"},
     {"generic_ssl_service_length_0", true, "01000000 00584c4b 08000000 01 000000 00000000", nullptr},
     {"generic_ssl_service_without_nul", true, "01000000 00584c4b 0a000000 01 000000 02000000 7879", nullptr},
+    // A NUL inside the string would cut it short when written back.
+    {"generic_ssl_service_inner_nul", true, "01000000 00584c4b 0c000000 01 000000 04000000 78007900", nullptr},
+    {"generic_ssl_service_inner_nul_big_endian", false, "00000001 4b4c5800 0000000c 00 000000 00000004 78007900",
+     nullptr},
     // The string would fit in the list, but not in its encapsulation.
     {"generic_ssl_service_past_encapsulation", true, "01000000 00584c4b 0a000000 01 000000 03000000 7800 00ff",
      nullptr},
