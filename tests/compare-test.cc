@@ -254,6 +254,51 @@ TEST(ProfileLookup, MultipleComponentsAnywhereOnTheList) {
   EXPECT_EQ(IOP_get_mci(nullptr), nullptr);
 }
 
+// The look-up for a multiple-components profile is remembered per list, so
+// that comparing two references profile by profile walks each list once.
+// Every answer must still be the one for the list at hand: several lists in
+// turn, and lists released and made again, which the allocator may place at
+// the addresses of the ones before.
+TEST(ProfileLookup, EachListGivesItsOwnAnswer) {
+  IOP_Profile_rec *a = generic("IPv6", "h", "1"), *b = generic("IPv6", "h", "1"), *c = generic("IPv6", "h", "1");
+  Ref with = ref({a, multi()}), plain = ref({b}), other = ref({c});
+  LogCapture log;
+  for (int round = 0; round < 2; round++) {
+    EXPECT_TRUE(IOP_profile_equal(with.get(), plain.get(), a, b));
+    EXPECT_FALSE(IOP_profile_equal(plain.get(), other.get(), b, c));
+    EXPECT_TRUE(IOP_profile_equal(other.get(), with.get(), c, a));
+    EXPECT_FALSE(IOP_profile_equal(other.get(), plain.get(), c, b));
+    EXPECT_FALSE(IOP_profile_equal(plain.get(), plain.get(), b, b));
+    EXPECT_TRUE(IOP_profile_equal(with.get(), with.get(), a, a));
+  }
+  for (int i = 0; i < 64; i++) {
+    const bool has_multi = (i * 7) % 3 == 0;
+    IOP_Profile_rec *x = generic("IPv6", "h", "1");
+    Ref r = has_multi ? ref({x, multi()}) : ref({x});
+    EXPECT_EQ(IOP_profile_equal(r.get(), plain.get(), x, b), gboolean(has_multi)) << i;
+    EXPECT_EQ(IOP_profile_equal(plain.get(), r.get(), b, x), gboolean(has_multi)) << i;
+  }
+  // A list read, then another read in its place, through the module.
+  for (int i = 0; i < 16; i++) {
+    const bool has_multi = i % 2 == 1;
+    const Octets body = hex(has_multi ? "02000000 5400 0000 02000000"
+                                        " 00584c4b 20000000 01 0102 00 02000000 7000 0000 02000000 6800 0000"
+                                        " 02000000 3100 0000 00000000 01000000 08000000 01 000000 00000000"
+                                      : "02000000 5400 0000 01000000"
+                                        " 00584c4b 20000000 01 0102 00 02000000 7000 0000 02000000 6800 0000"
+                                        " 02000000 3100 0000 00000000");
+    RecvBuffer *buf = recv_buffer(body, true);
+    Ref r(Brenk_Object_new(nullptr, nullptr));
+    ASSERT_FALSE(Brenk_demarshal_IOR(nullptr, buf, nullptr, &r->profile_list));
+    giop_recv_buffer_unuse(buf);
+    auto *g = static_cast<IOP_Profile_rec *>(r->profile_list->data);
+    IOP_Profile_rec *same = generic("p", "h", "1");
+    Ref mine = ref({same});
+    EXPECT_EQ(IOP_profile_equal(r.get(), mine.get(), g, same), gboolean(has_multi)) << i;
+  }
+  EXPECT_TRUE(log.messages().empty());
+}
+
 struct HashCase {
   const char *name;
   IOP_Profile_rec *(*make)();

@@ -114,7 +114,10 @@ gboolean       IOP_ObjectKey_equal      (const IOP_ObjectKey *a, const IOP_Objec
 guint32        IOP_ObjectKey_hash       (const IOP_ObjectKey *key);
 IOP_ObjectKey *IOP_ObjectKey_copy       (const IOP_ObjectKey *key);
 
-/* Profile services. */
+/* Profile services. IOP_profile_equal remembers, per thread, whether the
+ * last two lists it looked at hold a multiple-components profile, until a
+ * list is released through the module: a list is not to be changed by hand
+ * between two comparisons that use it. */
 gboolean IOP_profile_equal (CORBA_Object obj1, CORBA_Object obj2,
                             gconstpointer profile1, gconstpointer profile2);
 void     IOP_profile_hash  (gconstpointer profile, guint32 *hash);
