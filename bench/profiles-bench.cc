@@ -447,7 +447,10 @@ void register_all() {
     // Most of a harvest iteration is the untimed decode: a short minimum
     // time keeps the run's length in bounds.
     reg("harvest", BM_harvest)->UseManualTime()->MinTime(0.05);
-    if (r.name.rfind("iiop-", 0) == 0) reg("floor_free", BM_floor_free)->UseManualTime()->MinTime(0.05);
+    // Where the harvest frees enough blocks to time: the two sizes its growth
+    // is read between.
+    if (r.name.rfind("iiop-", 0) == 0 && r.n_profiles >= 1000)
+      reg("floor_free", BM_floor_free)->UseManualTime()->MinTime(0.05);
     reg("equal", BM_equal);
     reg("hash", BM_hash);
     reg("describe", BM_describe);
