@@ -181,20 +181,18 @@ void BM_copy(benchmark::State &state, const Ref *r) {
   set_bytes(state, *r);
 }
 
-// The harvest consumes the keys it visits, so each timed batch harvests
-// lists decoded beforehand, outside the clock.
-void BM_harvest(benchmark::State &state, const Ref *r) {
+// Times `consume` on freshly decoded lists: the harvest consumes the keys it
+// visits, so each timed batch works on lists decoded beforehand, outside
+// the clock, and released after it.
+template <typename Consume>
+void on_decoded_lists(benchmark::State &state, const Ref *r, Consume consume) {
   RecvBuffer *buf = recv_for(*r);
   const int batch = r->n_profiles >= 1000 ? 1 : 64;
   std::vector<GSList *> lists(batch);
   for (auto _ : state) {
     for (auto &l : lists) l = decode(buf);
     auto start = std::chrono::steady_clock::now();
-    for (auto &l : lists) {
-      IOP_ObjectKey *key = IOP_profiles_sync_objkey(l);
-      benchmark::DoNotOptimize(key);
-      Brenk_free(key);
-    }
+    for (auto &l : lists) consume(l);
     auto stop = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count() / batch);
     for (auto &l : lists) IOP_delete_profiles(nullptr, &l);
@@ -203,6 +201,33 @@ void BM_harvest(benchmark::State &state, const Ref *r) {
   set_bytes(state, *r);
 }
 
+void BM_harvest(benchmark::State &state, const Ref *r) {
+  on_decoded_lists(state, r, [](GSList *l) {
+    IOP_ObjectKey *key = IOP_profiles_sync_objkey(l);
+    benchmark::DoNotOptimize(key);
+    Brenk_free(key);
+  });
+}
+
+// The allocator's own part of the harvest: the same key blocks released in
+// the same order from a list decoded the same way, with the walk to reach
+// them, but no key compared. At 100,000 profiles both grow with the heap
+// the blocks lie scattered in; this shows how much of that is the memory
+// system's.
+void BM_floor_free(benchmark::State &state, const Ref *r) {
+  on_decoded_lists(state, r, [](GSList *l) {
+    bool first = true;
+    for (GSList *p = l; p; p = p->next) {
+      auto *iiop = static_cast<IOP_TAG_INTERNET_IOP_rec *>(p->data);
+      if (iiop->tag != IOP_TAG_INTERNET_IOP) continue;
+      if (!first) Brenk_free(iiop->object_key), iiop->object_key = nullptr;
+      first = false;
+    }
+  });
+}
+
+// Two whole references, profile by profile in wire order, as the ORB and
+// `ior compare` compare them.
 void BM_equal(benchmark::State &state, const Ref *r) {
   Decoded a(*r), b(*r);
   for (auto _ : state) {
@@ -422,9 +447,11 @@ void register_all() {
     // Most of a harvest iteration is the untimed decode: a short minimum
     // time keeps the run's length in bounds.
     reg("harvest", BM_harvest)->UseManualTime()->MinTime(0.05);
-    // Comparing every profile costs n^2 (each call looks up both references'
-    // multiple-components profile): 97 s a pass at 100,000 profiles.
-    if (r.n_profiles <= 10000) reg("equal", BM_equal);
+    // Where the harvest frees enough blocks to time: the two sizes its growth
+    // is read between.
+    if (r.name.rfind("iiop-", 0) == 0 && r.n_profiles >= 1000)
+      reg("floor_free", BM_floor_free)->UseManualTime()->MinTime(0.05);
+    reg("equal", BM_equal);
     reg("hash", BM_hash);
     reg("describe", BM_describe);
   }

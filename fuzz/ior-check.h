@@ -86,6 +86,8 @@ class IorCheck {
  private:
   Setting setting_ = Setting::kBigEndianBody;
   std::string written_;
+  bool keys_resized_ = false;
+
 
   std::string decoded(RecvBuffer *buf) {
     // Neither output may be written on failure or for the nil reference.
@@ -105,6 +107,7 @@ class IorCheck {
 
     CORBA_Object obj = Brenk_Object_new(nullptr, nullptr);
     obj->profile_list = profiles;
+    keys_resized_ = iiop_key_lengths_differ(profiles);
     obj->object_key = IOP_profiles_sync_objkey(profiles);
     std::string result = services(obj);
     if (result.empty()) result = round_trip(obj, type_id);
@@ -211,7 +214,7 @@ class IorCheck {
     if (result.empty() && !keys_equal(obj->object_key, obj2->object_key))
       result = "the harvested key reads back as " + key_text(obj2->object_key) + ", not " + key_text(obj->object_key);
     if (result.empty()) {
-      result = compare_profiles(obj->profile_list, list2, KeyRule{true, obj->object_key});
+      result = compare_profiles(obj->profile_list, list2, KeyRule{true, obj->object_key, keys_resized_});
       if (!result.empty()) result = "read back differs: " + result;
     }
     // The records read back write the same octets: nothing is lost or

@@ -21,10 +21,43 @@ namespace iop_fuzz {
 // writer puts the reference's key into every such slot, so after a write and
 // a read the component holds the reference's key (the empty key when the
 // reference has none), not its own.
+//
+// Octets kept behind the key of a 1.0 IIOP profile are written back behind
+// the reference's key: when a key slot held a key of another length than the
+// reference's (keys_resized), they land at another alignment and may read as
+// a component list the second time, so those profiles' tails are not
+// compared.
 struct KeyRule {
   bool rewritten = false;
   const IOP_ObjectKey *reference_key = nullptr;
+  bool keys_resized = false;
 };
+
+// Whether some IIOP profile's key, which the writer replaces by the
+// reference's (the first key the harvest meets), is of another length.
+inline bool iiop_key_lengths_differ(GSList *profiles) {
+  const IOP_ObjectKey *first = nullptr;
+  bool differ = false;
+  auto visit = [&](const IOP_ObjectKey *k, bool iiop) {
+    if (!first)
+      first = k;
+    else if (iiop && k && k->_length != first->_length)
+      differ = true;
+  };
+  for (GSList *l = profiles; l; l = l->next) {
+    auto *p = static_cast<const IOP_Profile_rec *>(l->data);
+    if (p->tag == IOP_TAG_INTERNET_IOP) {
+      visit(reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p)->object_key, true);
+    } else if (p->tag == IOP_TAG_BRENK_SPECIFIC) {
+      visit(reinterpret_cast<const IOP_TAG_BRENK_SPECIFIC_rec *>(p)->object_key, false);
+    } else if (p->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
+      for (GSList *c = reinterpret_cast<const IOP_TAG_MULTIPLE_COMPONENTS_rec *>(p)->components; c; c = c->next)
+        if (static_cast<const IOP_Component_rec *>(c->data)->tag == IOP_TAG_COMPLETE_OBJECT_KEY)
+          visit(static_cast<const IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(c->data)->object_key, false);
+    }
+  }
+  return differ;
+}
 
 inline bool keys_equal(const IOP_ObjectKey *a, const IOP_ObjectKey *b) {
   if (!a || !b) return a == b;
@@ -102,9 +135,15 @@ class Comparer {
       case IOP_TAG_INTERNET_IOP: {
         auto *x = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(a);
         auto *y = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(b);
-        return number("iiop_version", int(x->iiop_version), int(y->iiop_version)) &&
-               string("host", x->host, y->host) && number("port", x->port, y->port) &&
-               key("object_key", x->object_key, y->object_key) && components(x->components, y->components, false);
+        if (!(number("iiop_version", int(x->iiop_version), int(y->iiop_version)) &&
+              string("host", x->host, y->host) && number("port", x->port, y->port) &&
+              key("object_key", x->object_key, y->object_key)))
+          return false;
+        if (rule_.rewritten && rule_.keys_resized && x->iiop_version == GIOP_1_0) return true;
+        if (!octets_equal(x->trailing_octets, y->trailing_octets))
+          return differ("trailing_octets of " + std::to_string(x->trailing_octets._length) + " and " +
+                        std::to_string(y->trailing_octets._length) + " octets differ");
+        return components(x->components, y->components, false);
       }
       case IOP_TAG_MULTIPLE_COMPONENTS: {
         auto *x = reinterpret_cast<const IOP_TAG_MULTIPLE_COMPONENTS_rec *>(a);
@@ -167,7 +206,8 @@ class Comparer {
         auto *x = reinterpret_cast<const IOP_TAG_SSL_SEC_TRANS_rec *>(a);
         auto *y = reinterpret_cast<const IOP_TAG_SSL_SEC_TRANS_rec *>(b);
         return number("target_supports", x->target_supports, y->target_supports) &&
-               number("target_requires", x->target_requires, y->target_requires) && number("port", x->port, y->port);
+               number("target_requires", x->target_requires, y->target_requires) &&
+               number("port", x->port, y->port) && number("standard_layout", x->standard_layout, y->standard_layout);
       }
       case IOP_TAG_GENERIC_SSL_SEC_TRANS: {
         auto *x = reinterpret_cast<const IOP_TAG_GENERIC_SSL_SEC_TRANS_rec *>(a);

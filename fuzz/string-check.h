@@ -48,6 +48,7 @@ inline std::string check_stringified(const char *text) {
 
   CORBA_Object obj = Brenk_Object_new(nullptr, nullptr);
   obj->profile_list = profiles;
+  const bool keys_resized = iiop_key_lengths_differ(profiles);
   obj->object_key = IOP_profiles_sync_objkey(profiles);
   char *again = Brenk_object_to_string(obj, type_id);
   char *type_id2 = nullptr;
@@ -64,7 +65,7 @@ inline std::string check_stringified(const char *text) {
     else if (!keys_equal(obj->object_key, obj2->object_key))
       result = "the key reads back as another";
     else
-      result = compare_profiles(profiles, profiles2, KeyRule{true, obj->object_key});
+      result = compare_profiles(profiles, profiles2, KeyRule{true, obj->object_key, keys_resized});
     Brenk_Object_release(obj2);
   }
   g_free(type_id2);

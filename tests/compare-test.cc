@@ -254,6 +254,86 @@ TEST(ProfileLookup, MultipleComponentsAnywhereOnTheList) {
   EXPECT_EQ(IOP_get_mci(nullptr), nullptr);
 }
 
+// The look-up for a multiple-components profile is remembered for long
+// lists, so that comparing two references profile by profile walks each
+// list once. Every answer must still be the one for the list at hand:
+// several lists in turn, short and long, and lists released and made again,
+// which the allocator may place at the addresses of the ones before.
+constexpr int kPad = 40;  // IIOP profiles ahead of the compared one: a long list
+
+// The compared profile, then a multiple-components profile or an empty
+// unknown one, behind kPad IIOP profiles: lists of one shape either way, so
+// that one made where another was released may take its cells' places.
+Ref long_ref(IOP_Profile_rec *compared, bool with_multi) {
+  Ref r = ref({compared, with_multi ? multi(0) : unknown(99, {})});
+  for (int i = 0; i < kPad; i++) r->profile_list = g_slist_prepend(r->profile_list, iiop("pad", guint16(i)));
+  return r;
+}
+
+TEST(ProfileLookup, EachListGivesItsOwnAnswer) {
+  IOP_Profile_rec *a = generic("IPv6", "h", "1"), *b = generic("IPv6", "h", "1"), *c = generic("IPv6", "h", "1");
+  IOP_Profile_rec *d = generic("IPv6", "h", "1");
+  Ref with = long_ref(a, true), plain = long_ref(b, false), other = long_ref(c, false), short_with = ref({d, multi()});
+  LogCapture log;
+  for (int round = 0; round < 2; round++) {
+    EXPECT_TRUE(IOP_profile_equal(with.get(), plain.get(), a, b));
+    EXPECT_FALSE(IOP_profile_equal(plain.get(), other.get(), b, c));
+    EXPECT_TRUE(IOP_profile_equal(other.get(), with.get(), c, a));
+    EXPECT_FALSE(IOP_profile_equal(other.get(), plain.get(), c, b));
+    EXPECT_FALSE(IOP_profile_equal(plain.get(), plain.get(), b, b));
+    EXPECT_TRUE(IOP_profile_equal(with.get(), with.get(), a, a));
+    EXPECT_TRUE(IOP_profile_equal(plain.get(), short_with.get(), b, d));
+    EXPECT_FALSE(IOP_profile_equal(other.get(), plain.get(), c, b));
+  }
+  for (int i = 0; i < 64; i++) {
+    const bool has_multi = (i * 7) % 3 == 0;
+    IOP_Profile_rec *x = generic("IPv6", "h", "1");
+    Ref r = long_ref(x, has_multi);
+    EXPECT_EQ(IOP_profile_equal(r.get(), plain.get(), x, b), gboolean(has_multi)) << i;
+    EXPECT_EQ(IOP_profile_equal(plain.get(), r.get(), b, x), gboolean(has_multi)) << i;
+  }
+  // A list read, then another read in its place, through the module.
+  const Octets pad = hex("00000000 14000000 01 0102 00 02000000 6800 0100 00000000 00000000");
+  const Octets compared =
+      hex("00584c4b 20000000 01 0102 00 02000000 7000 0000 02000000 6800 0000 02000000 3100 0000 00000000");
+  const Octets multiple = hex("01000000 08000000 01 000000 00000000");
+  IOP_Profile_rec *p = generic("p", "h", "1");
+  Ref mine = long_ref(p, false);
+  for (int i = 0; i < 16; i++) {
+    const bool has_multi = i % 2 == 1;
+    const guint8 count = guint8(kPad + 1 + (has_multi ? 1 : 0));
+    Octets body = hex("02000000 5400 0000");
+    body.insert(body.end(), {count, 0, 0, 0});
+    for (int k = 0; k < kPad; k++) body.insert(body.end(), pad.begin(), pad.end());
+    body.insert(body.end(), compared.begin(), compared.end());
+    if (has_multi) body.insert(body.end(), multiple.begin(), multiple.end());
+    RecvBuffer *buf = recv_buffer(body, true);
+    Ref r(Brenk_Object_new(nullptr, nullptr));
+    ASSERT_FALSE(Brenk_demarshal_IOR(nullptr, buf, nullptr, &r->profile_list));
+    giop_recv_buffer_unuse(buf);
+    IOP_profiles_sync_objkey(r->profile_list);
+    auto *g = static_cast<IOP_Profile_rec *>(g_slist_nth_data(r->profile_list, kPad));
+    EXPECT_EQ(IOP_profile_equal(r.get(), mine.get(), g, p), gboolean(has_multi)) << i;
+    EXPECT_EQ(IOP_profile_equal(mine.get(), r.get(), p, g), gboolean(has_multi)) << i;
+  }
+  EXPECT_TRUE(log.messages().empty());
+}
+
+// What is remembered about a list lasts until some list is released through
+// the module: then its cells may belong to another list. Shown here by
+// giving a remembered list a multiple-components profile by hand after the
+// release of another one (a caller may not change a list it compares; this
+// only makes the voiding visible).
+TEST(ProfileLookup, AReleaseVoidsWhatIsRemembered) {
+  IOP_Profile_rec *a = generic("IPv6", "h", "1"), *b = generic("IPv6", "h", "1");
+  Ref ra = long_ref(a, false), rb = long_ref(b, false);
+  EXPECT_FALSE(IOP_profile_equal(ra.get(), rb.get(), a, b));
+  { Ref released = long_ref(generic("IPv6", "h", "1"), false); }
+  ra->profile_list = g_slist_append(ra->profile_list, multi(0));
+  EXPECT_TRUE(IOP_profile_equal(ra.get(), rb.get(), a, b));
+  EXPECT_TRUE(IOP_profile_equal(rb.get(), ra.get(), b, a));
+}
+
 struct HashCase {
   const char *name;
   IOP_Profile_rec *(*make)();

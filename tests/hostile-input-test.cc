@@ -4,6 +4,7 @@
 // a small multiple of the input's length, so that no count from the wire
 // sizes an allocation before its octets have been seen.
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -250,6 +251,94 @@ TEST_P(HostileInput, EndsWithinMemoryLinearInTheInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInput, testing::Combine(testing::ValuesIn(kCases), testing::Bool()),
+                         [](const auto &info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_le" : "_be");
+                         });
+
+// --- comparing two whole references ------------------------------------------
+
+// n profiles of one kind, as a peer may send them, and one more when
+// `last` is a tag: a multiple-components profile (which makes generic
+// profiles compare) or an empty unknown one.
+Bytes many_profiles(bool le, guint32 n, bool generic, guint32 last) {
+  Cdr c(le);
+  head(c, n + (last ? 1 : 0));
+  for (guint32 i = 0; i < n; i++) {
+    if (generic) {
+      Cdr b(le, true);
+      b.octet(1).octet(2).string("IPv6").string("h").string(std::to_string(i % 1000)).ulong(0);
+      c.ulong(IOP_TAG_GENERIC_IOP).encaps(b);
+    } else {
+      Cdr b = iop_fuzz::iiop_body(le, 2, "h", guint16(i), kKey);
+      b.ulong(0);
+      c.ulong(IOP_TAG_INTERNET_IOP).encaps(b);
+    }
+  }
+  if (last == IOP_TAG_MULTIPLE_COMPONENTS) {
+    Cdr b(le, true);
+    b.ulong(0);
+    c.ulong(last).encaps(b);
+  } else if (last) {
+    c.ulong(last).ulong(0);
+  }
+  return c.bytes();
+}
+
+CORBA_Object decoded(const Bytes &body, bool le) {
+  RecvBuffer *buf = giop_recv_buffer_new(body.data(), body.size(), le);
+  CORBA_Object obj = Brenk_Object_new(nullptr, nullptr);
+  EXPECT_FALSE(Brenk_demarshal_IOR(nullptr, buf, nullptr, &obj->profile_list));
+  giop_recv_buffer_unuse(buf);
+  obj->object_key = IOP_profiles_sync_objkey(obj->profile_list);
+  return obj;
+}
+
+struct ManyCase {
+  const char *name;
+  bool generic;
+  guint32 last_a, last_b;  // the tag of one more profile at the end, or 0
+  guint32 equal;           // profile pairs found equal
+};
+
+class HostileCompare : public testing::TestWithParam<std::tuple<ManyCase, bool>> {};
+
+// Two references of 100,000 profiles, compared pairwise as the ORB does:
+// every generic pair needs to know whether either list holds a
+// multiple-components profile. Looked up per pair, that took n squared
+// list steps (minutes); it must take a few seconds even under the
+// sanitizers. The bound is generous: only a quadratic path breaks it.
+TEST_P(HostileCompare, TwoReferencesOf100000ProfilesInLinearTime) {
+  const auto &[c, le] = GetParam();
+  constexpr guint32 kProfiles = 100000;
+  CORBA_Object a = decoded(many_profiles(le, kProfiles, c.generic, c.last_a), le);
+  CORBA_Object b = decoded(many_profiles(le, kProfiles, c.generic, c.last_b), le);
+  ASSERT_EQ(g_slist_length(a->profile_list), g_slist_length(b->profile_list));
+
+  LogCapture logs;
+  const auto start = std::chrono::steady_clock::now();
+  guint32 equal = 0;
+  for (GSList *x = a->profile_list, *y = b->profile_list; x; x = x->next, y = y->next)
+    equal += IOP_profile_equal(a, b, x->data, y->data);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(equal, c.equal);
+  EXPECT_TRUE(logs.messages().empty());
+  EXPECT_LT(seconds, 30.0);
+  Brenk_Object_release(a);
+  Brenk_Object_release(b);
+}
+
+const ManyCase kManyCases[] = {
+    {"iiop", false, 0, 0, 100000},
+    {"generic_without_multiple_components", true, 0, 0, 0},
+    // Different tags at the end: they compare unequal and warn about nothing.
+    {"generic_with_multiple_components_last", true, IOP_TAG_MULTIPLE_COMPONENTS, 99, 100000},
+    {"generic_multiple_components_on_the_other_side", true, 99, IOP_TAG_MULTIPLE_COMPONENTS, 100000},
+};
+
+void PrintTo(const ManyCase &c, std::ostream *os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileCompare, testing::Combine(testing::ValuesIn(kManyCases), testing::Bool()),
                          [](const auto &info) {
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) ? "_le" : "_be");

@@ -85,9 +85,9 @@ std::vector<SendCase> send_cases() {
       {"nothing", {}, {}},
       {"octets_unaligned", {put(hex("01")), put(hex("02 03"))}, hex("01 02 03")},
       {"aligned_4_pads", {put(hex("01")), aligned(hex("aa bb cc dd"))}, hex("01 000000 aabbccdd")},
-      {"aligned_2_pads", {put(hex("01")), aligned(hex("aa bb"))}, hex("01 00 aabb")},
-      {"aligned_8_pads", {put(hex("01 02 03")), aligned(hex("1122334455667788"))}, hex("010203 0000000000 1122334455667788")},
-      {"aligned_1_no_pad", {put(hex("01")), aligned(hex("ff"))}, hex("01 ff")},
+      {"align_then_append_ushort", {put(hex("01")), align(2), put(hex("aa bb"))}, hex("01 00 aabb")},
+      {"align_8_then_append", {put(hex("01 02 03")), align(8), put(hex("1122334455667788"))},
+       hex("010203 0000000000 1122334455667788")},
       {"aligned_when_aligned", {aligned(hex("01020304")), aligned(hex("05060708"))}, hex("01020304 05060708")},
       {"align_at_start", {align(4), put(hex("01"))}, hex("01")},
       {"align_2_then_4", {put(hex("01")), align(2), put(hex("02")), align(4), put(hex("03"))}, hex("01 00 02 00 03")},
@@ -100,8 +100,8 @@ std::vector<SendCase> send_cases() {
        cat({host_ulong(3), hex("616200"), hex("00"), hex("0a0b0c0d")})},
       // Runs and aligned values across many chunks of the buffer.
       {"long_runs",
-       {put(pattern(1021, 1)), aligned(hex("1122334455667788")), put(pattern(3000, 2)), str(keep.c_str()),
-        aligned(hex("a1a2a3a4")), put(pattern(70000, 3)), align(8), aligned(hex("b1b2"))},
+       {put(pattern(1021, 1)), align(8), put(hex("1122334455667788")), put(pattern(3000, 2)), str(keep.c_str()),
+        aligned(hex("a1a2a3a4")), put(pattern(70000, 3)), align(8), align(2), put(hex("b1b2"))},
        cat({pattern(1021, 1), zeros(3), hex("1122334455667788"), pattern(3000, 2), host_ulong(5001),
             Octets(keep.begin(), keep.end()), hex("00"), zeros(3), hex("a1a2a3a4"), pattern(70000, 3), zeros(4),
             hex("b1b2")})},
@@ -167,11 +167,11 @@ TEST(SendBuffer, RandomStreamMatchesAPlainModel) {
         }
         case 1:
         case 2: {
-          guint8 v[8];
-          for (gsize i = 0; i < n; i++) v[i] = guint8(g_rand_int(rand));
-          giop_send_buffer_append_aligned(buf, v, n);
-          model_pad(n);
-          model.insert(model.end(), v, v + n);
+          guint8 v[4];
+          for (gsize i = 0; i < 4; i++) v[i] = guint8(g_rand_int(rand));
+          giop_send_buffer_append_aligned(buf, v, 4);
+          model_pad(4);
+          model.insert(model.end(), v, v + 4);
           break;
         }
         case 3:
@@ -179,9 +179,9 @@ TEST(SendBuffer, RandomStreamMatchesAPlainModel) {
           model_pad(n);
           break;
         case 4:
-          giop_send_buffer_append_aligned(buf, nullptr, n);
-          model_pad(n);
-          model.insert(model.end(), n, 0);
+          giop_send_buffer_append_aligned(buf, nullptr, 4);
+          model_pad(4);
+          model.insert(model.end(), 4, 0);
           break;
       }
       ASSERT_EQ(buf->header.message_size, model.size()) << "seed " << seed;
@@ -212,6 +212,27 @@ TEST(SendBuffer, OddAlignmentsAreRefusedOrPadded) {
   giop_send_buffer_align(buf, 3);
   giop_send_buffer_append(buf, "\x02", 1);
   EXPECT_EQ(octets_of(buf), (Octets{1, 0, 0, 2}));
+  giop_send_buffer_free(buf);
+}
+
+// The ORB's GIOP layer takes append_aligned for ulongs only, so the
+// stand-in stops any other size: a writer that passes here works there.
+TEST(SendBufferDeathTest, AppendAlignedTakesFourOctetsOnly) {
+  const char kMessage[] =
+      "file giop-buffers: line [0-9]+ \\(giop_send_buffer_append_aligned\\): assertion failed: \\(n == 4\\)";
+  const guint8 v[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (gsize n : {1, 2, 8}) {
+    SendBuffer *buf = giop_send_buffer_new();
+    EXPECT_DEATH(giop_send_buffer_append_aligned(buf, v, n), kMessage) << n;
+    EXPECT_DEATH(giop_send_buffer_append_aligned(buf, nullptr, n), kMessage) << n;
+    giop_send_buffer_free(buf);
+  }
+  // Four octets pass, fast path or not (a full first chunk).
+  SendBuffer *buf = giop_send_buffer_new();
+  const Octets run = pattern(1021, 4);
+  giop_send_buffer_append(buf, run.data(), run.size());
+  EXPECT_NE(giop_send_buffer_append_aligned(buf, v, 4), nullptr);
+  EXPECT_EQ(buf->header.message_size, 1028u);
   giop_send_buffer_free(buf);
 }
 
@@ -246,7 +267,7 @@ TEST(SendBuffer, ReservedSlotsStayWritableAfterGrowth) {
   const Octets run = pattern(4093, 9);
   for (int i = 0; buf->header.message_size < (1u << 20) + 4096; i++) {
     giop_send_buffer_append(buf, run.data(), run.size() - gsize(i % 5));
-    if (i % 7 == 0) reserve(i % 2 ? 4 : 8);
+    if (i % 7 == 0) reserve(4);
     if (i % 11 == 0) giop_send_buffer_append_string(buf, "padding");
   }
   reserve(4);

@@ -29,7 +29,9 @@ std::string describe(const IOP_Component_rec *c) {
     }
     case IOP_TAG_SSL_SEC_TRANS: {
       auto *s = reinterpret_cast<const IOP_TAG_SSL_SEC_TRANS_rec *>(c);
-      g_snprintf(buf, sizeof buf, "ssl(%u,%u,%u)", s->target_supports, s->target_requires, s->port);
+      // ssl8: read in the standard 8-octet layout, and so written back.
+      g_snprintf(buf, sizeof buf, "%s(%u,%u,%u)", s->standard_layout ? "ssl8" : "ssl", s->target_supports,
+                 s->target_requires, s->port);
       return buf;
     }
     case IOP_TAG_GENERIC_SSL_SEC_TRANS: {
@@ -67,7 +69,7 @@ const char kAllKinds[] =
     " 14000000 08000000 00 00 0011 0022 1235"
     " 00584c4b 0a000000 01 000000 02000000 7800 0000"
     " 07000000 03000000 010203";
-const char kAllKindsRecords[] = "key(aabbcc) codesets ssl(6,6,4661) ssl(17,34,4661) gssl(x) unknown(0x7:010203)";
+const char kAllKindsRecords[] = "key(aabbcc) codesets ssl(6,6,4661) ssl8(17,34,4661) gssl(x) unknown(0x7:010203)";
 
 struct ComponentCase {
   const char *name;
@@ -104,12 +106,12 @@ const ComponentCase kComponentCases[] = {
      "ssl(6,6,4661)"},
     {"ssl_fields_in_order", true, "01000000 14000000 0e000000 01 000000 11000000 22000000 3512", "ssl(17,34,4661)"},
     // The standard 8-octet layout: three ushorts aligned to 2.
-    {"ssl_standard_layout", true, "01000000 14000000 08000000 01 00 0600 0600 3512", "ssl(6,6,4661)"},
-    {"ssl_standard_layout_big_endian", false, "00000001 00000014 00000008 00 00 0006 0006 1235", "ssl(6,6,4661)"},
+    {"ssl_standard_layout", true, "01000000 14000000 08000000 01 00 0600 0600 3512", "ssl8(6,6,4661)"},
+    {"ssl_standard_layout_big_endian", false, "00000001 00000014 00000008 00 00 0006 0006 1235", "ssl8(6,6,4661)"},
     {"ssl_standard_big_endian_in_little_message", true, "01000000 14000000 08000000 00 00 0011 0022 1235",
-     "ssl(17,34,4661)"},
+     "ssl8(17,34,4661)"},
     {"ssl_standard_little_endian_in_big_message", false, "00000001 00000014 00000008 01 00 1100 2200 3512",
-     "ssl(17,34,4661)"},
+     "ssl8(17,34,4661)"},
     // Any other length: 10 octets behind the alignment to 4 must fit.
     {"ssl_length_1", true, "01000000 14000000 01000000 01", nullptr},
     {"ssl_length_7", true, "01000000 14000000 07000000 01 00 0600 0600 35", nullptr},
@@ -164,6 +166,10 @@ const ComponentCase kComponentCases[] = {
      "gssl(x)"},
     {"generic_ssl_service_length_0", true, "01000000 00584c4b 08000000 01 000000 00000000", nullptr},
     {"generic_ssl_service_without_nul", true, "01000000 00584c4b 0a000000 01 000000 02000000 7879", nullptr},
+    // A NUL inside the string would cut it short when written back.
+    {"generic_ssl_service_inner_nul", true, "01000000 00584c4b 0c000000 01 000000 04000000 78007900", nullptr},
+    {"generic_ssl_service_inner_nul_big_endian", false, "00000001 4b4c5800 0000000c 00 000000 00000004 78007900",
+     nullptr},
     // The string would fit in the list, but not in its encapsulation.
     {"generic_ssl_service_past_encapsulation", true, "01000000 00584c4b 0a000000 01 000000 03000000 7800 00ff",
      nullptr},

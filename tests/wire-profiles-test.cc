@@ -41,7 +41,8 @@ std::string describe_components(GSList *list) {
       out += "key(" + key_text(reinterpret_cast<const IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(c)->object_key) + ")";
     } else if (c->tag == IOP_TAG_SSL_SEC_TRANS) {
       auto *s = reinterpret_cast<const IOP_TAG_SSL_SEC_TRANS_rec *>(c);
-      g_snprintf(buf, sizeof buf, "ssl(%u,%u,%u)", s->target_supports, s->target_requires, s->port);
+      g_snprintf(buf, sizeof buf, "%s(%u,%u,%u)", s->standard_layout ? "ssl8" : "ssl", s->target_supports,
+                 s->target_requires, s->port);
       out += buf;
     } else if (c->tag == IOP_TAG_GENERIC_SSL_SEC_TRANS) {
       out += std::string("gssl(") + reinterpret_cast<const IOP_TAG_GENERIC_SSL_SEC_TRANS_rec *>(c)->service + ")";
@@ -61,7 +62,14 @@ std::string describe(GSList *profiles) {
     if (p->tag == IOP_TAG_INTERNET_IOP) {
       auto *r = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p);
       g_snprintf(buf, sizeof buf, "iiop(1.%d %s:%u key=", int(r->iiop_version), r->host, r->port);
-      out += buf + key_text(r->object_key) + " [" + describe_components(r->components) + "])";
+      out += buf + key_text(r->object_key) + " [" + describe_components(r->components) + "]";
+      // Octets behind a 1.0 key that are no component list, kept as they came.
+      if (r->trailing_octets._length || r->trailing_octets._buffer) {
+        EXPECT_EQ(r->trailing_octets._maximum, r->trailing_octets._length);
+        EXPECT_FALSE(r->trailing_octets._release);
+        out += " tail=" + to_hex(r->trailing_octets._buffer, r->trailing_octets._length);
+      }
+      out += ")";
     } else if (p->tag == IOP_TAG_GENERIC_IOP) {
       auto *r = reinterpret_cast<const IOP_TAG_GENERIC_IOP_rec *>(p);
       g_snprintf(buf, sizeof buf, "generic(1.%d %s %s %s [", int(r->iiop_version), r->protocol_name, r->host,
@@ -96,7 +104,7 @@ std::string describe(GSList *profiles) {
 #define IIOP_1_1 "00000000 14000000 01 0101 00 02000000 6800 0100 00000000 00000000 "
 
 // Every profile kind, and every component kind in the first profile: IIOP
-// 1.2, IIOP 1.0 (its components skipped), multiple components, generic,
+// 1.2, IIOP 1.0 (with a component list), multiple components, generic,
 // vendor, unknown. The type id is IDL:T:1.0.
 const char kAllProfiles[] =
     "0a000000 49444c3a543a312e3000 0000 06000000"
@@ -110,7 +118,7 @@ const char kAllProfiles[] =
     " 00584c4b 0a000000 01 000000 02000000 7800 0000"
     " 07000000 03000000 010203"
     " 00"
-    // IIOP 1.0 h:1, with a component list that is not read
+    // IIOP 1.0 h:1, with a component list behind its key
     " 00000000 20000000 01 0100 00 02000000 6800 0100 03000000 aabbcc 00 01000000 09000000 00000000"
     // the multiple-components worked example
     " " MC_EXAMPLE
@@ -122,8 +130,8 @@ const char kAllProfiles[] =
     // unknown, its first octet naming big-endian
     " 44332211 05000000 00aabbccdd";
 const char kAllProfilesRecords[] =
-    "iiop(1.2 box:4660 key=aabbcc [key(aabbcc) codesets ssl(6,6,4661) ssl(17,34,4661) gssl(x) unknown(0x7:010203)])"
-    " iiop(1.0 h:1 key=aabbcc [])"
+    "iiop(1.2 box:4660 key=aabbcc [key(aabbcc) codesets ssl(6,6,4661) ssl8(17,34,4661) gssl(x) unknown(0x7:010203)])"
+    " iiop(1.0 h:1 key=aabbcc [unknown(0x9:)])"
     " mc[key(aabbcc) codesets]"
     " generic(1.2 IPv6 h 2809 [gssl(x)])"
     " vendor(/s 4660 key=aabbcc)"
@@ -168,12 +176,27 @@ const IorCase kIorCases[] = {
 
     // IIOP versions.
     {"iiop_1_1", true, LE_ONE IIOP_1_1, "iiop(1.1 h:1 key= [])"},
-    {"iiop_1_0_skips_components_and_reads_on", true,
+    // A 1.0 profile: the standard one ends with its key; octets behind it
+    // are its component list when they read as one, else kept as they came.
+    {"iiop_1_0_standard", true, LE_ONE "00000000 10000000 01 0100 00 02000000 6800 0100 00000000",
+     "iiop(1.0 h:1 key= [])"},
+    {"iiop_1_0_standard_big_endian", false, BE_ONE "00000000 00000010 00 0100 00 00000002 6800 0001 00000000",
+     "iiop(1.0 h:1 key= [])"},
+    {"iiop_1_0_reads_components_and_reads_on", true,
      LE_TWO "00000000 20000000 01 0100 00 02000000 6800 0100 01000000 07 000000 01000000 09000000 00000000"
             " 02000000 02000000 abcd",
-     "iiop(1.0 h:1 key=07 []) unknown(0x2:abcd)"},
-    {"iiop_1_0_unread_list_may_be_anything", true,
-     LE_ONE "00000000 14000000 01 0100 00 02000000 6800 0100 00000000 ffffffff", "iiop(1.0 h:1 key= [])"},
+     "iiop(1.0 h:1 key=07 [unknown(0x9:)]) unknown(0x2:abcd)"},
+    {"iiop_1_0_components_big_endian", false,
+     BE_ONE "00000000 00000020 00 0100 00 00000002 6800 0001 00000001 07 000000 00000001 00000009 00000000",
+     "iiop(1.0 h:1 key=07 [unknown(0x9:)])"},
+    {"iiop_1_0_octets_not_a_list_kept", true,
+     LE_ONE "00000000 14000000 01 0100 00 02000000 6800 0100 00000000 ffffffff",
+     "iiop(1.0 h:1 key= [] tail=ffffffff)"},
+    {"iiop_1_0_padding_alone_kept", true, LE_ONE "00000000 14000000 01 0100 00 02000000 6800 0100 01000000 07 000000",
+     "iiop(1.0 h:1 key=07 [] tail=000000)"},
+    {"iiop_1_0_broken_component_kept", true,
+     LE_ONE "00000000 1c000000 01 0100 00 02000000 6800 0100 00000000 01000000 14000000 0a000000",
+     "iiop(1.0 h:1 key= [] tail=01000000140000000a000000)"},
     {"iiop_1_3", true, LE_ONE "00000000 14000000 01 0103 00 02000000 6800 0100 00000000 00000000", nullptr},
     {"iiop_2_0", true, LE_ONE "00000000 14000000 01 0200 00 02000000 6800 0100 00000000 00000000", nullptr},
     {"iiop_0_2", true, LE_ONE "00000000 14000000 01 0002 00 02000000 6800 0100 00000000 00000000", nullptr},
@@ -188,6 +211,12 @@ const IorCase kIorCases[] = {
     {"iiop_host_length_0", true, LE_ONE "00000000 14000000 01 0102 00 00000000 00000100 00000000 00000000", nullptr},
     {"iiop_host_without_nul", true, LE_ONE "00000000 14000000 01 0102 00 02000000 6869 0100 00000000 00000000",
      nullptr},
+    // "a\0b\0": written back it would be "a", a shorter profile.
+    {"iiop_host_inner_nul", true,
+     LE_ONE "00000000 18000000 01 0102 00 04000000 61006200 3412 0000 00000000 00000000", nullptr},
+    {"iiop_host_inner_nul_big_endian", false,
+     BE_ONE "00000000 00000018 00 0102 00 00000004 61006200 1234 0000 00000000 00000000", nullptr},
+    {"iiop_host_of_nuls", true, LE_ONE "00000000 14000000 01 0102 00 02000000 0000 0100 00000000 00000000", nullptr},
     // The host would fit in the message, not in the encapsulation.
     {"iiop_host_past_encapsulation", true, LE_ONE "00000000 0c000000 01 0102 00 05000000 6800 0000 00000000",
      nullptr},
@@ -236,6 +265,18 @@ const IorCase kIorCases[] = {
     {"generic_host_without_nul", true,
      LE_ONE "00584c4b 20000000 01 0102 00 02000000 7000 0000 02000000 6869 0000 02000000 7300 0000 00000000",
      nullptr},
+    {"generic_protocol_name_inner_nul", true,
+     LE_ONE "00584c4b 20000000 01 0102 00 02000000 0000 0000 02000000 6800 0000 02000000 7300 0000 00000000",
+     nullptr},
+    {"generic_host_inner_nul", true,
+     LE_ONE "00584c4b 20000000 01 0102 00 02000000 7000 0000 04000000 61006200 02000000 7300 0000 00000000",
+     nullptr},
+    {"generic_service_inner_nul", true,
+     LE_ONE "00584c4b 20000000 01 0102 00 02000000 7000 0000 02000000 6800 0000 04000000 31003200 00000000",
+     nullptr},
+    {"generic_service_inner_nul_big_endian", false,
+     BE_ONE "4b4c5800 00000020 00 0102 00 00000002 7000 0000 00000002 6800 0000 00000004 31003200 00000000",
+     nullptr},
     {"generic_host_length_truncated", true, LE_ONE "00584c4b 0e000000 01 0102 00 02000000 7000 0000 0200", nullptr},
     {"generic_service_length_0", true,
      LE_ONE "00584c4b 1c000000 01 0102 00 02000000 7000 0000 02000000 6800 0000 00000000 00000000", nullptr},
@@ -271,6 +312,10 @@ const IorCase kIorCases[] = {
     {"vendor_path_length_0", true, LE_ONE "caaedfba 10000000 01 0102 00 00000000 3412 0000 00000000", nullptr},
     {"vendor_path_without_nul", true, LE_ONE "caaedfba 14000000 01 0102 00 03000000 2f7374 00 3412 0000 00000000",
      nullptr},
+    {"vendor_path_inner_nul", true, LE_ONE "caaedfba 14000000 01 0102 00 04000000 2f007300 3412 0000 00000000",
+     nullptr},
+    {"vendor_path_inner_nul_big_endian", false,
+     BE_ONE "badfaeca 00000014 00 0102 00 00000004 2f007300 1234 0000 00000000", nullptr},
     {"vendor_path_length_wraps", true, LE_ONE "caaedfba 08000000 01 0102 00 ffffffff", nullptr},
     {"vendor_port_truncated", true, LE_ONE "caaedfba 0d000000 01 0102 00 03000000 2f7300 00 34", nullptr},
     {"vendor_key_past_encapsulation", true, LE_ONE "caaedfba 17000000 01 0102 00 03000000 2f7300 00 3412 0000 04000000 aabbcc",
@@ -312,6 +357,11 @@ const IorCase kIorCases[] = {
     {"type_id_without_nul", true, "02000000 5455 0000 01000000 03000000 00000000", nullptr},
     {"type_id_without_nul_no_profiles", true, "02000000 5455 0000 00000000", nullptr},
     {"type_id_first_octet_nul_without_final_nul", true, "03000000 00 4142 00 01000000 03000000 00000000", nullptr},
+    // A NUL inside: the caller would read a shorter type id than arrived.
+    {"type_id_inner_nul", true, "04000000 54005500 01000000 03000000 00000000", nullptr},
+    {"type_id_inner_nul_no_profiles", true, "04000000 54005500 00000000", nullptr},
+    {"type_id_inner_nul_big_endian", false, "00000004 54005500 00000001 00000003 00000000", nullptr},
+    {"type_id_first_octet_nul_with_a_profile", true, "03000000 00 4100 00 01000000 03000000 00000000", nullptr},
 };
 
 class IorRead : public testing::TestWithParam<IorCase> {};

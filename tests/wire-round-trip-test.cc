@@ -42,6 +42,7 @@ void expect_same_component(const IOP_Component_rec *sent, const IOP_Component_re
       EXPECT_EQ(g->target_supports, s->target_supports);
       EXPECT_EQ(g->target_requires, s->target_requires);
       EXPECT_EQ(g->port, s->port);
+      EXPECT_EQ(g->standard_layout, s->standard_layout);
       break;
     }
     case IOP_TAG_GENERIC_SSL_SEC_TRANS:
@@ -76,12 +77,10 @@ void expect_same_profile(const IOP_Profile_rec *sent, const IOP_Profile_rec *got
       EXPECT_EQ(g->host, sent_string(s->host));
       EXPECT_EQ(g->port, s->port);
       expect_key(g->object_key, key);
-      // A 1.0 profile's component list is written but not read back.
-      if (s->iiop_version == GIOP_1_0) {
-        EXPECT_EQ(g->components, nullptr);
-      } else {
-        expect_same_components(s->components, g->components, key);
-      }
+      // A 1.0 profile's components too: the ORB's own SSL-only profile is
+      // 1.0, its SSL port only in its component.
+      expect_same_components(s->components, g->components, key);
+      EXPECT_EQ(g->trailing_octets._length, 0u);
       break;
     }
     case IOP_TAG_GENERIC_IOP: {
@@ -122,19 +121,6 @@ void expect_same_profiles(GSList *sent, GSList *got, const IOP_ObjectKey *key) {
     expect_same_profile(static_cast<const IOP_Profile_rec *>(s->data), static_cast<const IOP_Profile_rec *>(g->data),
                         key);
   }
-}
-
-// Whether re-writing the list read back can give the same octets: not when
-// a 1.0 IIOP profile had components, which the reader drops.
-bool survives_rewrite(GSList *profiles) {
-  for (GSList *l = profiles; l; l = l->next) {
-    auto *p = static_cast<const IOP_Profile_rec *>(l->data);
-    if (p->tag == IOP_TAG_INTERNET_IOP) {
-      auto *r = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p);
-      if (r->iiop_version == GIOP_1_0 && r->components) return false;
-    }
-  }
-  return true;
 }
 
 // --- the ORB's own profiles ----------------------------------------------------
@@ -203,17 +189,13 @@ TEST_P(OwnProfiles, StringifiedReferenceReadsBack) {
 
   // The list read back, held by a reference with the same key, writes the
   // same reference again.
-  if (survives_rewrite(obj_->profile_list)) {
-    CORBA_Object copy = Brenk_Object_new(nullptr, nullptr);
-    copy->object_key = IOP_ObjectKey_copy(obj_->object_key);
-    copy->profile_list = profiles;
-    profiles = nullptr;
-    char *again = Brenk_object_to_string(copy, "IDL:Test/T:1.0");
-    EXPECT_STREQ(again, ior);
-    g_free(again);
-    Brenk_Object_release(copy);
-  }
-  IOP_delete_profiles(nullptr, &profiles);
+  CORBA_Object copy = Brenk_Object_new(nullptr, nullptr);
+  copy->object_key = IOP_ObjectKey_copy(obj_->object_key);
+  copy->profile_list = profiles;
+  char *again = Brenk_object_to_string(copy, "IDL:Test/T:1.0");
+  EXPECT_STREQ(again, ior);
+  g_free(again);
+  Brenk_Object_release(copy);
   g_free(type_id);
   g_free(ior);
 }
@@ -255,14 +237,18 @@ INSTANTIATE_TEST_SUITE_P(Wire, OwnProfiles,
                                   std::to_string(int(std::get<1>(i.param)));
                          });
 
-// --- unknown kinds: read, then write, gives the octets back ------------------
+// --- read, copy, write: the octets that arrived go out again -------------------
+
+// Each fixture is one IOR (type id "T", a key of one octet 07 in every key
+// slot) in a little-endian and a big-endian message. Read in either order,
+// harvested, copied and written on this little-endian host, the copy and the
+// list read both give the little-endian rendering again.
 
 // Three profiles: an unknown one whose octets begin with a byte-order octet
 // naming big-endian; an IIOP profile holding unknown components (one whose
 // first octet names big-endian, an empty one, and one whose tag is one more
 // than the generic SSL tag); a multiple-components profile holding an
-// unknown component. Both renderings hold the same raw octets; written back
-// on this little-endian host, each gives the little-endian rendering.
+// unknown component. Both renderings hold the same raw octets.
 const char kUnknownsLittle[] =
     "02000000 5400 0000 03000000"
     " 44332211 06000000 000000000aff 0000"
@@ -276,46 +262,120 @@ const char kUnknownsBig[] =
     " 00000003 00000007 00000003 000102 00 00000008 00000000 4b4c5801 00000005 01aabbccdd 000000"
     " 00000001 00000012 00 000000 00000001 00000003 00000002 0102";
 
-struct RewriteCase {
+// An SSL component in the standard 8-octet layout (port 4433) stays 8
+// octets: a strict standard reader would take port 0 out of the module's.
+const char kSslStandardLittle[] =
+    "02000000 5400 0000 01000000"
+    " 00000000 28000000 01 0102 00 02000000 6800 0100 01000000 07 000000"
+    " 01000000 14000000 08000000 01 00 0600 0600 5111";
+const char kSslStandardBig[] =
+    "00000002 5400 0000 00000001"
+    " 00000000 00000028 00 0102 00 00000002 6800 0001 00000001 07 000000"
+    " 00000001 00000014 00000008 00 00 0006 0006 1151";
+
+// The module's own 14-octet layout stays 14 octets.
+const char kSslModuleLittle[] =
+    "02000000 5400 0000 01000000"
+    " 00000000 2e000000 01 0102 00 02000000 6800 0100 01000000 07 000000"
+    " 01000000 14000000 0e000000 01 000000 06000000 06000000 5111";
+const char kSslModuleBig[] =
+    "00000002 5400 0000 00000001"
+    " 00000000 0000002e 00 0102 00 00000002 6800 0001 00000001 07 000000"
+    " 00000001 00000014 0000000e 00 000000 00000006 00000006 1151";
+
+// The ORB's own reference for an IPv4 server with SSL only (port 443): an
+// IIOP 1.0 profile of port 0, whose SSL port is only in its component, and
+// the multiple-components profile.
+const char kOwnSslOnlyLittle[] =
+    "02000000 5400 0000 02000000"
+    " 00000000 32000000 01 0100 00 04000000 626f7800 0000 0000 01000000 07 000000"
+    " 01000000 14000000 0e000000 01 000000 06000000 06000000 bb01 0000"
+    " 01000000 30000000 01 000000 02000000 05000000 01000000 07 000000"
+    " 01000000 14000000 01 000000 01000105 00000000 09010100 00000000";
+const char kOwnSslOnlyBig[] =
+    "00000002 5400 0000 00000002"
+    " 00000000 00000032 00 0100 00 00000004 626f7800 0000 0000 00000001 07 000000"
+    " 00000001 00000014 0000000e 00 000000 00000006 00000006 01bb 0000"
+    " 00000001 00000030 00 000000 00000002 00000005 00000001 07 000000"
+    " 00000001 00000014 00 000000 05010001 00000000 00010109 00000000";
+
+// A 1.0 profile with octets behind its key that are no component list in
+// either byte order (a count of 2, or of 0x02000000, and two octets): they
+// go back as they came, unconverted.
+const char kTailLittle[] =
+    "02000000 5400 0000 01000000"
+    " 00000000 16000000 01 0100 00 02000000 6800 0100 00000000 00000002 abcd";
+const char kTailBig[] =
+    "00000002 5400 0000 00000001"
+    " 00000000 00000016 00 0100 00 00000002 6800 0001 00000000 00000002 abcd";
+
+struct KeepCase {
   const char *name;
-  bool little_endian;
-  const char *octets;
+  const char *little, *big;
 };
 
-void PrintTo(const RewriteCase &c, std::ostream *os) { *os << c.name; }
-
-const RewriteCase kRewriteCases[] = {
-    {"little_endian_message", true, kUnknownsLittle},
-    {"big_endian_message", false, kUnknownsBig},
+const KeepCase kKeepCases[] = {
+    {"unknown_kinds", kUnknownsLittle, kUnknownsBig},
+    {"ssl_standard_layout", kSslStandardLittle, kSslStandardBig},
+    {"ssl_module_layout", kSslModuleLittle, kSslModuleBig},
+    {"own_ssl_only_iiop_1_0", kOwnSslOnlyLittle, kOwnSslOnlyBig},
+    {"iiop_1_0_octets_behind_key", kTailLittle, kTailBig},
 };
 
-class UnknownRewrite : public testing::TestWithParam<RewriteCase> {};
+Octets write_ior(CORBA_Object obj, const char *type_id) {
+  SendBuffer *out = giop_send_buffer_new();
+  Brenk_IOR_marshal(out, obj, type_id);
+  Octets octets = octets_of(out);
+  giop_send_buffer_free(out);
+  return octets;
+}
 
-TEST_P(UnknownRewrite, WritesBackTheOctetsRead) {
+class KeepOctets : public testing::TestWithParam<std::tuple<KeepCase, bool>> {};
+
+TEST_P(KeepOctets, ReadCopyWriteGivesThemBack) {
   ASSERT_EQ(G_BYTE_ORDER, G_LITTLE_ENDIAN) << "the expected octets are little-endian";
-  const RewriteCase &c = GetParam();
-  RecvBuffer *in = recv_buffer(hex(c.octets), c.little_endian);
+  const auto &[c, little_endian] = GetParam();
+  RecvBuffer *in = recv_buffer(hex(little_endian ? c.little : c.big), little_endian);
   char *type_id = nullptr;
   GSList *profiles = nullptr;
   ASSERT_FALSE(Brenk_demarshal_IOR(nullptr, in, &type_id, &profiles));
 
-  // The IIOP profile's key comes from the reference: give it the one read.
+  // The keys come from the reference: give it the one read.
   CORBA_Object obj = Brenk_Object_new(nullptr, nullptr);
+  obj->profile_list = profiles;
   obj->object_key = IOP_profiles_sync_objkey(profiles);
-  SendBuffer *out = giop_send_buffer_new();
-  giop_send_buffer_append_string(out, type_id);
-  guint32 count = g_slist_length(profiles);
-  giop_send_buffer_append_aligned(out, &count, 4);
-  for (GSList *l = profiles; l; l = l->next) IOP_profile_marshal(obj, out, l->data);
-  EXPECT_EQ(to_hex(octets_of(out)), to_hex(hex(kUnknownsLittle)));
-
-  giop_send_buffer_free(out);
-  Brenk_Object_release(obj);
-  IOP_delete_profiles(nullptr, &profiles);
+  CORBA_Object copy = Brenk_Object_new(nullptr, nullptr);
+  copy->profile_list = IOP_profiles_copy(profiles);
+  copy->object_key = IOP_ObjectKey_copy(obj->object_key);
+  // Released first: the copy shares nothing with it.
+  const Octets read_back = write_ior(obj, type_id);
   giop_recv_buffer_unuse(in);
+  Brenk_Object_release(obj);
+
+  EXPECT_EQ(to_hex(read_back), to_hex(hex(c.little)));
+  EXPECT_EQ(to_hex(write_ior(copy, "T")), to_hex(hex(c.little)));
+  Brenk_Object_release(copy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wire, UnknownRewrite, testing::ValuesIn(kRewriteCases),
-                         [](const auto &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Wire, KeepOctets, testing::Combine(testing::ValuesIn(kKeepCases), testing::Bool()),
+                         [](const auto &i) {
+                           return std::string(std::get<0>(i.param).name) +
+                                  (std::get<1>(i.param) ? "_little_endian" : "_big_endian");
+                         });
+
+// The fixture above is what the ORB itself writes for that server.
+TEST(KeepOctetsFixture, IsTheOrbsOwnSslOnlyReference) {
+  ASSERT_EQ(G_BYTE_ORDER, G_LITTLE_ENDIAN) << "the expected octets are little-endian";
+  CORBA_ORB orb = Brenk_ORB_new(GIOP_1_2);
+  Brenk_ORB_add_server(orb, "IPv4", "box", "443", TRUE);
+  const guint8 id[] = {0x07};
+  Brenk_OAObject *oa = Brenk_OAObject_new(id, sizeof id);
+  CORBA_Object obj = Brenk_Object_new(orb, oa);
+  IOP_generate_profiles(obj);
+  EXPECT_EQ(to_hex(write_ior(obj, "T")), to_hex(hex(kOwnSslOnlyLittle)));
+  Brenk_Object_release(obj);
+  Brenk_OAObject_free(oa);
+  Brenk_ORB_destroy(orb);
+}
 
 }  // namespace

@@ -36,6 +36,10 @@ typedef struct {
   guint16           port;
   IOP_ObjectKey    *object_key;     /* a received key until harvested */
   GSList           *components;
+  /* Octets behind the key of a received 1.0 profile that do not read as a
+   * component list, kept as they came and written back in the list's place.
+   * Empty (_length 0, _buffer NULL) in every other profile. */
+  CORBA_sequence_CORBA_octet trailing_octets;
 } IOP_TAG_INTERNET_IOP_rec;
 
 typedef struct {
@@ -78,6 +82,9 @@ typedef struct {
   guint32 target_supports;
   guint32 target_requires;
   guint16 port;
+  /* TRUE when read in the standard 8-octet layout (three ushorts), which is
+   * then what is written back; FALSE, the ORB's own 14-octet layout. */
+  guint8  standard_layout;
 } IOP_TAG_SSL_SEC_TRANS_rec;
 
 typedef struct {
@@ -107,7 +114,10 @@ gboolean       IOP_ObjectKey_equal      (const IOP_ObjectKey *a, const IOP_Objec
 guint32        IOP_ObjectKey_hash       (const IOP_ObjectKey *key);
 IOP_ObjectKey *IOP_ObjectKey_copy       (const IOP_ObjectKey *key);
 
-/* Profile services. */
+/* Profile services. IOP_profile_equal remembers, per thread, whether the
+ * last two lists it looked at hold a multiple-components profile, until a
+ * list is released through the module: a list is not to be changed by hand
+ * between two comparisons that use it. */
 gboolean IOP_profile_equal (CORBA_Object obj1, CORBA_Object obj2,
                             gconstpointer profile1, gconstpointer profile2);
 void     IOP_profile_hash  (gconstpointer profile, guint32 *hash);

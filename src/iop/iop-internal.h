@@ -162,6 +162,9 @@ char          *IOP_ObjectKey_dump      (const IOP_ObjectKey *key);
 
 /* Profile services, services/compare.cc */
 IOP_TAG_MULTIPLE_COMPONENTS_rec *IOP_get_mci (GSList *profiles);
+/* Called whenever a profile list is released: the comparison's remembered
+ * look-ups of IOP_get_mci no longer hold. */
+void IOP_profile_lists_released (void);
 
 /* A server's service text read as a port: as strtol reads it in base 10,
  * truncated to 16 bits. local/ports.cc */

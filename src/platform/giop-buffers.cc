@@ -129,7 +129,9 @@ GBytes *giop_send_buffer_to_bytes(const SendBuffer *buf) {
 }
 
 gpointer giop_send_buffer_append_aligned_slow(SendBuffer *buf, gconstpointer data, gsize n) {
-  g_return_val_if_fail(n > 0 && n <= 8, nullptr);
+  if (G_UNLIKELY(n != 4))
+    g_log(nullptr, G_LOG_LEVEL_ERROR, "file %s: line %d (%s): assertion failed: (%s)", "giop-buffers", __LINE__,
+          "giop_send_buffer_append_aligned", "n == 4");
   pad(buf, n);
   guint8 *p = reserve(buf, n);
   if (data)

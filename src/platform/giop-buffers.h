@@ -72,12 +72,15 @@ giop_send_buffer_is_cdr_size (gsize n)
   return n == 1 || n == 2 || n == 4 || n == 8;
 }
 
-/* Pads to a multiple of n, then appends n octets (reserves them, zeroed,
- * when data is NULL); returns their address. n is at most 8. */
+/* Pads to a multiple of 4, then appends the 4 octets of a ulong (reserves
+ * them, zeroed, when data is NULL); returns their address. The ORB's GIOP
+ * layer takes only n == 4 here, so any other n is a fatal assertion: a
+ * caller that works against this stand-in works against the real layer.
+ * Other values go through giop_send_buffer_align and _append. */
 static inline gpointer
 giop_send_buffer_append_aligned (SendBuffer *buf, gconstpointer data, gsize n)
 {
-  if (G_LIKELY (giop_send_buffer_is_cdr_size (n))) {
+  if (G_LIKELY (n == 4)) {
     gsize k = giop_send_buffer_padding (buf, n);
     if (G_LIKELY ((gsize) (buf->end - buf->pos) >= k + n)) {
       guint8 *p = buf->pos;

@@ -16,6 +16,7 @@ void IOP_generate_profiles(CORBA_Object obj) {
 namespace {
 
 void free_profiles(GSList *list) {
+  IOP_profile_lists_released();
   for (GSList *l = list; l; l = l->next) IOP_profile_free(static_cast<IOP_Profile_rec *>(l->data));
   g_slist_free(list);
 }

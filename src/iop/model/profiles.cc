@@ -9,6 +9,7 @@ void IOP_TAG_MULTIPLE_COMPONENTS_free(IOP_TAG_MULTIPLE_COMPONENTS_rec *profile) 
 void IOP_TAG_INTERNET_IOP_free(IOP_TAG_INTERNET_IOP_rec *profile) {
   IOP_components_free(&profile->components);
   g_free(profile->host);
+  g_free(profile->trailing_octets._buffer);
   if (profile->object_key) Brenk_free_T(profile->object_key);
   profile->object_key = nullptr;
 }

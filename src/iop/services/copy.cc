@@ -21,6 +21,7 @@ void IOP_TAG_INTERNET_IOP_copy(IOP_TAG_INTERNET_IOP_rec *dst, const IOP_TAG_INTE
   dst->port = src->port;
   dst->object_key = IOP_ObjectKey_copy(src->object_key);
   dst->components = IOP_components_copy(src->components);
+  if (src->trailing_octets._length) copy_octets(&dst->trailing_octets, &src->trailing_octets);
 }
 
 void IOP_TAG_GENERIC_IOP_copy(IOP_TAG_GENERIC_IOP_rec *dst, const IOP_TAG_GENERIC_IOP_rec *src) {
@@ -55,6 +56,7 @@ void IOP_TAG_SSL_SEC_TRANS_copy(IOP_TAG_SSL_SEC_TRANS_rec *dst, const IOP_TAG_SS
   dst->port = src->port;
   dst->target_supports = src->target_supports;
   dst->target_requires = src->target_requires;
+  dst->standard_layout = src->standard_layout;
 }
 
 void IOP_TAG_GENERIC_SSL_SEC_TRANS_copy(IOP_TAG_GENERIC_SSL_SEC_TRANS_rec *dst, const IOP_TAG_GENERIC_SSL_SEC_TRANS_rec *src) {

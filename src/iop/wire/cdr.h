@@ -71,14 +71,19 @@ inline guint16 take_ushort_unaligned(RecvBuffer *b) {
   return little_endian(b) == kHostLittle ? v : GUINT16_SWAP_LE_BE(v);
 }
 
-// A CDR string: ulong length, then that many octets. A received string must
-// hold at least its NUL and end in it, so that nothing unterminated reaches
-// a caller. Returns a heap copy, or nullptr.
+// Whether the len octets at s are a CDR string's: at least the NUL, which
+// ends them and stands nowhere before. A string with a NUL inside would be
+// written back cut short and compared by its first part only.
+inline bool is_cdr_string(const guint8 *s, guint32 len) {
+  return len != 0 && s[len - 1] == '\0' && !memchr(s, '\0', len - 1);
+}
+
+// A CDR string: ulong length, then that many octets, refused unless they are
+// a CDR string, so that nothing unterminated or cut short reaches a caller.
+// Returns a heap copy, or nullptr.
 inline char *get_string(RecvBuffer *b) {
   guint32 len;
-  if (!get_ulong(b, &len) || len == 0 || !run_fits(b, len) ||
-      b->read_pos[len - 1] != '\0')
-    return nullptr;
+  if (!get_ulong(b, &len) || !run_fits(b, len) || !is_cdr_string(b->read_pos, len)) return nullptr;
   char *s = static_cast<char *>(g_memdup2(b->read_pos, len));
   b->read_pos += len;
   return s;
@@ -102,8 +107,18 @@ inline void put_ulong(SendBuffer *buf, guint32 v) {
   giop_send_buffer_append_aligned(buf, &v, 4);
 }
 
+// The GIOP layer's append_aligned is for ulongs only: a ushort is its
+// alignment, then its two octets.
 inline void put_ushort(SendBuffer *buf, guint16 v) {
-  giop_send_buffer_append_aligned(buf, &v, 2);
+  giop_send_buffer_align(buf, 2);
+  giop_send_buffer_append(buf, &v, 2);
+}
+
+// A component's tag: aligned, then appended, the way the GIOP layer
+// documents for it.
+inline void put_component_tag(SendBuffer *buf, guint32 tag) {
+  giop_send_buffer_align(buf, 4);
+  giop_send_buffer_append(buf, &tag, 4);
 }
 
 inline void put_string(SendBuffer *buf, const char *s) {

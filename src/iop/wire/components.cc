@@ -8,7 +8,7 @@ void IOP_components_marshal(CORBA_Object obj, SendBuffer *buf, GSList *component
   cdr::put_ulong(buf, g_slist_length(components));
   for (GSList *l = components; l; l = l->next) {
     auto *c = static_cast<const IOP_Component_rec *>(l->data);
-    cdr::put_ulong(buf, c->tag);
+    cdr::put_component_tag(buf, c->tag);
     if (c->tag == IOP_TAG_COMPLETE_OBJECT_KEY) {
       // The key's own octet sequence is the component's data.
       IOP_TAG_COMPLETE_OBJECT_KEY_marshal(obj, buf, reinterpret_cast<const IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(c));

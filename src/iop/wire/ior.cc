@@ -15,8 +15,8 @@ gboolean Brenk_demarshal_IOR(CORBA_ORB orb, RecvBuffer *buf, char **type_id, GSL
   if (!cdr::get_ulong(buf, &count)) return TRUE;
 
   if ((id_len == 0 || id[0] == '\0') && count == 0) return FALSE;  // the nil reference
-  // Anything else needs a terminated type id for the caller to read.
-  if (id_len == 0 || id[id_len - 1] != '\0') return TRUE;
+  // Anything else needs a type id the caller reads whole as a C string.
+  if (!cdr::is_cdr_string(reinterpret_cast<const guint8 *>(id), id_len)) return TRUE;
 
   // Each profile needs octets behind it, so a hostile count ends at the
   // first profile that does not fit: the loop is bounded by the input.

@@ -11,9 +11,34 @@ void IOP_TAG_INTERNET_IOP_marshal(CORBA_Object obj, SendBuffer *buf, const IOP_T
   cdr::put_string(buf, profile->host);
   cdr::put_ushort(buf, profile->port);
   IOP_ObjectKey_marshal(obj, buf, obj->object_key);
-  // Written for 1.0 too, where readers skip it with the encapsulation.
+  // Octets that came behind a 1.0 profile's key and were no component list
+  // go back as they came, where the list would stand.
+  if (profile->trailing_octets._length) {
+    giop_send_buffer_append(buf, profile->trailing_octets._buffer, profile->trailing_octets._length);
+    return;
+  }
+  // Written for 1.0 too: the ORB's own 1.0 profile (an IPv4 server with SSL
+  // only) has its SSL port in a component.
   IOP_components_marshal(obj, buf, profile->components);
 }
+
+namespace {
+
+// A standard 1.0 profile ends with its key. Octets behind it are read as a
+// component list when they read as one (the module's own 1.0 profiles carry
+// one); otherwise they are kept as they came, so that the reference stays
+// readable and is passed on unchanged.
+void read_after_1_0_key(RecvBuffer *view, IOP_TAG_INTERNET_IOP_rec *rec) {
+  if (cdr::left(view) == 0) return;
+  RecvBuffer probe = *view;
+  if (!IOP_components_demarshal(&probe, &rec->components)) return;
+  CORBA_sequence_CORBA_octet &tail = rec->trailing_octets;
+  tail._maximum = tail._length = guint32(cdr::left(view));
+  tail._buffer = static_cast<guint8 *>(g_memdup2(view->read_pos, tail._length));
+  tail._release = FALSE;
+}
+
+}  // namespace
 
 IOP_Profile_rec *IOP_TAG_INTERNET_IOP_demarshal(guint32 tag, RecvBuffer *buf) {
   RecvBuffer *view = giop_recv_buffer_use_encaps_buf(buf);
@@ -29,8 +54,10 @@ IOP_Profile_rec *IOP_TAG_INTERNET_IOP_demarshal(guint32 tag, RecvBuffer *buf) {
   if (!(rec->host = cdr::get_string(view)) || !cdr::get_ushort(view, &rec->port) ||
       !(rec->object_key = IOP_ObjectKey_demarshal(view)))
     return nullptr;
-  // A 1.0 profile has no components; a list behind its key is skipped.
-  if (version != GIOP_1_0 && IOP_components_demarshal(view, &rec->components)) return nullptr;
+  if (version == GIOP_1_0)
+    read_after_1_0_key(view, rec);
+  else if (IOP_components_demarshal(view, &rec->components))
+    return nullptr;
 
   drop.release();
   return reinterpret_cast<IOP_Profile_rec *>(rec);
