@@ -5,7 +5,7 @@
 #include "commands/commands.h"
 #include "common/report.h"
 #include "commands/load-one.h"
-#include "ref/ref-rewrite.h"
+#include "ref/rewrite.h"
 #include "view/ref-view.h"
 #include "common/text-escape.h"
 
@@ -99,9 +99,7 @@ int run(int argc, char **argv, const Options &o) {
     ior::report(ior::Grade::kError, label, "the nil reference has no address to rewrite");
     return IOR_EXIT_BAD_INPUT;
   }
-  gsize len;
-  auto *data = static_cast<const guint8 *>(g_bytes_get_data(before.octets, &len));
-  GBytes *rewritten = ior_rewrite_octets(data, len, opts, &error);
+  GBytes *rewritten = ior_rewrite_tree(before.tree, opts, &error);
   DecodedRef after;
   if (!rewritten || !ior_decode_octets(rewritten, &after, &error)) {
     // The readers accepted the input, so a rewrite that does not read back
@@ -114,6 +112,7 @@ int run(int argc, char **argv, const Options &o) {
   if (o.dry_run) {
     print_diff(label, lines_of(before), lines_of(after));
   } else {
+    gsize len;
     auto *p = static_cast<const guint8 *>(g_bytes_get_data(rewritten, &len));
     printf("IOR:%s\n", hex_string(p, len).c_str());
   }
