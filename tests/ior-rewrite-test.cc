@@ -12,6 +12,7 @@
 #include "ref/decoded.h"
 #include "ref/rewrite.h"
 #include "view/explain-text.h"
+#include "view/view-diff.h"
 #include "wire/walk.h"
 
 using iop_fuzz::Bytes;
@@ -270,6 +271,60 @@ TEST(Rewrite, RefusesATreeThatDoesNotRead) {
     EXPECT_TRUE(g_error_matches(error, IOR_REF_ERROR, c.code)) << c.name;
     g_clear_error(&error);
   }
+}
+
+ViewNode tagged(const char *key, gint64 tag, const char *name) {
+  ViewNode n;
+  n.key = key;
+  n.add_int("tag", tag);
+  n.add_string("tag_name", name);
+  return n;
+}
+
+// A decode view of a profile: its host and port, many lines that stay,
+// and components: an alternate, then an SSL component.
+ViewNode profile_view(const char *host, bool alternate, int ssl_port) {
+  ViewNode root;
+  root.add_string("type_id", "IDL:A:1.0", true);
+  ViewNode &profiles = root.add_array("profiles");
+  ViewNode &p = profiles.add(tagged("", 0, "TAG_INTERNET_IOP"));
+  p.add_string("host", host, true);
+  p.add_int("port", 2809);
+  ViewNode &key = p.add_object("object_key");
+  for (const char *k : {"a", "b", "c", "d", "e"}) key.add_string(k, "same");
+  ViewNode &components = p.add_array("components");
+  if (alternate) components.add(tagged("", 3, "TAG_ALTERNATE_IIOP_ADDRESS")).add_string("host", host, true);
+  components.add(tagged("", 20, "TAG_SSL_SEC_TRANS")).add_int("port", ssl_port);
+  root.add_array("empty");
+  return root;
+}
+
+TEST(ViewDiff, ShowsChangedLinesWithTwoLinesOfContext) {
+  GString *out = g_string_new(nullptr);
+  view_diff_render(out, "in", profile_view("a", true, 1), "out", profile_view("b", false, 2));
+  EXPECT_STREQ(out->str,
+               "--- in\n"
+               "+++ out\n"
+               "  type_id: \"IDL:A:1.0\"\n"
+               "  profile 0: tag 0 TAG_INTERNET_IOP\n"
+               "-   host: \"a\"\n"
+               "+   host: \"b\"\n"
+               "    port: 2809\n"
+               "    object_key:\n"
+               "...\n"
+               "      d: same\n"
+               "      e: same\n"
+               "-   component 0: tag 3 TAG_ALTERNATE_IIOP_ADDRESS\n"
+               "-     host: \"a\"\n"
+               "-   component 1: tag 20 TAG_SSL_SEC_TRANS\n"
+               "-     port: 1\n"
+               "+   component 0: tag 20 TAG_SSL_SEC_TRANS\n"
+               "+     port: 2\n"
+               "  empty: none\n");
+  g_string_truncate(out, 0);
+  view_diff_render(out, "in", profile_view("a", true, 1), "out", profile_view("a", true, 1));
+  EXPECT_STREQ(out->str, "--- in\n+++ out\n");
+  g_string_free(out, TRUE);
 }
 
 TEST(Rewrite, ParsesHostsAndPorts) {
