@@ -1,5 +1,6 @@
 // `ior rewrite` on octets: every address moved, everything else kept octet
 // for octet, in the byte order the reference came in.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/cdr-writer.h"
+#include "../fuzz/ior-check.h"
+#include "../fuzz/rewrite-check.h"
 #include "common/errors.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
@@ -326,6 +329,40 @@ TEST(ViewDiff, ShowsChangedLinesWithTwoLinesOfContext) {
   EXPECT_STREQ(out->str, "--- in\n+++ out\n");
   g_string_free(out, TRUE);
 }
+
+// Every input of fuzz/corpus/rewrite/ through the rewrite harness's checks.
+class RewriteCorpus : public testing::TestWithParam<std::string> {
+ protected:
+  static void SetUpTestSuite() { iop_fuzz::install_log_handler(); }
+};
+
+std::vector<std::string> rewrite_corpus() {
+  std::vector<std::string> names;
+  std::string dir = std::string(IOP_SOURCE_DIR) + "/fuzz/corpus/rewrite";
+  GDir *d = g_dir_open(dir.c_str(), 0, nullptr);
+  EXPECT_NE(d, nullptr) << dir;
+  if (!d) return names;
+  while (const char *name = g_dir_read_name(d)) names.emplace_back(name);
+  g_dir_close(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(RewriteCorpus, PassesTheHarnessChecks) {
+  std::string path = std::string(IOP_SOURCE_DIR) + "/fuzz/corpus/rewrite/" + GetParam();
+  gchar *data = nullptr;
+  gsize size = 0;
+  ASSERT_TRUE(g_file_get_contents(path.c_str(), &data, &size, nullptr)) << path;
+  EXPECT_EQ(iop_fuzz::check_rewrite_input(reinterpret_cast<const guint8 *>(data), size), "");
+  g_free(data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, RewriteCorpus, testing::ValuesIn(rewrite_corpus()), [](const auto &i) {
+  std::string s = i.param;
+  for (char &c : s)
+    if (!g_ascii_isalnum(c)) c = '_';
+  return s;
+});
 
 TEST(Rewrite, ParsesHostsAndPorts) {
   const struct {
