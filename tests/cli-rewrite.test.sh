@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ior rewrite: an omniORB reference with alternate addresses and SSL moved
 # to a new host, as catior reads it; the same octets back for the same host
-# and port; --dry-run's diff; the usage errors.
+# and port; --dry-run's diff, and its size on a reference of many
+# profiles; the usage errors.
 set -uo pipefail
 : "${IOR:?}" "${IOP_SOURCE_DIR:?}"
 ex=$IOP_SOURCE_DIR/examples
@@ -37,6 +38,15 @@ p.ul(3).seq(enc(lambda w: w.st("orb.example").us(2810)))
 p.ul(3).seq(enc(lambda w: w.st("192.0.2.9").us(2811)))
 p.ul(20).seq(enc(lambda w: w.us(6).us(6).us(2812)))
 r = W(); r.st("IDL:Echo:1.0").ul(1).ul(0).seq(bytes(p.b))
+# With a count N: N lighter profiles, each with one alternate and the SSL
+# component, for the size test.
+if len(sys.argv) > 1:
+    n = int(sys.argv[1])
+    p = W(); p.b += b"\x01\x02"; p.st("orb.example").us(2809).seq(b"echo").ul(2)
+    p.ul(3).seq(enc(lambda w: w.st("orb.example").us(2810)))
+    p.ul(20).seq(enc(lambda w: w.us(6).us(6).us(2812)))
+    r = W(); r.st("IDL:Echo:1.0").ul(n)
+    for i in range(n): r.ul(0).seq(bytes(p.b))
 print("IOR:" + bytes(r.b).hex())
 PY
 ref=$(python3 "$tmp/make.py")
@@ -75,6 +85,44 @@ has "$out" '-   host: "orb.example"' dry-run
 has "$out" '+   host: "192.0.2.1"' dry-run
 hasnt "$out" 'IOR:' dry-run
 grep -q '^[-+] .*hex: 6563686f' <<<"$out" && bad "dry run: the key changed" || ok
+
+# --- --dry-run with --port: the alternates that go are removed lines, the
+# SSL component behind them is renumbered and its fields stay as context
+out=$("$IOR" rewrite "$ref" --host 192.0.2.1 --port 4000 --dry-run 2>/dev/null)
+expected='-   component 2: tag 3 TAG_ALTERNATE_IIOP_ADDRESS
+-     host: "orb.example"
+-     port: 2810
+-     address: orb.example:2810
+-     hex: 010000000c0000006f72622e6578616d706c6500fa0a
+-   component 3: tag 3 TAG_ALTERNATE_IIOP_ADDRESS
+-     host: "192.0.2.9"
+-     port: 2811
+-     address: 192.0.2.9:2811
+-     hex: 010000000a0000003139322e302e322e3900fb0a
+-   component 4: tag 20 TAG_SSL_SEC_TRANS
++   component 2: tag 20 TAG_SSL_SEC_TRANS
+      target_supports: 6
+      target_requires: 6'
+[ "$(tail -n 14 <<<"$out")" = "$expected" ] && ok || bad "dry run with --port: the components' diff is: $(tail -n 14 <<<"$out")"
+
+# --- --dry-run of 3,000 profiles runs in memory in proportion to the
+# reference: a line diff held a table of one decode's lines by the other's
+# (9 GB here). The sanitizers reserve far more address space than any
+# limit on it would allow, so there their own limit on resident memory
+# holds instead.
+python3 "$tmp/make.py" 3000 >"$tmp/many.ior"
+if grep -qa __asan_init "$IOR"; then
+  out=$(ASAN_OPTIONS="${ASAN_OPTIONS:-}:hard_rss_limit_mb=1024" timeout 300 \
+        "$IOR" rewrite "$tmp/many.ior" --host 192.0.2.1 --port 4000 --dry-run 2>&1)
+else
+  out=$(ulimit -v 400000; timeout 120 "$IOR" rewrite "$tmp/many.ior" --host 192.0.2.1 --port 4000 --dry-run 2>&1)
+fi
+rc=$?
+[ $rc = 0 ] && ok || bad "dry run of 3000 profiles: exit $rc: $(tail -n 3 <<<"$out")"
+n=$(grep -c '^-   component 0: tag 3 TAG_ALTERNATE_IIOP_ADDRESS$' <<<"$out")
+[ "$n" = 3000 ] && ok || bad "dry run of 3000 profiles: $n alternates shown as removed"
+n=$(grep -c '^+   component 0: tag 20 TAG_SSL_SEC_TRANS$' <<<"$out")
+[ "$n" = 3000 ] && ok || bad "dry run of 3000 profiles: $n SSL components renumbered"
 
 # --- usage: exit 2
 for args in "--host ''" "--host 'a b'" "--host h --port 0" "--host h --port 65536" "--host h --ssl-port x" "--port 1"; do

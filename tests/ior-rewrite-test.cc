@@ -1,5 +1,6 @@
 // `ior rewrite` on octets: every address moved, everything else kept octet
 // for octet, in the byte order the reference came in.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "../fuzz/cdr-writer.h"
+#include "../fuzz/ior-check.h"
+#include "../fuzz/rewrite-check.h"
+#include "common/errors.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
-#include "ref/ref-rewrite.h"
+#include "ref/rewrite.h"
 #include "view/explain-text.h"
+#include "view/view-diff.h"
 #include "wire/walk.h"
 
 using iop_fuzz::Bytes;
@@ -164,6 +169,200 @@ TEST(Rewrite, KeepsAnAlternateThatRepeatedItsProfileBefore) {
   EXPECT_EQ(values(rewrite(ior.bytes(), "g", 1), ".components.length")["profiles[0].components.length"],
             "components: 1");
 }
+
+// The octets of the node at a path: its tag, length and contents for a
+// component.
+Bytes node_octets(const Bytes &octets, const std::string &path) {
+  ior::wire::Tree t = ior::wire::walk(octets.data(), octets.size());
+  for (guint32 i = 0; i < t.nodes.size(); i++)
+    if (t.path(i) == path && t[i].role == ior::wire::Role::kValue)
+      return Bytes(octets.begin() + t[i].offset, octets.begin() + t[i].offset + t[i].length);
+  ADD_FAILURE() << "no " << path;
+  return {};
+}
+
+// A profile with one alternate of these octets (component_data) and an SSL
+// component behind it.
+Bytes with_alternate(const Bytes &alternate) {
+  Cdr ssl(true, true);
+  ssl.ushort(6).ushort(6).ushort(2811);
+  Cdr p(true, true);
+  p.octet(1).octet(2).string("orb.example").ushort(2809).sequence({'k'}).ulong(2);
+  p.ulong(3).sequence(alternate).ulong(20).encaps(ssl);
+  Cdr ior(true, true);
+  ior.string("IDL:A:1.0").ulong(1).ulong(0).encaps(p);
+  return ior.bytes();
+}
+
+// An alternate that does not decode is one the readers keep as octets and
+// check and decode accept: it stays as received, and the rest is rewritten.
+// A rewrite that read the octets by hand refused the empty one ("the
+// reference does not read").
+TEST(Rewrite, KeepsAnAlternateThatDoesNotDecodeAsReceived) {
+  Cdr decodes(true, true);
+  decodes.string("10.1.2.3").ushort(2812);
+  Cdr no_port(true, true);
+  no_port.string("10.1.2.3");
+  const struct {
+    const char *name;
+    Bytes alternate;
+    bool kept;
+  } cases[] = {
+      {"empty encapsulation", {}, true},
+      {"byte-order octet only", {1}, true},
+      {"string past its end", {1, 0, 0, 0, 9, 0, 0, 0, 'a'}, true},
+      {"no port", no_port.bytes(), true},
+      {"decodes", decodes.bytes(), false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes in = with_alternate(c.alternate);
+    Bytes out = rewrite(in, "192.0.2.7", -1, 3001);
+    ASSERT_FALSE(out.empty());
+    const char *alternate = "profiles[0].components[0]";
+    EXPECT_EQ(node_octets(out, alternate) == node_octets(in, alternate), c.kept);
+    EXPECT_EQ(values(out, ".port")["profiles[0].components[1].component_data.port"], "port 3001");
+    EXPECT_EQ(values(out, ".host")["profiles[0].host"], "\"192.0.2.7\"");
+    EXPECT_EQ(rewrite(in, ""), in);
+  }
+}
+
+// Padding is the input's where the output needs as many octets at that
+// point, and zeros where it needs another number. Here the input's padding
+// octets are 0xee, in a generic profile whose host grows by two octets: the
+// service's length then needs three octets of padding where the input had
+// one; the host's length and the count still need as many as before.
+TEST(Rewrite, KeepsThePaddingWhereItFallsTheSame) {
+  auto body = [](const std::string &host) {
+    Cdr b(true, true);
+    b.octet(1).octet(2).string("IPv4").string(host).string("2809").ulong(0);
+    return b.bytes();
+  };
+  auto reference = [](const Bytes &body) {
+    Cdr ior(true, true);
+    ior.string("IDL:A:1.0").ulong(1).ulong(IOP_TAG_GENERIC_IOP).sequence(body);
+    return ior.bytes();
+  };
+  auto fill = [](Bytes b, std::initializer_list<std::pair<gsize, gsize>> runs) {
+    for (auto [from, to] : runs)
+      for (gsize k = from; k < to; k++) b[k] = 0xee;
+    return b;
+  };
+  // "ab": padding at 13..16 (host length), 23 (service length), 33..36 (count).
+  Bytes in = reference(fill(body("ab"), {{13, 16}, {23, 24}, {33, 36}}));
+  // "abcd": padding at 13..16, 25..28 (three where there was one), 37..40.
+  Bytes expected = reference(fill(body("abcd"), {{13, 16}, {37, 40}}));
+  EXPECT_EQ(rewrite(in, "abcd"), expected);
+  EXPECT_EQ(rewrite(in, "ab"), in);
+}
+
+TEST(Rewrite, RefusesATreeThatDoesNotRead) {
+  Bytes in = rich_reference(true);
+  const struct {
+    const char *name;
+    gsize size;
+    ior::wire::Detail detail;
+    int code;
+  } cases[] = {
+      {"cut short", in.size() - 3, ior::wire::Detail::kFull, IOR_REF_ERROR_MALFORMED},
+      {"summary", in.size(), ior::wire::Detail::kSummary, IOR_REF_ERROR_UNSUPPORTED},
+  };
+  for (const auto &c : cases) {
+    ior::wire::Tree t = ior::wire::walk(in.data(), c.size, c.detail);
+    GError *error = nullptr;
+    EXPECT_EQ(ior_rewrite_tree(t, RewriteOptions{}, &error), nullptr) << c.name;
+    EXPECT_TRUE(g_error_matches(error, IOR_REF_ERROR, c.code)) << c.name;
+    g_clear_error(&error);
+  }
+}
+
+ViewNode tagged(const char *key, gint64 tag, const char *name) {
+  ViewNode n;
+  n.key = key;
+  n.add_int("tag", tag);
+  n.add_string("tag_name", name);
+  return n;
+}
+
+// A decode view of a profile: its host and port, many lines that stay,
+// and components: an alternate, then an SSL component.
+ViewNode profile_view(const char *host, bool alternate, int ssl_port) {
+  ViewNode root;
+  root.add_string("type_id", "IDL:A:1.0", true);
+  ViewNode &profiles = root.add_array("profiles");
+  ViewNode &p = profiles.add(tagged("", 0, "TAG_INTERNET_IOP"));
+  p.add_string("host", host, true);
+  p.add_int("port", 2809);
+  ViewNode &key = p.add_object("object_key");
+  for (const char *k : {"a", "b", "c", "d", "e"}) key.add_string(k, "same");
+  ViewNode &components = p.add_array("components");
+  if (alternate) components.add(tagged("", 3, "TAG_ALTERNATE_IIOP_ADDRESS")).add_string("host", host, true);
+  components.add(tagged("", 20, "TAG_SSL_SEC_TRANS")).add_int("port", ssl_port);
+  root.add_array("empty");
+  return root;
+}
+
+TEST(ViewDiff, ShowsChangedLinesWithTwoLinesOfContext) {
+  GString *out = g_string_new(nullptr);
+  view_diff_render(out, "in", profile_view("a", true, 1), "out", profile_view("b", false, 2));
+  EXPECT_STREQ(out->str,
+               "--- in\n"
+               "+++ out\n"
+               "  type_id: \"IDL:A:1.0\"\n"
+               "  profile 0: tag 0 TAG_INTERNET_IOP\n"
+               "-   host: \"a\"\n"
+               "+   host: \"b\"\n"
+               "    port: 2809\n"
+               "    object_key:\n"
+               "...\n"
+               "      d: same\n"
+               "      e: same\n"
+               "-   component 0: tag 3 TAG_ALTERNATE_IIOP_ADDRESS\n"
+               "-     host: \"a\"\n"
+               "-   component 1: tag 20 TAG_SSL_SEC_TRANS\n"
+               "-     port: 1\n"
+               "+   component 0: tag 20 TAG_SSL_SEC_TRANS\n"
+               "+     port: 2\n"
+               "  empty: none\n");
+  g_string_truncate(out, 0);
+  view_diff_render(out, "in", profile_view("a", true, 1), "out", profile_view("a", true, 1));
+  EXPECT_STREQ(out->str, "--- in\n+++ out\n");
+  g_string_free(out, TRUE);
+}
+
+// Every input of fuzz/corpus/rewrite/ through the rewrite harness's checks.
+class RewriteCorpus : public testing::TestWithParam<std::string> {
+ protected:
+  static void SetUpTestSuite() { iop_fuzz::install_log_handler(); }
+};
+
+std::vector<std::string> rewrite_corpus() {
+  std::vector<std::string> names;
+  std::string dir = std::string(IOP_SOURCE_DIR) + "/fuzz/corpus/rewrite";
+  GDir *d = g_dir_open(dir.c_str(), 0, nullptr);
+  EXPECT_NE(d, nullptr) << dir;
+  if (!d) return names;
+  while (const char *name = g_dir_read_name(d)) names.emplace_back(name);
+  g_dir_close(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(RewriteCorpus, PassesTheHarnessChecks) {
+  std::string path = std::string(IOP_SOURCE_DIR) + "/fuzz/corpus/rewrite/" + GetParam();
+  gchar *data = nullptr;
+  gsize size = 0;
+  ASSERT_TRUE(g_file_get_contents(path.c_str(), &data, &size, nullptr)) << path;
+  EXPECT_EQ(iop_fuzz::check_rewrite_input(reinterpret_cast<const guint8 *>(data), size), "");
+  g_free(data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, RewriteCorpus, testing::ValuesIn(rewrite_corpus()), [](const auto &i) {
+  std::string s = i.param;
+  for (char &c : s)
+    if (!g_ascii_isalnum(c)) c = '_';
+  return s;
+});
 
 TEST(Rewrite, ParsesHostsAndPorts) {
   const struct {

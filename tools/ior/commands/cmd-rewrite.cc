@@ -1,69 +1,15 @@
 // ior rewrite: a reference with every address moved to a new host.
 #include <cstdio>
-#include <vector>
 
 #include "commands/commands.h"
-#include "common/report.h"
 #include "commands/load-one.h"
-#include "ref/ref-rewrite.h"
-#include "view/ref-view.h"
+#include "common/report.h"
 #include "common/text-escape.h"
+#include "ref/rewrite.h"
+#include "view/ref-view.h"
+#include "view/view-diff.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const DecodedRef &ref) {
-  GString *s = g_string_new(nullptr);
-  view_render_text(s, ref_view(ref));
-  std::vector<std::string> lines;
-  gchar **parts = g_strsplit(s->str, "\n", -1);
-  for (gchar **p = parts; *p; p++)
-    if (**p) lines.emplace_back(*p);
-  g_strfreev(parts);
-  g_string_free(s, TRUE);
-  return lines;
-}
-
-// A line diff of two decode views (longest common subsequence), each
-// change with two lines of context.
-void print_diff(const std::string &label, const std::vector<std::string> &a, const std::vector<std::string> &b) {
-  gsize n = a.size(), m = b.size();
-  std::vector<std::vector<guint>> lcs(n + 1, std::vector<guint>(m + 1, 0));
-  for (gsize i = n; i-- > 0;)
-    for (gsize j = m; j-- > 0;)
-      lcs[i][j] = a[i] == b[j] ? lcs[i + 1][j + 1] + 1 : MAX(lcs[i + 1][j], lcs[i][j + 1]);
-  struct Line {
-    char op;
-    const std::string *text;
-  };
-  std::vector<Line> script;
-  gsize i = 0, j = 0;
-  while (i < n || j < m) {
-    if (i < n && j < m && a[i] == b[j]) {
-      script.push_back({' ', &a[i]});
-      i++, j++;
-    } else if (i < n && (j == m || lcs[i + 1][j] >= lcs[i][j + 1])) {
-      script.push_back({'-', &a[i++]});
-    } else {
-      script.push_back({'+', &b[j++]});
-    }
-  }
-  printf("--- %s\n+++ %s rewritten\n", label.c_str(), label.c_str());
-  constexpr gsize kContext = 2;
-  std::vector<bool> show(script.size(), false);
-  for (gsize k = 0; k < script.size(); k++)
-    if (script[k].op != ' ')
-      for (gsize c = k >= kContext ? k - kContext : 0; c < MIN(script.size(), k + kContext + 1); c++) show[c] = true;
-  bool gap = false;
-  for (gsize k = 0; k < script.size(); k++) {
-    if (!show[k]) {
-      gap = true;
-      continue;
-    }
-    if (gap) printf("...\n");
-    gap = false;
-    printf("%c %s\n", script[k].op, script[k].text->c_str());
-  }
-}
 
 struct Options {
   char *host = nullptr, *port = nullptr, *ssl_port = nullptr;
@@ -99,9 +45,7 @@ int run(int argc, char **argv, const Options &o) {
     ior::report(ior::Grade::kError, label, "the nil reference has no address to rewrite");
     return IOR_EXIT_BAD_INPUT;
   }
-  gsize len;
-  auto *data = static_cast<const guint8 *>(g_bytes_get_data(before.octets, &len));
-  GBytes *rewritten = ior_rewrite_octets(data, len, opts, &error);
+  GBytes *rewritten = ior_rewrite_tree(before.tree, opts, &error);
   DecodedRef after;
   if (!rewritten || !ior_decode_octets(rewritten, &after, &error)) {
     // The readers accepted the input, so a rewrite that does not read back
@@ -112,8 +56,12 @@ int run(int argc, char **argv, const Options &o) {
     return IOR_EXIT_BAD_INPUT;
   }
   if (o.dry_run) {
-    print_diff(label, lines_of(before), lines_of(after));
+    GString *diff = g_string_new(nullptr);
+    view_diff_render(diff, label, ref_view(before), label + " rewritten", ref_view(after));
+    fputs(diff->str, stdout);
+    g_string_free(diff, TRUE);
   } else {
+    gsize len;
     auto *p = static_cast<const guint8 *>(g_bytes_get_data(rewritten, &len));
     printf("IOR:%s\n", hex_string(p, len).c_str());
   }

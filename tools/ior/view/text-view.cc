@@ -30,53 +30,65 @@ const ViewNode *member(const ViewNode &obj, const char *key) {
   return nullptr;
 }
 
-void render(GString *out, const ViewNode &n, int depth);
-
-// An element of an array: tagged items ("profile 0: tag 0 TAG_INTERNET_IOP")
-// get a heading of their own, other objects an index.
-void render_element(GString *out, const std::string &array_key, gsize i, const ViewNode &e, int depth) {
-  indent(out, depth);
-  std::string label = array_key;
-  if (label.size() > 1 && label.back() == 's') label.pop_back();
-  if (is_scalar(e)) {
-    g_string_append_printf(out, "%s %" G_GSIZE_FORMAT ": ", label.c_str(), i);
-    scalar(out, e);
-    g_string_append_c(out, '\n');
-    return;
-  }
-  const ViewNode *tag = e.kind == ViewNode::kObject ? member(e, "tag") : nullptr;
-  const ViewNode *tag_name = e.kind == ViewNode::kObject ? member(e, "tag_name") : nullptr;
-  if (tag && tag_name)
-    g_string_append_printf(out, "%s %" G_GSIZE_FORMAT ": tag %" G_GINT64_FORMAT " %s\n", label.c_str(), i, tag->num,
-                           tag_name->str.c_str());
-  else
-    g_string_append_printf(out, "%s %" G_GSIZE_FORMAT ":\n", label.c_str(), i);
-  for (const ViewNode &m : e.items) {
-    if (tag && tag_name && (&m == tag || &m == tag_name)) continue;
-    render(out, m, depth + 1);
-  }
-}
-
-void render(GString *out, const ViewNode &n, int depth) {
-  if (is_scalar(n)) {
-    indent(out, depth);
-    g_string_append_printf(out, "%s: ", n.key.c_str());
-    scalar(out, n);
-    g_string_append_c(out, '\n');
-  } else if (n.kind == ViewNode::kObject) {
-    indent(out, depth);
-    g_string_append_printf(out, "%s:\n", n.key.c_str());
-    for (const ViewNode &m : n.items) render(out, m, depth + 1);
-  } else {
-    if (n.items.empty()) {
-      indent(out, depth);
-      g_string_append_printf(out, "%s: none\n", n.key.c_str());
-    }
-    for (gsize i = 0; i < n.items.size(); i++) render_element(out, n.key, i, n.items[i], depth);
-  }
+// A tagged element ("profile 0: tag 0 TAG_INTERNET_IOP") shows its tag and
+// tag name in its heading, not below it.
+bool tagged(const ViewNode &e, const ViewNode **tag, const ViewNode **name) {
+  if (e.kind != ViewNode::kObject) return false;
+  *tag = member(e, "tag");
+  *name = member(e, "tag_name");
+  return *tag && *name;
 }
 
 }  // namespace
+
+void view_text_head(GString *out, const ViewNode &n, const std::string *array_key, gsize i, int depth) {
+  if (!array_key) {
+    if (n.kind == ViewNode::kArray && !n.items.empty()) return;  // its elements stand in its place
+    indent(out, depth);
+    g_string_append(out, n.key.c_str());
+    if (is_scalar(n)) {
+      g_string_append(out, ": ");
+      scalar(out, n);
+    } else {
+      g_string_append(out, n.kind == ViewNode::kObject ? ":" : ": none");
+    }
+    g_string_append_c(out, '\n');
+    return;
+  }
+  // An element: tagged items get a heading of their own, other objects an
+  // index.
+  indent(out, depth);
+  std::string label = *array_key;
+  if (label.size() > 1 && label.back() == 's') label.pop_back();
+  const ViewNode *tag, *tag_name;
+  if (is_scalar(n)) {
+    g_string_append_printf(out, "%s %" G_GSIZE_FORMAT ": ", label.c_str(), i);
+    scalar(out, n);
+    g_string_append_c(out, '\n');
+  } else if (tagged(n, &tag, &tag_name)) {
+    g_string_append_printf(out, "%s %" G_GSIZE_FORMAT ": tag %" G_GINT64_FORMAT " %s\n", label.c_str(), i, tag->num,
+                           tag_name->str.c_str());
+  } else {
+    g_string_append_printf(out, "%s %" G_GSIZE_FORMAT ":\n", label.c_str(), i);
+  }
+}
+
+bool view_text_items_are_elements(const ViewNode &n, bool element) { return !element && n.kind == ViewNode::kArray; }
+
+bool view_text_shows_item(const ViewNode &n, bool element, const ViewNode &item) {
+  const ViewNode *tag, *tag_name;
+  return !(element && tagged(n, &tag, &tag_name) && (&item == tag || &item == tag_name));
+}
+
+void view_text_node(GString *out, const ViewNode &n, const std::string *array_key, gsize i, int depth) {
+  view_text_head(out, n, array_key, i, depth);
+  if (view_text_items_are_elements(n, array_key != nullptr)) {
+    for (gsize k = 0; k < n.items.size(); k++) view_text_node(out, n.items[k], &n.key, k, depth);
+    return;
+  }
+  for (const ViewNode &m : n.items)
+    if (view_text_shows_item(n, array_key != nullptr, m)) view_text_node(out, m, nullptr, 0, depth + 1);
+}
 
 std::string hex32(guint32 v) {
   char buf[16];
@@ -85,5 +97,5 @@ std::string hex32(guint32 v) {
 }
 
 void view_render_text(GString *out, const ViewNode &root) {
-  for (const ViewNode &m : root.items) render(out, m, 0);
+  for (const ViewNode &m : root.items) view_text_node(out, m, nullptr, 0, 0);
 }

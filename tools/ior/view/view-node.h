@@ -65,5 +65,20 @@ std::string hex32(guint32 v);
 // indented; profiles and components headed by their index, tag and name.
 void view_render_text(GString *out, const ViewNode &root);
 
+// The text view one node at a time, for renderings that walk the tree
+// themselves (view/view-diff.h). A node is a member of an object
+// (array_key nullptr) or element i of the array named *array_key. Its head
+// is its own line: a member's "key: value", "key:" or "key: none" (an
+// array with elements has none: they stand in its place), an element's
+// "label i: value" or heading ("profile 0: tag 0 TAG_INTERNET_IOP").
+void view_text_head(GString *out, const ViewNode &n, const std::string *array_key, gsize i, int depth);
+// Below the head, its items are elements at its own depth (an array
+// member), else members one level in, without the tag and tag name that a
+// tagged element's heading shows.
+bool view_text_items_are_elements(const ViewNode &n, bool element);
+bool view_text_shows_item(const ViewNode &n, bool element, const ViewNode &item);
+// The head and everything below it.
+void view_text_node(GString *out, const ViewNode &n, const std::string *array_key, gsize i, int depth);
+
 
 #endif

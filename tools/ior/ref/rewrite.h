@@ -1,0 +1,53 @@
+/* `ior rewrite`: a reference with its addresses moved, worked on the walk's
+ * tree (wire/walk.h). The module's records keep no code set values, and its
+ * writer writes its own, so going through the records would change more
+ * than the addresses: the rewrite edits the address nodes of the tree and
+ * writes every other item again as it came, octet for octet, patching the
+ * lengths of the strings and encapsulations and the component counts that
+ * the edits change. */
+#ifndef IOR_REF_REWRITE_H
+#define IOR_REF_REWRITE_H
+
+#include <string>
+
+#include <glib.h>
+
+#include "wire/tree.h"
+
+#define IOR_REWRITE_ERROR (ior_rewrite_error_quark())
+GQuark ior_rewrite_error_quark(void);
+
+struct RewriteOptions {
+  std::string host;   // the new host: a name, or an address without brackets;
+                      // "": every host stays as it is
+  int port = -1;      // -1: every port stays as it is
+  int ssl_port = -1;  // -1: the SSL components' ports stay as they are
+};
+
+// A host as given on the command line: a DNS name (labels of letters,
+// digits and hyphens, at most 63 octets each, 253 in all), an IPv4 address
+// or an IPv6 address, with or without brackets. *out is the host as an IOR
+// carries it (no brackets). FALSE with error set otherwise.
+gboolean rewrite_parse_host(const char *text, std::string *out, GError **error);
+
+// A port 1..65535 in decimal. FALSE with error set otherwise.
+gboolean rewrite_parse_port(const char *text, int *out, GError **error);
+
+// Every IIOP profile's host (and with a port, its port unless it is 0: an
+// SSL-only profile keeps port 0), every TAG_ALTERNATE_IIOP_ADDRESS (one
+// that would then repeat its IIOP profile's new address is dropped, unless
+// it repeated the old one already), the SSL components' port and the
+// generic profiles' hosts. Everything else stays octet for octet, in the
+// byte order it came in: unknown profiles and components, components kept
+// as octets, the code sets, the keys, the order, the padding where it still
+// falls in the same place, octets behind the fields. Where nothing
+// changes (every option left as it is, or every address already the one
+// asked for) the octets come back as they were. The tree must be a full
+// walk (Detail::kFull) of a reference that reads; NULL with error set
+// (IOR_REF_ERROR) otherwise.
+GBytes *ior_rewrite_tree(const ior::wire::Tree &tree, const RewriteOptions &opts, GError **error);
+
+// The same on octets (an encapsulation, its byte-order octet first).
+GBytes *ior_rewrite_octets(const guint8 *octets, gsize len, const RewriteOptions &opts, GError **error);
+
+#endif
