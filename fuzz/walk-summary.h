@@ -55,7 +55,8 @@ inline std::string components_from_records(GSList *components) {
         break;
       case IOP_TAG_SSL_SEC_TRANS: {
         auto *x = reinterpret_cast<const IOP_TAG_SSL_SEC_TRANS_rec *>(c);
-        s += field("supports", x->target_supports) + field("requires", x->target_requires) + field("port", x->port);
+        s += field("supports", x->target_supports) + field("requires", x->target_requires) + field("port", x->port) +
+             field("standard", x->standard_layout);
         break;
       }
       case IOP_TAG_GENERIC_SSL_SEC_TRANS:
@@ -78,6 +79,8 @@ inline std::string profile_from_record(const IOP_Profile_rec *p) {
       auto *x = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p);
       s += field("version", x->iiop_version) + field("host", str(x->host)) + field("port", x->port) +
            field("key", key_text(x->object_key)) + components_from_records(x->components);
+      if (x->trailing_octets._length)
+        s += field("trailing", octets_text(x->trailing_octets._buffer, x->trailing_octets._length));
       break;
     }
     case IOP_TAG_GENERIC_IOP: {
@@ -142,7 +145,7 @@ inline std::string component(const Tree &t, guint32 c) {
     bool wide = t.child(data, Field::kSslSupportsWide) != kNoNode;
     s += field("supports", number(t, data, wide ? Field::kSslSupportsWide : Field::kSslSupports)) +
          field("requires", number(t, data, wide ? Field::kSslRequiresWide : Field::kSslRequires)) +
-         field("port", number(t, data, wide ? Field::kSslPortPacked : Field::kSslPort));
+         field("port", number(t, data, wide ? Field::kSslPortPacked : Field::kSslPort)) + field("standard", !wide);
   } else if (tag == IOP_TAG_GENERIC_SSL_SEC_TRANS) {
     s += field("service", text(t, data, Field::kGenericSslService));
   } else {
@@ -169,6 +172,9 @@ inline std::string profile(const Tree &t, guint32 p) {
       s += field("version", number(t, p, Field::kIiopVersion) & 0xff) + field("host", text(t, p, Field::kHost)) +
            field("port", number(t, p, Field::kPort)) + field("key", octets(t, t.child(p, Field::kObjectKey))) +
            components(t, p);
+      // Kept behind the key, where no field is: an unread node.
+      for (guint32 tail : ior::wire::children(t, p))
+        if (t[tail].field == Field::kIiop10Tail) s += field("trailing", octets_text(t.octets + t[tail].offset, t[tail].length));
       break;
     case IOP_TAG_GENERIC_IOP:
       s += field("version", number(t, p, Field::kIiopVersion) & 0xff) +

@@ -17,15 +17,24 @@ for giop in 1.0 1.1 1.2; do
     args=(); for s in $servers; do args+=(--server "$s"); done
     ref=$("$IOR" encode --giop $giop --type-id IDL:T:1.0 --key 00ff10 "${args[@]}") || { bad "encode $giop $servers"; continue; }
     back=$("$IOR" decode --rewrite "$ref")
-    # The reader of a 1.0 IIOP profile skips the component list behind its
-    # key, so an SSL component there does not come back.
-    if [ $giop = 1.0 ] && grep -q 'IPv4,[^ ]*,ssl' <<<"$servers"; then
-      [ "$back" != "$ref" ] && [ ${#back} -lt ${#ref} ] && ok || bad "1.0 drops the IIOP components"
-    else
-      [ "$back" = "$ref" ] && ok || bad "round trip $giop $servers"
-    fi
+    [ "$back" = "$ref" ] && ok || bad "round trip $giop $servers"
   done
 done
+# --ssl-layout: the standard 8-octet component, which check then accepts;
+# the module's own layout stays the default.
+for layout in standard module; do
+  ref=$("$IOR" encode --ssl-layout $layout --key 00 --server IPv4,h,2809 --server IPv4,h,2810,ssl) || bad "--ssl-layout $layout"
+  [ "$("$IOR" decode --rewrite "$ref")" = "$ref" ] && ok || bad "--ssl-layout $layout round trip"
+  "$IOR" check "$ref" >"$tmp/out" 2>&1
+  if [ $layout = standard ]; then
+    grep -q 'component_data: .*14-octet' "$tmp/out" && bad "standard layout still warned" || ok
+    "$IOR" explain "$ref" | grep -q 'encapsulation of 8 octets' && ok || bad "standard layout is 8 octets"
+  else
+    grep -q 'ior encode --ssl-layout standard' "$tmp/out" && ok || bad "the warning says how to avoid it"
+  fi
+done
+[ "$(status "$IOR" encode --ssl-layout wide --server IPv4,h,1)" = 2 ] && grep -qF "ior: --ssl-layout: 'wide' is neither" "$tmp/err" \
+  && ok || bad "--ssl-layout wide"
 [ "$(status "$IOR" encode --key 0 --server IPv4,h,1)" = 2 ] && grep -q 'odd number' "$tmp/err" && ok || bad "odd --key"
 [ "$(status "$IOR" encode --key 00 --key-text a --server IPv4,h,1)" = 2 ] && ok || bad "--key and --key-text"
 [ "$(status "$IOR" encode --type-id X)" = 2 ] && grep -q 'at least one --server' "$tmp/err" && ok || bad "no --server"
@@ -79,6 +88,15 @@ grep -qF '"host":"::1","port":2809,"address":"[::1]:2809","object_key":{"hex":"0
 unix=$("$IOR" encode --server UNIX,h,/s)
 [ "$(status "$IOR" corbaloc "$unix")" = 1 ] && grep -q 'no IIOP profile' "$tmp/err" && ok || bad "corbaloc of no IIOP"
 [ "$(status "$IOR" corbaloc)" = 2 ] && ok || bad "corbaloc without input"
+# An SSL-only profile has port 0: no URL reaches it, so none is printed; one
+# that another profile can stand for loses only that profile, with a note.
+sslonly=$("$IOR" encode --giop 1.0 --key-text k --server IPv4,h.example,2809,ssl)
+[ "$(status "$IOR" corbaloc "$sslonly")" = 1 ] && [ ! -s "$tmp/out" ] &&
+  grep -q "profile 0 has port 0: its only address is the SSL component's port" "$tmp/err" && ok || bad "corbaloc of SSL only"
+"$IOR" check "$sslonly" >"$tmp/out" 2>&1
+grep -q 'warning: profiles\[0\].components: an IIOP 1.0 profile carries no components' "$tmp/out" && ok \
+  || bad "check warns of 1.0 components"
+"$IOR" decode "$sslonly" | grep -q 'component 0: tag 20 TAG_SSL_SEC_TRANS' && ok || bad "decode shows 1.0 components"
 
 echo "cli-encode-compare: $pass passed, $fail failed"
 [ $fail = 0 ]

@@ -201,6 +201,15 @@ std::vector<Damage> damages() {
     Cdr id_no_nul(le, true);
     id_no_nul.ulong(3).octets({'I', 'D', 'L'}).ulong(0);
     d.push_back({"type id without NUL", id_no_nul.bytes(), "type_id", "the string does not end in NUL", 10, true});
+    // A NUL inside a string would cut it short for every reader of it.
+    Cdr id_inner_nul(le, true);
+    id_inner_nul.ulong(4).octets({'A', 0, 'B', 0}).ulong(0);
+    d.push_back({"type id with a NUL inside", id_inner_nul.bytes(), "type_id",
+                 "a NUL inside the string, before its last octet", 9, true});
+    Cdr host_inner_nul(le, true);
+    host_inner_nul.octet(1).octet(2).ulong(4).octets({'a', 0, 'b', 0}).ushort(1).sequence(key);
+    d.push_back({"host with a NUL inside", ior_of(le, "IDL:A:1.0", {{0, host_inner_nul}}), "profiles[0].host",
+                 "a NUL inside the string, before its last octet", 41});
     Cdr empty(le, true);
     empty.string("IDL:A:1.0").ulong(1).ulong(0).ulong(0);
     d.push_back({"empty profile encapsulation", empty.bytes(), "profiles[0].profile_data",
@@ -240,6 +249,29 @@ TEST(Walk, NamesTheFieldReasonAndOctetOfCraftedDamage) {
     // Every line shown lies before the failure.
     if (!c.read_on) {
       for (guint32 i : ior::view::explain_lines(t)) EXPECT_LE(ior::view::explain_span(t, i).first, c.offset) << t.path(i);
+    }
+  }
+}
+
+// Behind a 1.0 profile's key: a component list is read as the profile's
+// components; other octets are kept as they came, and the readers agree.
+TEST(Walk, ReadsWhatFollowsTheKeyOfA10Profile) {
+  for (bool le : {true, false}) {
+    Cdr with_list = iop_fuzz::iiop_body(le, 0, "h", 0, {'k'});
+    with_list.ulong(1).ulong(20).encaps(Cdr(le, true).ushort(6).ushort(6).ushort(2809));
+    Cdr with_octets = iop_fuzz::iiop_body(le, 0, "h", 1, {'k'});
+    with_octets.octets({0xde, 0xad, 0xbe});
+    for (const auto &[body, path] : {std::pair{with_list, "profiles[0].components[0].component_data.port"},
+                                     std::pair{with_octets, "profiles[0].trailing_octets"}}) {
+      SCOPED_TRACE(std::string(path) + (le ? " LE" : " BE"));
+      Bytes octets = ior_of(le, "IDL:A:1.0", {{0, body}});
+      EXPECT_EQ(iop_fuzz::walk_reader_difference(octets.data(), octets.size()), "");
+      Tree t = ior::wire::walk(octets.data(), octets.size());
+      ASSERT_TRUE(t.ok()) << t.stop_message();
+      expect_contiguous(t, path);
+      bool found = false;
+      for (guint32 i = 0; i < t.nodes.size(); i++) found = found || t.path(i) == path;
+      EXPECT_TRUE(found);
     }
   }
 }

@@ -40,8 +40,20 @@ void add_alternates(std::string *addrs, const ior::wire::Tree &t, guint32 profil
     if (data == ior::wire::kNoNode) continue;
     std::string host = t.text(t.child(data, Field::kAlternateHost));
     auto port = guint16(t[t.child(data, Field::kAlternatePort)].value);
-    if (url_safe_host(host.c_str())) addrs->append(",").append(address(v, host.c_str(), port));
+    if (!url_safe_host(host.c_str())) continue;
+    if (!addrs->empty()) addrs->append(",");
+    addrs->append(address(v, host.c_str(), port));
   }
+}
+
+// Whether the profile carries an SSL component with a port.
+bool ssl_port_of(const ior::wire::Tree &t, guint32 profile) {
+  for (guint32 c : ior::wire::children(t, t.child(profile, Field::kComponents))) {
+    if (t[c].field != Field::kComponent || t[c].value != IOP_TAG_SSL_SEC_TRANS) continue;
+    guint32 port = t.ssl_port(t.child(c, Field::kComponentData));
+    if (port != ior::wire::kNoNode && t[port].value) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -73,7 +85,7 @@ int ior_cmd_corbaloc(int argc, char **argv) {
   std::string label;
   if (!load_one(argv[1], &ref, &label)) return IOR_EXIT_BAD_INPUT;
 
-  std::string addrs, others;
+  std::string addrs, others, unreachable;
   gsize i = 0;
   for (GSList *l = ref.obj->profile_list; l; l = l->next, i++) {
     auto *p = static_cast<const IOP_Profile_rec *>(l->data);
@@ -87,15 +99,26 @@ int ior_cmd_corbaloc(int argc, char **argv) {
       ior::report(ior::Grade::kError, label, "profile " + std::to_string(i) + ": its host cannot be written in a URL");
       return IOR_EXIT_BAD_INPUT;
     }
-    if (!addrs.empty()) addrs += ",";
-    addrs += address(iiop->iiop_version, iiop->host, iiop->port);
+    // Port 0 reaches nothing: such a profile is reached through its SSL
+    // component, which a corbaloc:iiop: address cannot carry.
+    if (iiop->port == 0) {
+      unreachable = "profile " + std::to_string(i) + " has port 0: its only address is " +
+                    (ssl_port_of(ref.tree, ref.profiles[i]) ? "the SSL component's port, which an iiop: URL cannot carry"
+                                                             : "none, since port 0 reaches nothing");
+    } else {
+      if (!addrs.empty()) addrs += ",";
+      addrs += address(iiop->iiop_version, iiop->host, iiop->port);
+    }
     add_alternates(&addrs, ref.tree, ref.profiles[i], iiop->iiop_version);
   }
   if (addrs.empty()) {
     ior::report(ior::Grade::kError, label,
-                "no IIOP profile, so no corbaloc: URL (profiles: " + (others.empty() ? std::string("none") : others) + ")");
+                unreachable.empty() ? "no IIOP profile, so no corbaloc: URL (profiles: " +
+                                          (others.empty() ? std::string("none") : others) + ")"
+                                    : unreachable + ", so no corbaloc: URL");
     return IOR_EXIT_BAD_INPUT;
   }
+  if (!unreachable.empty()) ior::report(ior::Grade::kNote, label, unreachable + ": left out of the URL");
   const IOP_ObjectKey *key = ref.obj->object_key;
   char *escaped = ior_corbaloc_escape_key(key ? key->_buffer : nullptr, key ? key->_length : 0);
   printf("corbaloc:%s/%s\n", addrs.c_str(), escaped);

@@ -6,6 +6,7 @@
 
 #include "commands/commands.h"
 #include "common/report.h"
+#include "iop/iop-profiles.h"
 #include "platform/objref.h"
 #include "ref/server-config.h"
 
@@ -17,7 +18,10 @@ struct EncodeOptions {
   gchar *key_text = nullptr;
   gchar *giop = nullptr;
   gchar **servers = nullptr;
+  gchar *ssl_layout = nullptr;
+  bool standard_ssl = false;
   ~EncodeOptions() {
+    g_free(ssl_layout);
     g_free(type_id);
     g_free(key_hex);
     g_free(key_text);
@@ -53,6 +57,15 @@ gboolean check(EncodeOptions &o, GIOP_VersionIndex *version, std::vector<ServerC
     return FALSE;
   }
   if (o.key_hex && !parse_key_hex(o.key_hex, key, error)) return FALSE;
+  if (o.ssl_layout) {
+    if (strcmp(o.ssl_layout, "standard") == 0) {
+      o.standard_ssl = true;
+    } else if (strcmp(o.ssl_layout, "module") != 0) {
+      g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                  "--ssl-layout: '%s' is neither 'module' nor 'standard'", o.ssl_layout);
+      return FALSE;
+    }
+  }
   if (o.key_text) g_byte_array_append(key, reinterpret_cast<const guint8 *>(o.key_text), strlen(o.key_text));
   if (!o.servers || !*o.servers) {
     g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE, "at least one --server is needed");
@@ -62,6 +75,24 @@ gboolean check(EncodeOptions &o, GIOP_VersionIndex *version, std::vector<ServerC
   gboolean ok = server_configs_parse(o.servers, configs, &notes, error);
   for (const std::string &n : notes) ior::report(ior::Grade::kNote, "", n);
   return ok;
+}
+
+// The module's SSL components in the standard 8-octet layout (three
+// ushorts), which every ORB reads, instead of its own 14-octet one.
+void use_standard_ssl_layout(CORBA_Object obj) {
+  for (GSList *l = obj->profile_list; l; l = l->next) {
+    auto *p = static_cast<IOP_Profile_rec *>(l->data);
+    GSList *components = nullptr;
+    if (p->tag == IOP_TAG_INTERNET_IOP)
+      components = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(p)->components;
+    else if (p->tag == IOP_TAG_MULTIPLE_COMPONENTS)
+      components = reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(p)->components;
+    else if (p->tag == IOP_TAG_GENERIC_IOP)
+      components = reinterpret_cast<IOP_TAG_GENERIC_IOP_rec *>(p)->components;
+    for (GSList *c = components; c; c = c->next)
+      if (static_cast<IOP_Component_rec *>(c->data)->tag == IOP_TAG_SSL_SEC_TRANS)
+        reinterpret_cast<IOP_TAG_SSL_SEC_TRANS_rec *>(c->data)->standard_layout = TRUE;
+  }
 }
 
 }  // namespace
@@ -75,6 +106,10 @@ int ior_cmd_encode(int argc, char **argv) {
       {"giop", 0, 0, G_OPTION_ARG_STRING, &o.giop, "GIOP version of the ORB (1.0, 1.1, 1.2; default 1.2)", "VERSION"},
       {"server", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &o.servers, "A listening server (repeatable, at least one)",
        "PROTOCOL,HOST,SERVICE[,ssl]"},
+      {"ssl-layout", 0, 0, G_OPTION_ARG_STRING, &o.ssl_layout,
+       "SSL components in this module's 14-octet layout (module, the default) or the standard 8-octet one that "
+       "other ORBs read (standard)",
+       "LAYOUT"},
       {}};
   // FILENAME options take the octets as given, whatever the locale: a type
   // id or key in UTF-8 must not fail under LANG=C.
@@ -108,6 +143,7 @@ int ior_cmd_encode(int argc, char **argv) {
     Brenk_OAObject *oa = Brenk_OAObject_new(key->data, key->len);
     CORBA_Object obj = Brenk_Object_new(orb, oa);
     IOP_generate_profiles(obj);
+    if (o.standard_ssl) use_standard_ssl_layout(obj);
     char *s = Brenk_object_to_string(obj, o.type_id ? o.type_id : "");
     printf("%s\n", s);
     g_free(s);

@@ -177,8 +177,12 @@ void check_remarks(const DecodedRef &ref, Checker &c) {
         c.add(Finding::kWarning, "", n2s(n.length) + " octets behind the reference, which no reader reads");
         break;
       case Remark::kUnread:
-        // A 1.0 IIOP profile's component list is behind its key by design.
-        if (n.field == Field::kIiop10Tail) break;
+        if (n.field == Field::kIiop10Tail) {
+          c.add(Finding::kWarning, t.path(d.node),
+                n2s(n.length) + " octets behind the key of an IIOP 1.0 profile, which hold no component list: other "
+                                "ORBs ignore them, this module keeps them and passes them on");
+          break;
+        }
         c.add(Finding::kWarning, t.path(d.node),
               n2s(n.length) + " octets behind the last field, inside the encapsulation: no reader reads them");
         break;
@@ -322,6 +326,12 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
     }
 
     // Components, as the walk read them.
+    guint32 version = t.child(pn, Field::kIiopVersion);
+    if (p->tag == IOP_TAG_INTERNET_IOP && version != kNoNode && (t[version].value & 0xff) == 0 &&
+        t.child(pn, Field::kComponents) != kNoNode)
+      c.add(Finding::kWarning, at + ".components",
+            "an IIOP 1.0 profile carries no components: other ORBs refuse the reference or ignore them (a server "
+            "with IIOP 1.1 or later writes them where every ORB reads them)");
     bool ssl_port = false;
     guint j = 0;
     for (guint32 cn : children(t, t.child(pn, Field::kComponents))) {
@@ -331,7 +341,8 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
       guint32 data = t.child(cn, Field::kComponentData);
       if (tag == IOP_TAG_SSL_SEC_TRANS) {
         bool wide = t.child(data, Field::kSslSupportsWide) != kNoNode;
-        if (t[t.child(data, wide ? Field::kSslPortPacked : Field::kSslPort)].value) ssl_port = true;
+        guint32 port = t.ssl_port(data);
+        if (port != kNoNode && t[port].value) ssl_port = true;
         if (wide)
           c.add(Finding::kWarning, cat + ".component_data",
                 "SSL component in this module's own " + n2s(t[data].value_length) +

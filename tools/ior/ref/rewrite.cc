@@ -113,8 +113,7 @@ class Planner {
     if (tag == ior::wire::kTagAlternateIiopAddress) {
       alternate(c, data);
     } else if (tag == IOP_TAG_SSL_SEC_TRANS && opts_.ssl_port >= 0) {
-      guint32 port = t_.child(data, Field::kSslPort);
-      if (port == kNoNode) port = t_.child(data, Field::kSslPortPacked);
+      guint32 port = t_.ssl_port(data);
       if (port != kNoNode) number(port, guint32(opts_.ssl_port));
     }
   }

@@ -69,7 +69,7 @@ std::string explain_meaning(const Tree &t, guint32 i) {
       return order;
     }
     case Role::kUnread:
-      if (n.field == Field::kIiop10Tail) return "not read in a 1.0 profile: skipped with the encapsulation";
+      if (n.field == Field::kIiop10Tail) return "behind a 1.0 profile's key, no component list: kept as it came";
       if (n.field == Field::kComponentExtra) return "not part of the component's fields";
       return "not read: skipped with the encapsulation";
     case Role::kBehind:

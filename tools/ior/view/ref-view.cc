@@ -48,9 +48,8 @@ void from_octets(Sink &out, const Tree &t, guint32 profile) {
     guint32 data = t[c].field == Field::kComponent ? t.child(c, Field::kComponentData) : wire::kNoNode;
     if (data == wire::kNoNode) continue;
     if (t[c].value == IOP_TAG_SSL_SEC_TRANS) {
-      guint32 port = t.child(data, Field::kSslPort);
-      if (port == wire::kNoNode) port = t.child(data, Field::kSslPortPacked);
-      ssl_port = gint64(t[port].value);
+      guint32 port = t.ssl_port(data);
+      if (port != wire::kNoNode) ssl_port = gint64(t[port].value);
       break;
     }
     if (t[c].value == IOP_TAG_GENERIC_SSL_SEC_TRANS) {

@@ -54,7 +54,7 @@ enum class Names : guint8 { kNone, kProfileTags, kComponentTags, kCodeSets, kOrb
   X(kSocketPath, "socket_path", kString, kNone)                                     \
   X(kIp6Port, "ip6_port", kUShort, kNone)                                           \
   X(kProfileUnread, "profile_data", kRaw, kNone)  /* behind a profile's fields */   \
-  X(kIiop10Tail, "profile_data", kRaw, kNone)     /* behind a 1.0 profile's key */  \
+  X(kIiop10Tail, "trailing_octets", kRaw, kNone)  /* behind a 1.0 profile's key, kept */ \
   X(kComponents, "components", kSequence, kNone)                                    \
   X(kComponent, "", kStruct, kComponentTags)                                        \
   X(kComponentTag, "tag", kULong, kComponentTags)                                   \

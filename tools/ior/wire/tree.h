@@ -92,6 +92,12 @@ class Tree {
 
   // The first child of a node with the field, or kNoNode.
   guint32 child(guint32 node, Field f) const;
+  // An SSL component's port, in the standard layout or this module's own;
+  // kNoNode where the walk did not read it.
+  guint32 ssl_port(guint32 component_data) const {
+    guint32 port = child(component_data, Field::kSslPort);
+    return port != kNoNode ? port : child(component_data, Field::kSslPortPacked);
+  }
   // A string node's text without its NUL; octets as they are.
   std::string text(guint32 node) const;
   const guint8 *value_octets(const Node &n) const { return octets + n.value_offset; }

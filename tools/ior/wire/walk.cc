@@ -1,5 +1,7 @@
 #include "wire/walk.h"
 
+#include <cstring>
+
 #include "iop/iop-profiles.h"
 #include "wire/cursor.h"
 #include "wire/tags.h"
@@ -82,7 +84,10 @@ class Walker {
   bool octets(RecvBuffer *b, guint32 parent, Field f, guint32 index = kNoIndex) {
     return run(b, add(parent, f, Role::kValue, pos(b), 0, index), false);
   }
+  // A string's octets (len > 0) end in its NUL and hold no other.
+  bool string_ends_at_nul(guint32 n, const guint8 *s, guint32 len);
   bool version(RecvBuffer *v, guint32 profile);
+  bool iiop(RecvBuffer *v, guint32 p);
 
   // Tries a decoding the readers do not make; on failure everything it
   // added is taken back.
@@ -243,14 +248,21 @@ bool Walker::run(RecvBuffer *b, guint32 n, bool string) {
   leaf(n, Field::kLength, length_at, 4, len);
   if (string && len == 0) return fail(n, Reason::kMalformed, "length 0: a string holds at least its NUL", length_at);
   if (!cdr::run_fits(b, len)) return past(b, n, len, length_at, cdr::left(b));
-  if (string && b->read_pos[len - 1] != '\0')
-    return fail(n, Reason::kMalformed, "the string does not end in NUL", b->read_pos + len - 1);
+  if (string && !string_ends_at_nul(n, b->read_pos, len)) return false;
   Node &x = node(n);
   x.value = len;
   x.value_offset = off(b->read_pos);
   x.value_length = len;
   b->read_pos += len;
   finish(n, b);
+  return true;
+}
+
+bool Walker::string_ends_at_nul(guint32 n, const guint8 *s, guint32 len) {
+  if (s[len - 1] != '\0') return fail(n, Reason::kMalformed, "the string does not end in NUL", s + len - 1);
+  // A NUL inside would cut the string short for every reader of it.
+  if (const void *nul = memchr(s, '\0', len - 1))
+    return fail(n, Reason::kMalformed, "a NUL inside the string, before its last octet", static_cast<const guint8 *>(nul));
   return true;
 }
 
@@ -473,12 +485,26 @@ bool Walker::components(RecvBuffer *b, guint32 parent) {
   return true;
 }
 
+bool Walker::iiop(RecvBuffer *v, guint32 p) {
+  guint16 port = 0;
+  if (!version(v, p) || !string(v, p, Field::kHost) || !ushort(v, p, Field::kPort, &port) ||
+      !octets(v, p, Field::kObjectKey))
+    return false;
+  if (minor_ != 0) return components(v, p);
+  // A standard 1.0 profile ends with its key. Octets behind it are its
+  // component list when they read as one, as the readers take them (this
+  // module writes one there); otherwise they stay behind the key, kept.
+  if (cdr::left(v) == 0) return true;
+  RecvBuffer probe = *v;
+  if (attempt(p, [&] { return components(&probe, p); })) v->read_pos = probe.read_pos;
+  return true;
+}
+
 bool Walker::profile_body(RecvBuffer *v, guint32 p, guint32 tag) {
   guint16 port = 0;
   switch (tag) {
     case IOP_TAG_INTERNET_IOP:
-      return version(v, p) && string(v, p, Field::kHost) && ushort(v, p, Field::kPort, &port) &&
-             octets(v, p, Field::kObjectKey) && (minor_ == 0 || components(v, p));
+      return iiop(v, p);
     case IOP_TAG_GENERIC_IOP:
       return version(v, p) && string(v, p, Field::kProtocolName) && string(v, p, Field::kHost) &&
              string(v, p, Field::kService) && components(v, p);
@@ -509,8 +535,9 @@ bool Walker::profile(RecvBuffer *b, guint32 list, guint32 i) {
     ok = s && profile_body(s.view, p, tag);
     if (ok) {
       node(data).complete = true;
-      // A 1.0 profile's readers stop at its key.
-      s.unread(p, tag == IOP_TAG_INTERNET_IOP && minor_ == 0 ? Field::kIiop10Tail : Field::kProfileUnread);
+      // What stays behind a 1.0 profile's key is kept by the readers.
+      bool kept = tag == IOP_TAG_INTERNET_IOP && minor_ == 0 && t_->child(p, Field::kComponents) == kNoNode;
+      s.unread(p, kept ? Field::kIiop10Tail : Field::kProfileUnread);
     }
   }
   if (ok) finish(p, b);
@@ -555,8 +582,7 @@ void Walker::reference() {
   } else if (id_len == 0) {
     fail(type_id, Reason::kMalformed, "length 0: a reference that is not nil needs a type id", length_at);
     return;
-  } else if (id[id_len - 1] != '\0') {
-    fail(type_id, Reason::kMalformed, "the string does not end in NUL", id + id_len - 1);
+  } else if (!string_ends_at_nul(type_id, id, id_len)) {
     return;
   } else {
     for (guint32 i = 0; i < count; i++)
