@@ -180,6 +180,11 @@ const HostCase kHostCases[] = {
     {"bad_ipv4", "192.0.2.256", "'192.0.2.256' is not a host name, an IPv4 or an IPv6 address", false},
     {"unclosed_bracket", "[::1", "'[::1' is not a host name, an IPv4 or an IPv6 address", false},
     {"hyphen_label", "-orb.example", "'-orb.example' is not a host name, an IPv4 or an IPv6 address", false},
+    {"hyphen_inside", "a-b.c", "a-b.c", true},
+    {"unqualified", "box", "box", true},
+    {"empty_label", "a..b", "'a..b' is not a host name, an IPv4 or an IPv6 address", false},
+    {"space", "a b", "'a b' is not a host name, an IPv4 or an IPv6 address", false},
+    {"underscore", "a_b.c", "'a_b.c' is not a host name, an IPv4 or an IPv6 address", false},
 };
 
 void PrintTo(const HostCase &c, std::ostream *os) { *os << c.name; }

@@ -364,38 +364,4 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, RewriteCorpus, testing::ValuesIn(rewrite_corpus()
   return s;
 });
 
-TEST(Rewrite, ParsesHostsAndPorts) {
-  const struct {
-    const char *text;
-    const char *host;  // nullptr: rejected
-  } hosts[] = {{"orb.example", "orb.example"}, {"a-b.c", "a-b.c"},      {"[::1]", "::1"},
-               {"fe80::1", "fe80::1"},         {"192.0.2.1", "192.0.2.1"}, {"box", "box"},
-               {"", nullptr},                  {"[]", nullptr},         {"a..b", nullptr},
-               {"-a.b", nullptr},              {"a b", nullptr},        {"h\n", nullptr},
-               {"999.1.1.1", nullptr},         {"a_b.c", nullptr},      {"[::1", nullptr}};
-  for (const auto &h : hosts) {
-    std::string out;
-    GError *error = nullptr;
-    EXPECT_EQ(bool(rewrite_parse_host(h.text, &out, &error)), h.host != nullptr) << h.text;
-    if (h.host) {
-      EXPECT_EQ(out, h.host);
-    }
-    g_clear_error(&error);
-  }
-  const struct {
-    const char *text;
-    int port;  // 0: rejected
-  } ports[] = {{"1", 1}, {"65535", 65535}, {"2809", 2809}, {"0", 0}, {"65536", 0},
-               {"-1", 0}, {"", 0},         {"12a", 0},     {" 1", 0}, {"99999999999999999999", 0}};
-  for (const auto &p : ports) {
-    int out = 0;
-    GError *error = nullptr;
-    EXPECT_EQ(bool(rewrite_parse_port(p.text, &out, &error)), p.port != 0) << p.text;
-    if (p.port) {
-      EXPECT_EQ(out, p.port);
-    }
-    g_clear_error(&error);
-  }
-}
-
 }  // namespace

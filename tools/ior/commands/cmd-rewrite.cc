@@ -5,6 +5,7 @@
 #include "commands/load-one.h"
 #include "common/report.h"
 #include "common/text-escape.h"
+#include "input/address-args.h"
 #include "ref/rewrite.h"
 #include "view/ref-view.h"
 #include "view/view-diff.h"
@@ -28,8 +29,8 @@ int run(int argc, char **argv, const Options &o) {
     ior::report_plain("rewrite needs --host HOST");
     return IOR_EXIT_USAGE;
   }
-  if (!rewrite_parse_host(o.host, &opts.host, &error) || (o.port && !rewrite_parse_port(o.port, &opts.port, &error)) ||
-      (o.ssl_port && !rewrite_parse_port(o.ssl_port, &opts.ssl_port, &error))) {
+  if (!parse_host_arg(o.host, &opts.host, &error) || (o.port && !parse_port_arg(o.port, &opts.port, &error)) ||
+      (o.ssl_port && !parse_port_arg(o.ssl_port, &opts.ssl_port, &error))) {
     ior::report_plain(error->message);
     g_error_free(error);
     return IOR_EXIT_USAGE;

@@ -14,24 +14,12 @@
 
 #include "wire/tree.h"
 
-#define IOR_REWRITE_ERROR (ior_rewrite_error_quark())
-GQuark ior_rewrite_error_quark(void);
-
 struct RewriteOptions {
   std::string host;   // the new host: a name, or an address without brackets;
                       // "": every host stays as it is
   int port = -1;      // -1: every port stays as it is
   int ssl_port = -1;  // -1: the SSL components' ports stay as they are
 };
-
-// A host as given on the command line: a DNS name (labels of letters,
-// digits and hyphens, at most 63 octets each, 253 in all), an IPv4 address
-// or an IPv6 address, with or without brackets. *out is the host as an IOR
-// carries it (no brackets). FALSE with error set otherwise.
-gboolean rewrite_parse_host(const char *text, std::string *out, GError **error);
-
-// A port 1..65535 in decimal. FALSE with error set otherwise.
-gboolean rewrite_parse_port(const char *text, int *out, GError **error);
 
 // Every IIOP profile's host (and with a port, its port unless it is 0: an
 // SSL-only profile keeps port 0), every TAG_ALTERNATE_IIOP_ADDRESS (one
