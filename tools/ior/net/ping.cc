@@ -212,3 +212,15 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
   close(fd);
   return ok;
 }
+
+int ior_net_connect(const PingTarget *t, gint64 deadline_us, GError **error) {
+  return connect_target(t, Deadline{deadline_us}, getaddrinfo, error);
+}
+
+gboolean ior_net_send(int fd, const guint8 *data, gsize len, gint64 deadline_us) {
+  return send_all(fd, data, len, Deadline{deadline_us});
+}
+
+int ior_net_recv(int fd, guint8 *data, gsize len, gint64 deadline_us) {
+  return recv_all(fd, data, len, Deadline{deadline_us});
+}
