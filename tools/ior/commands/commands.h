@@ -27,5 +27,6 @@ int ior_cmd_explain(int argc, char **argv);
 int ior_cmd_check(int argc, char **argv);
 int ior_cmd_rewrite(int argc, char **argv);
 int ior_cmd_ping(int argc, char **argv);
+int ior_cmd_names(int argc, char **argv);
 
 #endif
