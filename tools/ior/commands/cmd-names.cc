@@ -118,17 +118,18 @@ int names(const char *arg, const SweepOptions &o, bool json) {
   }
   auto root = std::make_shared<DecodedRef>();
   if (!load_one(input, root.get(), &label)) return IOR_EXIT_BAD_INPUT;
+  if (input != arg) label = arg;  // the URL as given, not the context's corbaloc:
   SweepResult s = names_sweep(root, name, o);
   if (json)
     print_json(s);
-  else
+  else if (!s.rows.empty() || s.errors.empty())
     print_table(s);
   gsize answering = 0, findings = 0;
   for (const BindingRow &r : s.rows) {
     answering += answers(r);
     findings += !r.findings.empty();
   }
-  if (!json)
+  if (!json && (!s.rows.empty() || s.errors.empty()))
     printf("%zu bound, %zu answering, %zu dead, %zu with findings\n", s.rows.size(), answering,
            s.rows.size() - answering, findings);
   fflush(stdout);
