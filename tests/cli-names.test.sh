@@ -214,7 +214,7 @@ def serve(c):
             counter[0] += 10
             reply = struct.pack("<III", rid, 0, 0) + res
             c.sendall(b"GIOP\x01\x02\x01\x01" + struct.pack("<I", len(reply)) + reply)
-    except (EOFError, OSError):
+    except Exception:  # a LocateRequest, a closed connection: this service reads none of them
         pass
     finally:
         c.close()
