@@ -17,20 +17,8 @@ trap cleanup EXIT
 # shellcheck source=support/cli-tally.sh
 . "$(dirname "$0")/support/cli-tally.sh"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-wait_port() {
-  python3 - "$1" <<'PY'
-import socket, sys, time
-end = time.time() + 10
-while time.time() < end:
-    try:
-        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
-        sys.exit(0)
-    except OSError:
-        time.sleep(0.05)
-sys.exit(1)
-PY
-}
+# shellcheck source=support/loopback.sh
+. "$(dirname "$0")/support/loopback.sh"
 # Runs ior names; sets out (stdout), err (stderr), rc and the elapsed ms.
 names() {
   local t0

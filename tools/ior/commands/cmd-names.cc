@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kMaxTimeout = 3600;
 constexpr gint kMaxJobs = 256;
 
 bool answers(const BindingRow &r) { return r.answer == BindingRow::kHere || r.answer == BindingRow::kForwarded; }
@@ -174,8 +173,7 @@ int ior_cmd_names(int argc, char **argv) {
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
-  } else if (!(timeout > 0 && timeout <= kMaxTimeout)) {
-    ior::report_plainf("--timeout must be more than 0 and at most %g seconds", kMaxTimeout);
+  } else if (!ior_timeout_ok(timeout)) {
     status = IOR_EXIT_USAGE;
   } else if (jobs < 1 || jobs > kMaxJobs) {
     ior::report_plainf("--jobs must be 1 to %d", kMaxJobs);

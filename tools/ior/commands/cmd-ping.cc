@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double kMaxTimeout = 3600;
 
 const char *status_name(guint32 s) {
   static const char *const kNames[] = {"UNKNOWN_OBJECT", "OBJECT_HERE", "OBJECT_FORWARD", "OBJECT_FORWARD_PERM",
@@ -87,8 +86,7 @@ int ior_cmd_ping(int argc, char **argv) {
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
-  } else if (!(timeout > 0 && timeout <= kMaxTimeout)) {
-    ior::report_plainf("--timeout must be more than 0 and at most %g seconds", kMaxTimeout);
+  } else if (!ior_timeout_ok(timeout)) {
     status = IOR_EXIT_USAGE;
   } else if (argc > 2) {
     ior::report_plain("ping takes one INPUT");

@@ -4,28 +4,17 @@
 
 namespace {
 
-gboolean fail(GError **error, IorGiopError code, const char *fmt, ...) G_GNUC_PRINTF(3, 4);
-gboolean fail(GError **error, IorGiopError code, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  char *msg = g_strdup_vprintf(fmt, ap);
-  va_end(ap);
-  g_set_error_literal(error, IOR_GIOP_ERROR, code, msg);
-  g_free(msg);
-  return FALSE;
-}
-
 gboolean read_reply(int fd, gint64 deadline, double timeout_s, guint32 max_body, GBytes **reply, GError **error) {
   guint8 header[12];
   int rc = ior_net_recv(fd, header, sizeof header, deadline);
-  if (rc == -1) return fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.1f s", timeout_s);
-  if (rc == -2) return fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
+  if (rc == -1) return ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.1f s", timeout_s);
+  if (rc == -2) return ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
   guint8 type;
   gboolean le;
   guint32 body_len;
   if (!giop_header_parse(header, &type, &le, &body_len, error)) return FALSE;
   if (body_len > max_body)
-    return fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the reply claims %u octets, more than the %u a reply may hold here", body_len, max_body);
+    return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the reply claims %u octets, more than the %u a reply may hold here", body_len, max_body);
   // Held to max_body, which the caller sizes for what it asked.
   GByteArray *msg = g_byte_array_sized_new(12 + body_len);
   g_byte_array_append(msg, header, 12);
@@ -33,9 +22,9 @@ gboolean read_reply(int fd, gint64 deadline, double timeout_s, guint32 max_body,
   rc = ior_net_recv(fd, msg->data + 12, body_len, deadline);
   if (rc != 0) {
     g_byte_array_free(msg, TRUE);
-    return rc == -1 ? fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.1f s", timeout_s)
+    return rc == -1 ? ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.1f s", timeout_s)
                     
-                    : fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
+                    : ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
   }
   *reply = g_byte_array_free_to_bytes(msg);
   return TRUE;
@@ -55,7 +44,7 @@ gboolean giop_exchange(const PingTarget *t, GBytes *request, double timeout_s, g
   gboolean ok = ior_net_send(fd, octets, n, deadline)
                     ? read_reply(fd, deadline, timeout_s, max_body, reply, error)
                     
-                    : fail(error, IOR_GIOP_ERROR_CONNECTION, "the connection failed while sending the request");
+                    : ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the connection failed while sending the request");
   if (ok) *round_trip_ms = double(g_get_monotonic_time() - sent_at) / 1000.0;
   close(fd);
   return ok;

@@ -15,6 +15,16 @@ constexpr guint16 kKeyAddr = 0;
 
 G_DEFINE_QUARK(ior-giop-error-quark, ior_giop_error)
 
+gboolean ior_giop_fail(GError **error, IorGiopError code, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  char *msg = g_strdup_vprintf(fmt, ap);
+  va_end(ap);
+  g_set_error_literal(error, IOR_GIOP_ERROR, code, msg);
+  g_free(msg);
+  return FALSE;
+}
+
 const char *giop_message_type_name(guint8 type) {
   static const char *const kNames[] = {"Request",         "Reply",        "CancelRequest", "LocateRequest",
                                        "LocateReply",     "CloseConnection", "MessageError", "Fragment"};

@@ -17,17 +17,6 @@ constexpr guint8 kResponseExpected = 3;  // SYNC_WITH_TARGET: a reply for every 
 constexpr guint16 kKeyAddr = 0;
 constexpr guint8 kMoreFragments = 2;  // header flags bit 1
 
-gboolean fail(GError **error, const char *fmt, ...) G_GNUC_PRINTF(2, 3);
-gboolean fail(GError **error, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  char *msg = g_strdup_vprintf(fmt, ap);
-  va_end(ap);
-  g_set_error_literal(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_BAD_REPLY, msg);
-  g_free(msg);
-  return FALSE;
-}
-
 // Passes over a run of octets whose length comes off the wire.
 bool skip_octets(RecvBuffer *b) {
   CORBA_sequence_CORBA_octet seq{};
@@ -107,10 +96,10 @@ gboolean giop_reply_parse(GBytes *message, guint32 request_id, GiopReply *out, G
   guint8 type;
   gboolean le;
   guint32 body_len;
-  if (len < 12 || !giop_header_parse(data, &type, &le, &body_len, error)) return len < 12 ? fail(error, "no GIOP header") : FALSE;
-  if (type != kReply) return fail(error, "the server answered with a %s message, not a Reply", giop_message_type_name(type));
-  if (data[6] & kMoreFragments) return fail(error, "the reply comes in fragments, which are not read");
-  if (body_len != len - 12) return fail(error, "the reply's header gives %u octets, not %" G_GSIZE_FORMAT, body_len, len - 12);
+  if (len < 12 || !giop_header_parse(data, &type, &le, &body_len, error)) return len < 12 ? ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "no GIOP header") : FALSE;
+  if (type != kReply) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the server answered with a %s message, not a Reply", giop_message_type_name(type));
+  if (data[6] & kMoreFragments) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the reply comes in fragments, which are not read");
+  if (body_len != len - 12) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the reply's header gives %u octets, not %" G_GSIZE_FORMAT, body_len, len - 12);
   giop_recv_buffer_unuse(out->body);
   // Over the whole message, so that alignment counts from its first octet.
   out->body = giop_recv_buffer_new(data, len, le);
@@ -123,17 +112,17 @@ gboolean giop_reply_parse(GBytes *message, guint32 request_id, GiopReply *out, G
   } else {
     ok = ok && skip_service_contexts(b) && cdr::get_ulong(b, &id) && cdr::get_ulong(b, &status);
   }
-  if (!ok) return fail(error, "the reply's header is cut short (%" G_GSIZE_FORMAT " octets)", len);
-  if (id != request_id) return fail(error, "the reply answers request %u, not %u", id, request_id);
-  if (status > GIOP_REPLY_NEEDS_ADDRESSING_MODE) return fail(error, "the reply has an unknown status %u", status);
+  if (!ok) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the reply's header is cut short (%" G_GSIZE_FORMAT " octets)", len);
+  if (id != request_id) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the reply answers request %u, not %u", id, request_id);
+  if (status > GIOP_REPLY_NEEDS_ADDRESSING_MODE) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the reply has an unknown status %u", status);
   out->status = status;
   if (status == GIOP_REPLY_USER_EXCEPTION) {
-    if (!exception_id(b, &out->exception)) return fail(error, "the user exception's repository id does not read");
+    if (!exception_id(b, &out->exception)) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the user exception's repository id does not read");
     out->detail = short_name(out->exception);
   } else if (status == GIOP_REPLY_SYSTEM_EXCEPTION) {
     guint32 minor, completed;
     if (!exception_id(b, &out->exception) || !cdr::get_ulong(b, &minor) || !cdr::get_ulong(b, &completed))
-      return fail(error, "the system exception is cut short");
+      return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the system exception is cut short");
     static const char *const kCompleted[] = {"YES", "NO", "MAYBE"};
     char tail[64];
     g_snprintf(tail, sizeof tail, " (minor 0x%08x, completed %s)", minor,
@@ -147,7 +136,7 @@ GBytes *giop_reply_object(RecvBuffer *body, GError **error) {
   cdr::align(body, 4);
   gsize left = cdr::left(body);
   if (left < 8) {
-    fail(error, "the reply ends before its object reference (%" G_GSIZE_FORMAT " octets left)", left);
+    ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the reply ends before its object reference (%" G_GSIZE_FORMAT " octets left)", left);
     return nullptr;
   }
   // As an encapsulation: a byte-order octet and three of padding put the
@@ -159,7 +148,7 @@ GBytes *giop_reply_object(RecvBuffer *body, GError **error) {
   g_byte_array_append(encaps, body->read_pos, guint(left));
   ior::wire::Tree t = ior::wire::walk(encaps->data, encaps->len, ior::wire::Detail::kSummary);
   if (!t.ok()) {
-    fail(error, "the object reference in the reply does not read: %s", t.stop_message().c_str());
+    ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the object reference in the reply does not read: %s", t.stop_message().c_str());
     g_byte_array_free(encaps, TRUE);
     return nullptr;
   }
