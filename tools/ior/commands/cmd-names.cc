@@ -51,14 +51,14 @@ void print_table(const SweepResult &s) {
   }
   std::vector<gsize> width(cells[0].size(), 0);
   for (const auto &row : cells)
-    for (gsize i = 0; i < row.size(); i++) width[i] = MAX(width[i], g_utf8_strlen(row[i].c_str(), -1));
+    for (gsize i = 0; i < row.size(); i++) width[i] = MAX(width[i], gsize(g_utf8_strlen(row[i].c_str(), -1)));
   std::string out;
   for (const auto &row : cells) {
     gsize end = row.size();
     while (end > 1 && row[end - 1].empty()) end--;
     for (gsize i = 0; i < end; i++) {
       out += row[i];
-      if (i + 1 < end) out.append(width[i] - g_utf8_strlen(row[i].c_str(), -1) + 2, ' ');
+      if (i + 1 < end) out.append(width[i] - gsize(g_utf8_strlen(row[i].c_str(), -1)) + 2, ' ');
     }
     out += '\n';
   }
