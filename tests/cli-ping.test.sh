@@ -17,22 +17,8 @@ trap cleanup EXIT
 # shellcheck source=support/cli-tally.sh
 . "$(dirname "$0")/support/cli-tally.sh"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-
-# Waits until something accepts on 127.0.0.1:$1 (at most 10 s).
-wait_port() {
-  python3 - "$1" <<'PY'
-import socket, sys, time
-end = time.time() + 10
-while time.time() < end:
-    try:
-        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
-        sys.exit(0)
-    except OSError:
-        time.sleep(0.05)
-sys.exit(1)
-PY
-}
+# shellcheck source=support/loopback.sh
+. "$(dirname "$0")/support/loopback.sh"
 
 # A listener on 127.0.0.1:PORT or on a UNIX socket path. MODE: here (a
 # LocateReply OBJECT_HERE for the request's id, in its version and byte

@@ -29,6 +29,7 @@ const Command kCommands[] = {
     {"check", ior_cmd_check, "mistakes that make clients fail: errors, warnings and notes by field"},
     {"rewrite", ior_cmd_rewrite, "the reference with every address moved to a new host (and ports)"},
     {"ping", ior_cmd_ping, "whether the object answers: one LocateRequest, bounded by a timeout"},
+    {"names", ior_cmd_names, "every binding of a naming service, and whether each object answers"},
 };
 
 void usage(FILE *to) {
@@ -44,6 +45,8 @@ void usage(FILE *to) {
           "  ior check --strict examples/*.ior\n"
           "  ior rewrite examples/omniorb-echo.ior --host orb2.example --port 2810\n"
           "  ior ping --timeout 2 corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
+          "  ior names corbaloc:iiop:127.0.0.1:2809/NameService\n"
+          "  ior explain --html -o refs.html refs.txt\n"
           "\n'ior COMMAND --help' describes a command. 'ior --version' prints the version.\n");
 }
 

@@ -1,18 +1,36 @@
 // ior explain: a reference's octets, one line per CDR item.
+#include <cerrno>
 #include <cstdio>
+
+#include <glib/gstdio.h>
 
 #include "commands/commands.h"
 #include "common/report.h"
 #include "input/input-stream.h"
+#include "ref/check.h"
+#include "view/explain-html.h"
 #include "view/explain-text.h"
 #include "wire/walk.h"
 
 namespace {
 
+struct Output {
+  FILE *file;
+  bool html;
+  bool first = true;
+  std::string text;  // one for every reference: it keeps its room
+};
+
+void output_flush(Output *o) {
+  fwrite(o->text.data(), 1, o->text.size(), o->file);
+  fflush(o->file);
+  o->text.clear();
+}
+
 // FALSE when the input, or any reference in it, was bad.
-bool explain_input(const char *arg, bool *first) {
+bool explain_input(const char *arg, Output *o) {
   InputStream in(arg);
-  std::string label, out;
+  std::string label;
   ior::wire::Tree walk;  // one for every reference: its arrays keep their room
   bool ok = true;
   for (;;) {
@@ -22,6 +40,10 @@ bool explain_input(const char *arg, bool *first) {
     if (r == InputStream::kEnd) break;
     if (r == InputStream::kError) {
       ior::report_error(label, error);
+      if (o->html) {
+        ior::view::explain_html_input_error(&o->text, label, error->message);
+        output_flush(o);
+      }
       g_error_free(error);
       ok = false;
       continue;
@@ -29,12 +51,15 @@ bool explain_input(const char *arg, bool *first) {
     gsize len;
     auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
     ior::wire::walk_into(&walk, data, len);
-    out.clear();
-    if (!*first) out.push_back('\n');
-    *first = false;
-    out.append(label).append(": ").append(std::to_string(len)).append(" octets\n");
-    ior::view::explain_render(&out, walk);
-    fwrite(out.data(), 1, out.size(), stdout);
+    if (o->html) {
+      ior::view::explain_html_reference(&o->text, label, walk, check_octets(data, len));
+    } else {
+      if (!o->first) o->text.push_back('\n');
+      o->text.append(label).append(": ").append(std::to_string(len)).append(" octets\n");
+      ior::view::explain_render(&o->text, walk);
+    }
+    o->first = false;
+    output_flush(o);
     if (!walk.ok()) {
       ior::report(ior::Grade::kError, label, walk.stop_message());
       ok = false;
@@ -48,7 +73,12 @@ bool explain_input(const char *arg, bool *first) {
 }  // namespace
 
 int ior_cmd_explain(int argc, char **argv) {
-  const GOptionEntry entries[] = {{}};
+  gboolean html = FALSE;
+  char *out_path = nullptr;
+  const GOptionEntry entries[] = {
+      {"html", 0, 0, G_OPTION_ARG_NONE, &html, "One self-contained HTML page: hex grid and field tree, linked", nullptr},
+      {"output", 'o', 0, G_OPTION_ARG_FILENAME, &out_path, "Write to FILE instead of standard output", "FILE"},
+      {}};
   GOptionContext *ctx = g_option_context_new("[INPUT...] - a reference's octets, item by item");
   g_option_context_set_summary(ctx,
                                "One line per CDR item: offset, octets in hex, the field path\n"
@@ -60,21 +90,45 @@ int ior_cmd_explain(int argc, char **argv) {
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every reference reads, 1 a damaged or ill-formed input (a\n"
                                    "text error names the character position), 2 usage.\n\n"
+                                   "--html writes one page for all the inputs (a section and an index entry\n"
+                                   "each): the octets as a hex grid coloured by the kind of field, beside the\n"
+                                   "field tree with check's findings; choosing a field highlights its octets,\n"
+                                   "pointing at an octet shows its field. The page needs no network and runs\n"
+                                   "no script but its own.\n\n"
                                    "Examples:\n"
                                    "  ior explain examples/omniorb-echo.ior\n"
+                                   "  ior explain --html -o refs.html refs.txt\n"
                                    "  ior explain corbaloc:iiop:1.2@orb.example:2809/NameService\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status;
+  Output o{};
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
+  } else if (!(o.file = out_path ? g_fopen(out_path, "wb") : stdout)) {
+    ior::report_plainf("cannot write %s: %s", out_path, g_strerror(errno));
+    status = IOR_EXIT_USAGE;
   } else {
-    bool first = true, ok = true;
+    o.html = html;
+    bool ok = true;
+    if (o.html) {
+      ior::view::explain_html_begin(&o.text);
+      output_flush(&o);
+    }
     if (argc < 2)
-      ok = explain_input("-", &first);
+      ok = explain_input("-", &o);
     else
-      for (int i = 1; i < argc; i++) ok = explain_input(argv[i], &first) && ok;
+      for (int i = 1; i < argc; i++) ok = explain_input(argv[i], &o) && ok;
+    if (o.html) {
+      ior::view::explain_html_end(&o.text);
+      output_flush(&o);
+    }
     status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
+    if (out_path && fclose(o.file) != 0) {
+      ior::report_plainf("cannot write %s: %s", out_path, g_strerror(errno));
+      status = IOR_EXIT_USAGE;
+    }
   }
+  g_free(out_path);
   g_option_context_free(ctx);
   return status;
 }

@@ -3,15 +3,13 @@
 
 #include "commands/commands.h"
 #include "common/report.h"
-#include "view/component-view.h"
 #include "commands/load-one.h"
+#include "commands/ping-target.h"
 #include "net/ping.h"
 #include "view/ref-view.h"
-#include "common/text-escape.h"
 
 namespace {
 
-constexpr double kMaxTimeout = 3600;
 
 const char *status_name(guint32 s) {
   static const char *const kNames[] = {"UNKNOWN_OBJECT", "OBJECT_HERE", "OBJECT_FORWARD", "OBJECT_FORWARD_PERM",
@@ -23,32 +21,13 @@ int ping(const char *arg, double timeout) {
   DecodedRef ref;
   std::string label;
   if (!load_one(arg, &ref, &label)) return IOR_EXIT_BAD_INPUT;
-  // The first profile the ORB itself would connect through.
-  PingTarget t{};
-  const char *proto = nullptr, *host = nullptr, *service = nullptr;
-  gboolean ssl;
-  char port_buf[8];
-  bool found = false;
-  guint index = 0;
-  for (GSList *l = ref.nil ? nullptr : ref.obj->profile_list; l && !found; l = l->next, index++)
-    found = IOP_profile_get_info(ref.obj, l->data, &t.version, &proto, &host, &service, &ssl, port_buf);
-  if (!found) {
-    ior::report(ior::Grade::kError, label, "no profile that this ORB can connect through");
+  RefTarget rt;
+  std::string why;
+  if (!ref_target(ref, &rt, &why)) {
+    ior::report(ior::Grade::kError, label, why);
     return IOR_EXIT_BAD_INPUT;
   }
-  index--;
-  if (g_strcmp0(proto, "IPv4") && g_strcmp0(proto, "IPv6") && g_strcmp0(proto, "UNIX")) {
-    ior::report(ior::Grade::kError, label,
-                "profiles[" + std::to_string(index) + "] names protocol \"" + text_escape(proto) +
-                    "\", which ping does not speak");
-    return IOR_EXIT_BAD_INPUT;
-  }
-  t.protocol = proto;
-  t.host = host;
-  t.service = service;
-  t.key = ref.obj->object_key;
-  std::string where = g_strcmp0(proto, "UNIX") == 0 ? "unix:" + text_escape(service)
-                                                    : ior::view::address_text(text_escape(host), guint16(atoi(service)));
+  PingTarget t = rt.target();
   PingResult result{};
   GError *error = nullptr;
   if (!ior_ping(&t, timeout, &result, &error)) {
@@ -61,7 +40,7 @@ int ping(const char *arg, double timeout) {
                      : s == LOCATE_OBJECT_FORWARD || s == LOCATE_OBJECT_FORWARD_PERM ? "forwarded"
                      : s == LOCATE_UNKNOWN_OBJECT                                    ? "unknown object"
                                                                                      : "no answer";
-  printf("%s: %s (%s) from %s, GIOP %s, round trip %.3f ms\n", label.c_str(), what, status_name(s), where.c_str(),
+  printf("%s: %s (%s) from %s, GIOP %s, round trip %.3f ms\n", label.c_str(), what, status_name(s), rt.where.c_str(),
          version_text(t.version), result.round_trip_ms);
   int status = s == LOCATE_OBJECT_HERE ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
   if (result.reply.forward) {
@@ -107,8 +86,7 @@ int ior_cmd_ping(int argc, char **argv) {
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
-  } else if (!(timeout > 0 && timeout <= kMaxTimeout)) {
-    ior::report_plainf("--timeout must be more than 0 and at most %g seconds", kMaxTimeout);
+  } else if (!ior_timeout_ok(timeout)) {
     status = IOR_EXIT_USAGE;
   } else if (argc > 2) {
     ior::report_plain("ping takes one INPUT");

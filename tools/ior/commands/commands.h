@@ -15,6 +15,10 @@
 // false (the command then exits with IOR_EXIT_USAGE).
 bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv);
 
+// A --timeout in seconds: more than 0, at most an hour. FALSE with the
+// usage error printed otherwise.
+bool ior_timeout_ok(double seconds);
+
 // The notes of a decoded reference, as the verbosity asks.
 void ior_report_notes(const std::string &label, const DecodedRef &ref);
 
@@ -27,5 +31,6 @@ int ior_cmd_explain(int argc, char **argv);
 int ior_cmd_check(int argc, char **argv);
 int ior_cmd_rewrite(int argc, char **argv);
 int ior_cmd_ping(int argc, char **argv);
+int ior_cmd_names(int argc, char **argv);
 
 #endif

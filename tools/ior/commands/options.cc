@@ -38,3 +38,10 @@ void ior_report_notes(const std::string &label, const DecodedRef &ref) {
     ior::report(ior::Grade::kNote, label, n.path.empty() ? n.text : n.path + ": " + n.text);
   }
 }
+
+bool ior_timeout_ok(double seconds) {
+  constexpr double kMaxTimeout = 3600;
+  if (seconds > 0 && seconds <= kMaxTimeout) return true;
+  ior::report_plainf("--timeout must be more than 0 and at most %g seconds", kMaxTimeout);
+  return false;
+}

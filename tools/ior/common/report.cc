@@ -4,16 +4,23 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 namespace ior {
 
 namespace {
 
 Verbosity level = Verbosity::kNormal;
+bool progress_shown = false;  // a progress line stands on the terminal
 
 // What stdout holds comes first, so that a diagnostic follows the output
 // it belongs after when both streams go to one place.
 void emit(const std::string &line) {
   fflush(stdout);
+  if (progress_shown) {
+    fputs("\r\033[K", stderr);
+    progress_shown = false;
+  }
   fwrite(line.data(), 1, line.size(), stderr);
   fflush(stderr);
 }
@@ -48,6 +55,20 @@ void report_plainf(const char *format, ...) {
   va_end(ap);
   report_plain(s);
   g_free(s);
+}
+
+bool progress_wanted() {
+  static const bool tty = isatty(STDERR_FILENO);
+  return tty;
+}
+
+void report_progress(std::string_view line) {
+  if (!progress_wanted()) return;
+  std::string out = "\r";
+  out.append(line).append("\033[K");
+  fwrite(out.data(), 1, out.size(), stderr);
+  fflush(stderr);
+  progress_shown = !line.empty();
 }
 
 }  // namespace ior

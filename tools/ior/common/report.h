@@ -26,6 +26,12 @@ void report_error(std::string_view where, const GError *error);
 void report_plain(std::string_view message);
 void report_plainf(const char *format, ...) G_GNUC_PRINTF(1, 2);
 
+// A line of progress on standard error, rewritten in place, when standard
+// error is a terminal; nothing in a pipe or file. "" clears it, and so
+// does any diagnostic.
+bool progress_wanted();
+void report_progress(std::string_view line);
+
 }  // namespace ior
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "net/giop-message.h"
 #include "wire/cursor.h"
 
 namespace cdr = ior::cursor;
@@ -13,6 +14,16 @@ constexpr guint16 kKeyAddr = 0;
 }  // namespace
 
 G_DEFINE_QUARK(ior-giop-error-quark, ior_giop_error)
+
+gboolean ior_giop_fail(GError **error, IorGiopError code, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  char *msg = g_strdup_vprintf(fmt, ap);
+  va_end(ap);
+  g_set_error_literal(error, IOR_GIOP_ERROR, code, msg);
+  g_free(msg);
+  return FALSE;
+}
 
 const char *giop_message_type_name(guint8 type) {
   static const char *const kNames[] = {"Request",         "Reply",        "CancelRequest", "LocateRequest",
@@ -29,25 +40,9 @@ GBytes *giop_locate_request_build(GIOP_VersionIndex version, guint32 request_id,
   cdr::put_ulong(body, guint32(key_len));
   if (key_len) giop_send_buffer_append(body, key, key_len);
 
-  GIOPMsgHeader header = body->header;
-  header.version[0] = giop_version_ids[version][0];
-  header.version[1] = giop_version_ids[version][1];
-  header.message_type = kLocateRequest;
-  guint32 size = body->header.message_size;
-
-  GByteArray *msg = g_byte_array_sized_new(12 + size);
-  g_byte_array_append(msg, header.magic, 4);
-  g_byte_array_append(msg, header.version, 2);
-  g_byte_array_append(msg, &header.flags, 1);  // 1.0's byte_order octet is the same bit
-  g_byte_array_append(msg, &header.message_type, 1);
-  g_byte_array_append(msg, reinterpret_cast<const guint8 *>(&size), 4);  // native order, as flags say
-  GBytes *octets = giop_send_buffer_to_bytes(body);
-  gsize n;
-  auto *p = static_cast<const guint8 *>(g_bytes_get_data(octets, &n));
-  g_byte_array_append(msg, p, guint(n));
-  g_bytes_unref(octets);
+  GBytes *msg = giop_message_bytes(body, version, kLocateRequest);
   giop_send_buffer_free(body);
-  return g_byte_array_free_to_bytes(msg);
+  return msg;
 }
 
 gboolean giop_header_parse(const guint8 header[12], guint8 *message_type, gboolean *little_endian, guint32 *body_len,

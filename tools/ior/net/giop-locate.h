@@ -18,6 +18,9 @@ enum IorGiopError {
   IOR_GIOP_ERROR_TIMED_OUT,     // no answer (or no address) within the timeout
 };
 
+// Sets error (IOR_GIOP_ERROR, code) to the formatted message; FALSE.
+gboolean ior_giop_fail(GError **error, IorGiopError code, const char *fmt, ...) G_GNUC_PRINTF(3, 4);
+
 enum LocateStatus {
   LOCATE_UNKNOWN_OBJECT = 0,
   LOCATE_OBJECT_HERE = 1,

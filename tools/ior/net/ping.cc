@@ -27,17 +27,6 @@ struct Deadline {
   }
 };
 
-gboolean fail(GError **error, IorGiopError code, const char *fmt, ...) G_GNUC_PRINTF(3, 4);
-gboolean fail(GError **error, IorGiopError code, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  char *msg = g_strdup_vprintf(fmt, ap);
-  va_end(ap);
-  g_set_error_literal(error, IOR_GIOP_ERROR, code, msg);
-  g_free(msg);
-  return FALSE;
-}
-
 // Waits for fd to be ready for events; FALSE on timeout.
 bool wait_for(int fd, short events, const Deadline &d) {
   struct pollfd p = {fd, events, 0};
@@ -84,13 +73,13 @@ int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, GE
     struct sockaddr_un sun = {};
     sun.sun_family = AF_UNIX;
     if (!t->service || strlen(t->service) >= sizeof sun.sun_path) {
-      fail(error, IOR_GIOP_ERROR_NO_ADDRESS, "socket path is empty or too long");
+      ior_giop_fail(error, IOR_GIOP_ERROR_NO_ADDRESS, "socket path is empty or too long");
       return -1;
     }
     strcpy(sun.sun_path, t->service);
     int fd = connect_one(reinterpret_cast<struct sockaddr *>(&sun), sizeof sun, d, &err);
     if (fd < 0)
-      fail(error, IOR_GIOP_ERROR_CONNECTION, "cannot connect to %s: %s", text_escape(t->service).c_str(),
+      ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "cannot connect to %s: %s", text_escape(t->service).c_str(),
            g_strerror(err));
     return fd;
   }
@@ -106,10 +95,10 @@ int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, GE
     case LookupResult::kFound:
       break;
     case LookupResult::kFailed:
-      fail(error, IOR_GIOP_ERROR_NO_ADDRESS, "cannot resolve %s: %s", host.c_str(), gai_strerror(rc));
+      ior_giop_fail(error, IOR_GIOP_ERROR_NO_ADDRESS, "cannot resolve %s: %s", host.c_str(), gai_strerror(rc));
       return -1;
     case LookupResult::kTimedOut:
-      fail(error, IOR_GIOP_ERROR_TIMED_OUT, "cannot resolve %s within the timeout", host.c_str());
+      ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "cannot resolve %s within the timeout", host.c_str());
       return -1;
   }
   int fd = -1;
@@ -118,10 +107,10 @@ int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, GE
   freeaddrinfo(res);
   if (fd < 0) {
     if (err == ETIMEDOUT || err == 0)
-      fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no connection to %s port %s within the timeout", host.c_str(),
+      ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no connection to %s port %s within the timeout", host.c_str(),
            port.c_str());
     else
-      fail(error, IOR_GIOP_ERROR_CONNECTION, "cannot connect to %s port %s: %s", host.c_str(), port.c_str(),
+      ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "cannot connect to %s port %s: %s", host.c_str(), port.c_str(),
            g_strerror(err));
   }
   return fd;
@@ -176,7 +165,7 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
   g_bytes_unref(request);
   if (!sent) {
     close(fd);
-    return fail(error, IOR_GIOP_ERROR_CONNECTION, "the connection failed while sending the request");
+    return ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the connection failed while sending the request");
   }
 
   guint8 header[12];
@@ -186,22 +175,22 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
   gboolean le;
   guint32 body_len;
   if (rc == -1) {
-    fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.1f s", timeout_s);
+    ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.1f s", timeout_s);
   } else if (rc == -2) {
-    fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
+    ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
   } else if (giop_header_parse(header, &type, &le, &body_len, error)) {
     if (type != 4) {
-      fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the server answered with a %s message, not a LocateReply",
+      ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the server answered with a %s message, not a LocateReply",
            giop_message_type_name(type));
     } else if (body_len > kMaxReplyBody) {
-      fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the LocateReply claims %u octets, more than a reply needs", body_len);
+      ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the LocateReply claims %u octets, more than a reply needs", body_len);
     } else {
       auto *body = static_cast<guint8 *>(g_malloc(body_len ? body_len : 1));
       rc = recv_all(fd, body, body_len, d);
       if (rc == -1)
-        fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.1f s", timeout_s);
+        ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.1f s", timeout_s);
       else if (rc == -2)
-        fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
+        ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
       else if (giop_locate_reply_parse(body, body_len, le, kRequestId, &out->reply, error)) {
         out->round_trip_ms = double(g_get_monotonic_time() - sent_at) / 1000.0;
         ok = TRUE;
@@ -211,4 +200,16 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
   }
   close(fd);
   return ok;
+}
+
+int ior_net_connect(const PingTarget *t, gint64 deadline_us, GError **error) {
+  return connect_target(t, Deadline{deadline_us}, getaddrinfo, error);
+}
+
+gboolean ior_net_send(int fd, const guint8 *data, gsize len, gint64 deadline_us) {
+  return send_all(fd, data, len, Deadline{deadline_us});
+}
+
+int ior_net_recv(int fd, guint8 *data, gsize len, gint64 deadline_us) {
+  return recv_all(fd, data, len, Deadline{deadline_us});
 }

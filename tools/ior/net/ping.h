@@ -29,4 +29,12 @@ struct PingResult {
 gboolean ior_ping(const PingTarget *target, double timeout_s, PingResult *out, GError **error,
                   ResolveFn resolve = getaddrinfo);
 
+// The steps of ior_ping, for the network part's other exchanges (the
+// naming sweep's calls); each ends by the deadline, in microseconds of
+// g_get_monotonic_time. A connected socket, or -1 with error set.
+int ior_net_connect(const PingTarget *target, gint64 deadline_us, GError **error);
+gboolean ior_net_send(int fd, const guint8 *data, gsize len, gint64 deadline_us);
+// 0: read; -1: the deadline passed; -2: closed or failed.
+int ior_net_recv(int fd, guint8 *data, gsize len, gint64 deadline_us);
+
 #endif
