@@ -102,13 +102,28 @@ async function measure(pagePath) {
   const octets = await page.evaluate(() => document.querySelectorAll('.hex i:not(.e)').length);
   const nodes = await page.evaluate(() => document.querySelectorAll('.tree .n').length);
   const t0 = Date.now();
-  await page.click('button.open-all');
+  await clickOn(page, 'button.open-all');
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
   const openMs = Date.now() - t0;
   const all = await page.evaluate(() => document.querySelectorAll('.tree .n').length);
   console.log(`page ${statSync(pagePath).size} bytes; ${octets} octets; load and render ${loadMs} ms ` +
     `(script ${script} ms); ${nodes} tree nodes at first, ${all} after unfolding all in ${openMs} ms`);
   await close();
+}
+
+// A click once the element is drawn: on a loaded machine layout can lag
+// behind the script that made the element, and puppeteer then finds no box.
+async function clickOn(page, selector) {
+  for (let tries = 0; ; tries++) {
+    const handle = await page.waitForSelector(selector, { visible: true, timeout: 10000 });
+    try {
+      await handle.click();
+      return;
+    } catch (e) {
+      if (tries >= 20 || !/not clickable|not an Element/.test(e.message)) throw e;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }
 
 async function test(pagePath, textPath, errPath, shotPath) {
@@ -129,7 +144,7 @@ async function test(pagePath, textPath, errPath, shotPath) {
     // A long reference draws only the rows in view: it gets the click and
     // pointing checks below, on its last profile.
     if (want.size > kAllRows * 16) continue;
-    await page.click(sel + ' button.open-all');
+    await clickOn(page, sel + ' button.open-all');
     // Every line of the text has its node, and its octets name it.
     const seen = await page.evaluate((sel, lines) => {
       const sec = document.querySelector(sel);
@@ -191,8 +206,8 @@ async function test(pagePath, textPath, errPath, shotPath) {
         for (let o = l.offset; o < l.offset + l.count; o++) wanted.add(o);
     // Folded at first in a long reference: unfold the profile by its marker.
     if (!(await page.$(`${sel} .tree .n[data-path="${host}"]`)))
-      await page.click(`${sel} .tree .n[data-path="${profile}"] > .l > .t`);
-    await page.click(`${sel} .tree .n[data-path="${host}"] > .l`);
+      await clickOn(page, `${sel} .tree .n[data-path="${profile}"] > .l > .t`);
+    await clickOn(page, `${sel} .tree .n[data-path="${host}"] > .l`);
     const got = await page.$eval(sel, (sec) => [...sec.querySelectorAll('.hex .r')].flatMap((r) =>
       [...r.children[1].children].map((c, k) => (c.classList.contains('sel') ? Number(r.dataset.r) * 16 + k : -1)))
       .filter((o) => o >= 0));
