@@ -51,6 +51,13 @@ for key in '"type_id":"IDL:Echo:1.0"' '"byte_order":"little"' '"profiles":[{"tag
   '"components":[{"tag":0,"tag_name":"TAG_ORB_TYPE"' '"hex":"0100000000545441"'; do
   has "$json" "$key" json
 done
+# Versioned: the last member of each object.
+[ "${json: -12}" = ',"schema":2}' ] && ok || bad "no schema 2 at the end: ${json: -40}"
+if command -v jq >/dev/null; then
+  [ "$(jq -r .type_id <<<"$json")" = "IDL:Echo:1.0" ] && ok || bad "jq -r .type_id"
+  [ "$("$IOR" decode --json "$ex/hostile.ior" | jq -r .type_id)" = $'IDL:Evil:1.0\n\e[31mforged line' ] && ok \
+    || bad "jq -r .type_id gives back the type id off the wire"
+fi
 two=$(cat "$ex/omniorb-echo.ior" "$ex/module-echo.ior" | "$IOR" decode --json 2>/dev/null | wc -l)
 [ "$two" = 2 ] && ok || bad "JSON Lines: $two lines for two references"
 

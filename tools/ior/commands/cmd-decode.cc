@@ -12,6 +12,13 @@
 
 namespace {
 
+// The version of decode's JSON, written last in every object (so that a
+// script that matches the start of a line keeps working). Raised when a
+// member is renamed or removed or changes type or meaning; members added
+// keep it. 1 was the JSON without this member, which held strings escaped
+// for a terminal; 2 holds the values off the wire.
+constexpr int kJsonSchema = 2;
+
 struct DecodeOptions {
   gboolean json = FALSE;
   gboolean rewrite = FALSE;
@@ -47,6 +54,7 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       ior::view::JsonSink json(&out);
       json.begin();
       ior::view::emit_ref(ref, json);
+      json.number("schema", kJsonSchema);
       json.end();
       out.push_back('\n');
     } else if (opts.brief) {
