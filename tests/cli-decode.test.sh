@@ -85,6 +85,10 @@ if command -v catior >/dev/null; then
     has "$("$IOR" decode --brief "$ex/$f.ior")" "  profile 0: $c;" "brief against catior ($f)"
   done
 fi
+# The README shows the terse view as it is.
+shown=$(sed -n '/^\$ ior decode --brief examples/,/^```/p' "$IOP_SOURCE_DIR/README.md" | sed '1d;$d')
+[ -n "$shown" ] && [ "$shown" = "$(cd "$IOP_SOURCE_DIR" && "$IOR" decode --brief examples/omniorb-echo.ior examples/module-echo.ior)" ] \
+  && ok || bad "README's --brief example: $shown"
 for other in --json --rewrite; do
   "$IOR" decode --brief $other "$ex/omniorb-echo.ior" >"$tmp/out" 2>"$tmp/err"
   [ $? = 2 ] && [ ! -s "$tmp/out" ] && [ "$(cat "$tmp/err")" = "ior: --brief and $other do not go together" ] && ok \
