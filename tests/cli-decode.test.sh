@@ -51,8 +51,49 @@ for key in '"type_id":"IDL:Echo:1.0"' '"byte_order":"little"' '"profiles":[{"tag
   '"components":[{"tag":0,"tag_name":"TAG_ORB_TYPE"' '"hex":"0100000000545441"'; do
   has "$json" "$key" json
 done
+# Versioned: the last member of each object.
+[ "${json: -12}" = ',"schema":2}' ] && ok || bad "no schema 2 at the end: ${json: -40}"
+if command -v jq >/dev/null; then
+  [ "$(jq -r .type_id <<<"$json")" = "IDL:Echo:1.0" ] && ok || bad "jq -r .type_id"
+  [ "$("$IOR" decode --json "$ex/hostile.ior" | jq -r .type_id)" = $'IDL:Evil:1.0\n\e[31mforged line' ] && ok \
+    || bad "jq -r .type_id gives back the type id off the wire"
+fi
 two=$(cat "$ex/omniorb-echo.ior" "$ex/module-echo.ior" | "$IOR" decode --json 2>/dev/null | wc -l)
 [ "$two" = 2 ] && ok || bad "JSON Lines: $two lines for two references"
+
+# --- --brief: a line for the reference, one per profile; the full view unchanged
+want='type_id: "IDL:Echo:1.0" (little-endian, 5 profiles)
+  profile 0: IIOP 1.2 orb.example:2809 key "echo"; SSL port 2810
+  profile 1: IOP_TAG_GENERIC_IOP 1.2 "IPv6" "orb.example" "2811"
+  profile 2: IOP_TAG_GENERIC_IOP 1.2 "UNIX" "orb.example" "/run/orb.sock"
+  profile 3: IOP_TAG_BRENK_SPECIFIC "/run/orb.sock" ip6_port 2811 key "echo"
+  profile 4: TAG_MULTIPLE_COMPONENTS; key "echo"; char UTF-8, wchar UTF-16'
+out=$("$IOR" decode --brief "$ex/module-echo.ior")
+[ "$out" = "$want" ] && ok || bad "brief module-echo: $out"
+# Several references: each its head line, no blank line between.
+out=$("$IOR" decode --brief "$ex/omninames-unix.ior" "$ex/omniorb-echo-big-endian.ior" "IOR:00000000000000010000000000000000")
+want='type_id: "IDL:omg.org/CosNaming/NamingContextExt:1.0" (little-endian, 1 profile)
+  profile 0: IIOP 1.2 127.0.0.1:2899 key "NameService"; ORB omniORB; char ISO-8859-1, wchar UTF-16; TAG_OMNIORB_UNIX_TRANS "vm" "/tmp/on/sock"; TAG_OMNIORB_PERSISTENT_ID
+type_id: "IDL:Echo:1.0" (big-endian, 1 profile)
+  profile 0: IIOP 1.2 orb.example:2809 key "echo"; ORB omniORB; char ISO-8859-1, wchar UTF-16
+type_id: "" (big-endian, 0 profiles)'
+[ "$out" = "$want" ] && ok || bad "brief of three: $out"
+# catior's first profile line says the same version, host, port and key.
+if command -v catior >/dev/null; then
+  for f in omniorb-echo omniorb-echo-big-endian omninames-unix; do
+    c=$(catior "$(cat "$ex/$f.ior")" | sed -n 's/^1\. IIOP \([0-9.]*\) \([^ ]*\) \([0-9]*\) \("[^"]*"\)$/IIOP \1 \2:\3 key \4/p')
+    has "$("$IOR" decode --brief "$ex/$f.ior")" "  profile 0: $c;" "brief against catior ($f)"
+  done
+fi
+# The README shows the terse view as it is.
+shown=$(sed -n '/^\$ ior decode --brief examples/,/^```/p' "$IOP_SOURCE_DIR/README.md" | sed '1d;$d')
+[ -n "$shown" ] && [ "$shown" = "$(cd "$IOP_SOURCE_DIR" && "$IOR" decode --brief examples/omniorb-echo.ior examples/module-echo.ior)" ] \
+  && ok || bad "README's --brief example: $shown"
+for other in --json --rewrite; do
+  "$IOR" decode --brief $other "$ex/omniorb-echo.ior" >"$tmp/out" 2>"$tmp/err"
+  [ $? = 2 ] && [ ! -s "$tmp/out" ] && [ "$(cat "$tmp/err")" = "ior: --brief and $other do not go together" ] && ok \
+    || bad "--brief $other: $(cat "$tmp/err")"
+done
 
 # --- hostile wire text is escaped: no control character reaches the output
 out=$("$IOR" decode "$ex/hostile.ior")

@@ -53,7 +53,7 @@ done
 # The two byte orders of one reference are the same reference.
 [ "$(status "$IOR" compare --strict "$ex/omniorb-echo.ior" "$ex/omniorb-echo-big-endian.ior")" = 0 ] && ok \
   || bad "byte orders: $(cat "$tmp/out")"
-cmp_case() { # name, want status, want text, A, B, [--strict]
+cmp_case() { # name, want status, want text, A, B, [options]
   local name=$1 want=$2 text=$3; shift 3
   local rc; rc=$(status "$IOR" compare "$@")
   if [ "$rc" = "$want" ] && grep -qF -- "$text" "$tmp/out" "$tmp/err"; then ok; else
@@ -64,14 +64,37 @@ type2=$("$IOR" encode --type-id IDL:U:1.0 --key-text k --server IPv4,h,2809 --se
 port2=$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h,2810 --server IPv6,h,2811)
 v11=$("$IOR" encode --giop 1.1 --type-id IDL:T:1.0 --key-text k --server IPv4,h,2809 --server IPv6,h,2811)
 ssl=$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h,2809 --server IPv4,h,2812,ssl --server IPv6,h,2811)
-cmp_case key 1 "differ: object keys differ" "$a" "$key2"
-cmp_case type 1 "differ: type ids differ" "$a" "$type2"
-cmp_case port 1 "differ: profile 0 (TAG_INTERNET_IOP): endpoints differ" "$a" "$port2"
+unix=$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h,2809 --server UNIX,h,/s)
+unix2=$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h,2809 --server UNIX,h,/t)
+host2=$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h2.example,2809 --server IPv6,h,2811)
+generic=$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv6,h,2811 --server UNIX,h,/s)
+omni=$(cat "$ex/omniorb-echo.ior")
+loc=$("$IOR" corbaloc "$omni")
+# The last line names the first differing field path and its two values.
+cmp_case key 1 'differ: profiles[0].object_key.text: "k" ≠ "other"' "$a" "$key2"
+cmp_case type 1 'differ: type_id: "IDL:T:1.0" ≠ "IDL:U:1.0"' "$a" "$type2"
+cmp_case port 1 "differ: profiles[0].port: 2809 ≠ 2810" "$a" "$port2"
+cmp_case host 1 'differ: profiles[0].host: "h" ≠ "h2.example"' "$a" "$host2"
+cmp_case service 1 'differ: profiles[1].service: "/s" ≠ "/t"' "$unix" "$unix2"
+cmp_case tag 1 "differ: profiles[0]: tag 0 TAG_INTERNET_IOP ≠ tag 1263294464 IOP_TAG_GENERIC_IOP" "$a" "$generic"
 cmp_case version 0 "equal" "$a" "$v11"
-cmp_case version-strict 1 "iiop_version 1.2 and 1.1" "$a" "$v11" --strict
+cmp_case version-strict 1 "differ: profiles[0].iiop_version: 1.2 ≠ 1.1" "$a" "$v11" --strict
 cmp_case components 0 "equal" "$a" "$ssl"
-cmp_case components-strict 1 "components differ" "$a" "$ssl" --strict
-cmp_case count 1 "profile counts differ (4 and 2)" "$a" "$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h,2809)"
+cmp_case components-strict 1 "differ: profiles[0].components: none ≠ 1 component" "$a" "$ssl" --strict
+cmp_case count 1 "differ: profiles: 4 profiles ≠ 2 profiles" "$a" "$("$IOR" encode --type-id IDL:T:1.0 --key-text k --server IPv4,h,2809)"
+# A reference against its own corbaloc: URL, whose type id is empty.
+cmp_case own-corbaloc 1 'differ: type_id: "IDL:Echo:1.0" ≠ ""' "$omni" "$loc"
+cmp_case ignore-type-id 0 "type_id: not compared (--ignore-type-id)" "$omni" "$loc" --ignore-type-id
+cmp_case ignore-type-id-strict 1 "differ: profiles[0].components: 2 components ≠ none" "$omni" "$loc" --ignore-type-id --strict
+cmp_case ignore-type-id-key 1 'differ: profiles[0].object_key.text: "echo" ≠ "other"' "$omni" "${loc%/*}/other" --ignore-type-id
+# -q: the exit status only; errors still on standard error.
+for q in "0|$a|$a" "1|$a|$port2" "2|$a|IOR:0"; do
+  IFS='|' read -r want x y <<<"$q"
+  rc=$(status "$IOR" compare -q "$x" "$y")
+  [ "$rc" = "$want" ] && [ ! -s "$tmp/out" ] && { [ "$want" = 2 ] || [ ! -s "$tmp/err" ]; } && ok \
+    || bad "compare -q, want $want: exit $rc: $(cat "$tmp/out" "$tmp/err")"
+done
+grep -qF "odd number" "$tmp/err" && ok || bad "compare -q: the error of a bad input is still said"
 cmp_case hashes 0 "hashes 0x" "$a" "$a"
 cmp_case bad-input 2 "odd number" "$a" "IOR:0"
 cmp_case one-arg 2 "two inputs" "$a"

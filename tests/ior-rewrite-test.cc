@@ -1,5 +1,7 @@
 // `ior rewrite` on octets: every address moved, everything else kept octet
-// for octet, in the byte order the reference came in.
+// for octet, in the byte order the reference came in; and the two ways the
+// decode views of two references are compared (the diff of --dry-run, the
+// first difference that `ior compare` names).
 #include <algorithm>
 #include <map>
 #include <string>
@@ -328,6 +330,42 @@ TEST(ViewDiff, ShowsChangedLinesWithTwoLinesOfContext) {
   view_diff_render(out, "in", profile_view("a", true, 1), "out", profile_view("a", true, 1));
   EXPECT_STREQ(out->str, "--- in\n+++ out\n");
   g_string_free(out, TRUE);
+}
+
+TEST(ViewDiff, NamesTheFirstDifferingPathAndItsTwoValues) {
+  const ViewSkip none = [](const ViewNode &, const ViewNode &) { return false; };
+  const ViewSkip hosts = [](const ViewNode &, const ViewNode &m) { return m.key == "host"; };
+  ViewNode extra = profile_view("a", true, 1);
+  extra.items[1].items[0].add_bool("extra", true);
+  ViewNode other_tag = profile_view("a", true, 1);
+  other_tag.items[1].items[0].items[0].num = 1;
+  ViewNode as_object = profile_view("a", true, 1);
+  as_object.items[0].kind = ViewNode::kObject;
+  const struct {
+    const char *name;
+    ViewNode a, b;
+    const ViewSkip &skip;
+    const char *want;  // "path: a | b", or "" for no difference
+  } cases[] = {
+      {"same", profile_view("a", true, 1), profile_view("a", true, 1), none, ""},
+      {"scalar", profile_view("a", true, 1), profile_view("b", true, 1), none, "profiles[0].host: \"a\" | \"b\""},
+      {"skipped", profile_view("a", true, 1), profile_view("b", true, 1), hosts, ""},
+      {"count", profile_view("a", true, 1), profile_view("a", false, 1), none,
+       "profiles[0].components: 2 components | 1 component"},
+      {"in_element", profile_view("a", true, 1), profile_view("a", true, 2), none,
+       "profiles[0].components[1].port: 1 | 2"},
+      {"member_only_in_b", profile_view("a", true, 1), extra, none, "profiles[0].extra: (none) | yes"},
+      {"member_only_in_a", extra, profile_view("a", true, 1), none, "profiles[0].extra: yes | (none)"},
+      {"tag", profile_view("a", true, 1), other_tag, none,
+       "profiles[0]: tag 0 TAG_INTERNET_IOP | tag 1 TAG_INTERNET_IOP"},
+      {"kind", profile_view("a", true, 1), as_object, none, "type_id: \"IDL:A:1.0\" | {...}"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewDifference d;
+    bool differ = view_first_difference(c.a, c.b, "", c.skip, &d);
+    EXPECT_EQ(differ ? d.path + ": " + d.before + " | " + d.after : "", c.want);
+  }
 }
 
 // Every input of fuzz/corpus/rewrite/ through the rewrite harness's checks.

@@ -1,6 +1,7 @@
 // `ior decode`'s view of a reference, as text and as JSON: registry names
-// for ORB types and vendor tags, tags no table names, and JSON that holds
-// the values off the wire (parsed back with a strict parser).
+// for ORB types and vendor tags, tags no table names, JSON that holds the
+// values off the wire (parsed back with a strict parser), and the terse
+// view of --brief.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "../fuzz/cdr-writer.h"
 #include "ref/decoded.h"
+#include "view/brief-sink.h"
 #include "view/json-sink.h"
 #include "view/ref-view.h"
 #include "view/text-sink.h"
@@ -31,7 +33,7 @@ Bytes reference(const std::string &type_id, const std::string &host, const Bytes
 }
 
 struct Views {
-  std::string text, json;
+  std::string text, json, brief;
 };
 
 Views views_of(const Bytes &octets) {
@@ -49,6 +51,8 @@ Views views_of(const Bytes &octets) {
   json.begin();
   ior::view::emit_ref(ref, json);
   json.end();
+  ior::view::BriefSink brief(&v.brief);
+  ior::view::emit_ref(ref, brief);
   return v;
 }
 
@@ -149,6 +153,51 @@ TEST(View, ShowsBesideTheConnectionInfoWhatTheOctetsSay) {
       EXPECT_EQ(conn["from_octets"]["ssl_port"].GetInt(), 2810);
     }
   }
+}
+
+Cdr code_sets(guint32 char_native, guint32 wchar_native) {
+  Cdr c(true, true);
+  c.ulong(char_native).ulong(1).ulong(0x05010001).ulong(wchar_native).ulong(0);
+  return c;
+}
+
+TEST(View, BriefIsOneLinePerProfileWithNamesForOrbTypesAndCodeSets) {
+  Cdr ssl(true, true), alternate(true, true), unix_trans(true, true), short_orb_type(true, true);
+  ssl.ushort(6).ushort(6).ushort(2810);
+  alternate.string("192.0.2.1").ushort(2810);
+  unix_trans.string("box").string("/run/omni.sock");
+  short_orb_type.octet(7);
+  const struct {
+    const char *name;
+    std::vector<std::pair<guint32, Cdr>> components;
+    const char *parts;  // what the components add to the profile's line
+  } cases[] = {
+      {"none", {}, ""},
+      {"omniorb", {{0, ulong_data(0x41545400)}, {1, code_sets(0x00010001, 0x00010109)}},
+       "; ORB omniORB; char ISO-8859-1, wchar UTF-16"},
+      {"vendor_only", {{0, ulong_data(0x48500003)}}, "; ORB Hewlett Packard"},
+      {"unregistered", {{0, ulong_data(0x41545410)}}, "; ORB 0x41545410 unregistered"},
+      {"unnamed_code_set", {{1, code_sets(0x00011234, 0x00010109)}}, "; char 0x00011234, wchar UTF-16"},
+      {"ssl", {{20, ssl}}, "; SSL port 2810"},
+      {"alternate", {{3, alternate}}, "; alternate 192.0.2.1:2810"},
+      {"unix_transport", {{0x41545402, unix_trans}}, "; TAG_OMNIORB_UNIX_TRANS \"box\" \"/run/omni.sock\""},
+      {"unknown_tag", {{77, ulong_data(1)}}, "; tag 77 (0x0000004d) unknown"},
+      {"does_not_parse", {{0, short_orb_type}}, "; TAG_ORB_TYPE (does not parse)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Views v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, c.components));
+    EXPECT_EQ(v.brief, std::string("type_id: \"IDL:A:1.0\" (little-endian, 1 profile)\n"
+                                   "  profile 0: IIOP 1.2 h.example:2809 key \"k\"") +
+                           c.parts + "\n");
+  }
+}
+
+TEST(View, BriefEscapesTextOffTheWireAsTheFullViewDoes) {
+  Views v = views_of(reference("IDL:A:1.0\n  profile 9: forged", "h\r\xe2\x80\xae.example", {'k', 0xff}, {}));
+  EXPECT_EQ(v.brief,
+            "type_id: \"IDL:A:1.0\\n  profile 9: forged\" (little-endian, 1 profile)\n"
+            "  profile 0: IIOP 1.2 h\\r\\u{202e}.example:2809 key \"k\\xff\"\n");
 }
 
 }  // namespace

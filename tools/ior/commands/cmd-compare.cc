@@ -1,5 +1,7 @@
-// ior compare: whether two references name the same object the way the
-// ORB matches them, and where they first differ.
+// ior compare: whether two references name the same object the way this
+// module matches them, and the first field path at which they differ, as
+// their decode views show it.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -9,8 +11,8 @@
 #include "commands/load-one.h"
 #include "common/report.h"
 #include "common/text-escape.h"
-#include "view/component-view.h"
 #include "view/ref-view.h"
+#include "view/view-diff.h"
 #include "wire/names.h"
 
 namespace {
@@ -28,44 +30,66 @@ std::string written(CORBA_Object obj, const IOP_Profile_rec *p) {
   return s;
 }
 
-bool same_string(const char *a, const char *b) { return strcmp(a ? a : "", b ? b : "") == 0; }
-
-std::string show(const char *s) { return text_quoted(s); }
-
-// A component as shown, less its octets when it was decoded: the same
-// contents received in the other byte order are the same component. One
-// that could not be decoded is compared by its octets.
-std::string component_contents(const ior::wire::Tree &t, guint32 c) {
-  ViewNode v = component_view(t, c);
-  bool decoded = false;
-  for (const ViewNode &f : v.items)
-    if (f.key != "tag" && f.key != "tag_name" && f.key != "hex" && f.key != "note") decoded = true;
-  if (decoded)
-    std::erase_if(v.items, [](const ViewNode &f) { return f.key == "hex"; });
-  GString *out = g_string_new(nullptr);
-  view_render_text(out, v);
-  std::string s(out->str, out->len);
-  g_string_free(out, TRUE);
-  return s;
+// The fields the module's endpoint equality looks at, by profile tag (the
+// key aside: a reference's key is compared once, as harvested); --strict
+// adds the version and the components.
+std::vector<std::string_view> endpoint_fields(guint32 tag, bool strict) {
+  std::vector<std::string_view> f;
+  if (strict && tag != IOP_TAG_BRENK_SPECIFIC) f.push_back("iiop_version");
+  if (tag == IOP_TAG_INTERNET_IOP) f.insert(f.end(), {"host", "port"});
+  if (tag == IOP_TAG_GENERIC_IOP) f.insert(f.end(), {"protocol_name", "host", "service"});
+  if (tag == IOP_TAG_BRENK_SPECIFIC) f.insert(f.end(), {"socket_path", "ip6_port"});
+  if (strict && tag != IOP_TAG_BRENK_SPECIFIC) f.push_back("components");
+  return f;
 }
 
-// The first component in which profile i of the two references differs, as
-// received.
-std::vector<guint32> components_of(const DecodedRef &r, gsize i) {
-  std::vector<guint32> out;
-  const ior::wire::Tree &t = r.tree;
-  for (guint32 c : ior::wire::children(t, t.child(r.profiles[i], ior::wire::Field::kComponents)))
-    if (t[c].field == ior::wire::Field::kComponent) out.push_back(c);
-  return out;
+// A component shown with fields of its own, besides its octets.
+bool decoded(const ViewNode &component) {
+  for (const ViewNode &f : component.items)
+    if (f.key != "tag" && f.key != "tag_name" && f.key != "hex" && f.key != "note") return true;
+  return false;
 }
 
-std::string component_difference(const DecodedRef &a, const DecodedRef &b, gsize i) {
-  std::vector<guint32> ca = components_of(a, i), cb = components_of(b, i);
-  if (ca.size() != cb.size())
-    return "components differ (" + std::to_string(ca.size()) + " and " + std::to_string(cb.size()) + ")";
-  for (gsize k = 0; k < ca.size(); k++)
-    if (component_contents(a.tree, ca[k]) != component_contents(b.tree, cb[k]))
-      return "component " + std::to_string(k) + " (" + component_tag_name(guint32(a.tree[ca[k]].value)) + ") differs";
+// What a comparison of two profiles' views leaves out. At the profiles'
+// own level, every member but `fields` (or with no fields, only the dump,
+// which says the others again). Below, a key's hex (its text, escaped,
+// tells the same octets apart) and, with `by_contents`, the octets of a
+// decoded component: the same contents received in the other byte order
+// are the same component.
+ViewSkip skip_for(const ViewNode &pa, const ViewNode &pb, std::vector<std::string_view> fields, bool by_contents) {
+  return [&pa, &pb, fields = std::move(fields), by_contents](const ViewNode &object, const ViewNode &m) {
+    if (&object == &pa || &object == &pb) {
+      if (fields.empty()) return m.key == "dump";
+      return std::find(fields.begin(), fields.end(), m.key) == fields.end();
+    }
+    if (m.key != "hex") return false;
+    return object.key == "object_key" || (by_contents && view_member(object, "tag") && decoded(object));
+  };
+}
+
+std::string said(const ViewDifference &d) { return d.path + ": " + d.before + " \u2260 " + d.after; }
+
+std::string profile_path(gsize i) { return "profiles[" + std::to_string(i) + "]"; }
+
+// Where the two references' keys first differ in their views: a profile's
+// key, or a component's (TAG_COMPLETE_OBJECT_KEY) of profiles at the same
+// place.
+std::string key_difference(const ViewNode &profiles_a, const ViewNode &profiles_b) {
+  static const ViewSkip kKeyText = [](const ViewNode &, const ViewNode &m) { return m.key == "hex"; };
+  ViewDifference d;
+  auto keys_differ = [&](const ViewNode &x, const ViewNode &y, const std::string &path) {
+    const ViewNode *kx = view_member(x, "object_key"), *ky = view_member(y, "object_key");
+    return kx && ky && view_first_difference(*kx, *ky, path + ".object_key", kKeyText, &d);
+  };
+  for (gsize i = 0; i < MIN(profiles_a.items.size(), profiles_b.items.size()); i++) {
+    const ViewNode &x = profiles_a.items[i], &y = profiles_b.items[i];
+    if (keys_differ(x, y, profile_path(i))) return said(d);
+    const ViewNode *cx = view_member(x, "components"), *cy = view_member(y, "components");
+    if (!cx || !cy) continue;
+    for (gsize k = 0; k < MIN(cx->items.size(), cy->items.size()); k++)
+      if (keys_differ(cx->items[k], cy->items[k], profile_path(i) + ".components[" + std::to_string(k) + "]"))
+        return said(d);
+  }
   return "";
 }
 
@@ -75,36 +99,6 @@ bool has_multiple_components(GSList *profiles) {
   for (GSList *l = profiles; l; l = l->next)
     if (static_cast<const IOP_Profile_rec *>(l->data)->tag == IOP_TAG_MULTIPLE_COMPONENTS) return true;
   return false;
-}
-
-// The first field in which two profiles of one tag differ, for --strict;
-// empty when every field agrees.
-std::string strict_difference(const DecodedRef &a, const DecodedRef &b, gsize i, const IOP_Profile_rec *pa,
-                              const IOP_Profile_rec *pb) {
-  if (pa->tag == IOP_TAG_INTERNET_IOP) {
-    auto *x = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(pa);
-    auto *y = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(pb);
-    if (x->iiop_version != y->iiop_version)
-      return std::string("iiop_version ") + version_text(x->iiop_version) + " and " + version_text(y->iiop_version);
-    if (!same_string(x->host, y->host)) return "host " + show(x->host) + " and " + show(y->host);
-    if (x->port != y->port) return "port " + std::to_string(x->port) + " and " + std::to_string(y->port);
-  } else if (pa->tag == IOP_TAG_GENERIC_IOP) {
-    auto *x = reinterpret_cast<const IOP_TAG_GENERIC_IOP_rec *>(pa);
-    auto *y = reinterpret_cast<const IOP_TAG_GENERIC_IOP_rec *>(pb);
-    if (x->iiop_version != y->iiop_version)
-      return std::string("iiop_version ") + version_text(x->iiop_version) + " and " + version_text(y->iiop_version);
-    if (!same_string(x->protocol_name, y->protocol_name))
-      return "protocol_name " + show(x->protocol_name) + " and " + show(y->protocol_name);
-    if (!same_string(x->host, y->host)) return "host " + show(x->host) + " and " + show(y->host);
-    if (!same_string(x->service, y->service)) return "service " + show(x->service) + " and " + show(y->service);
-  } else if (pa->tag == IOP_TAG_BRENK_SPECIFIC) {
-    auto *x = reinterpret_cast<const IOP_TAG_BRENK_SPECIFIC_rec *>(pa);
-    auto *y = reinterpret_cast<const IOP_TAG_BRENK_SPECIFIC_rec *>(pb);
-    if (!same_string(x->socket_path, y->socket_path))
-      return "socket_path " + show(x->socket_path) + " and " + show(y->socket_path);
-    if (x->ip6_port != y->ip6_port) return "ip6_port " + std::to_string(x->ip6_port) + " and " + std::to_string(y->ip6_port);
-  }
-  return component_difference(a, b, i);
 }
 
 struct Comparison {
@@ -130,16 +124,31 @@ guint32 hash_of(const IOP_Profile_rec *p) {
   return h;
 }
 
-void compare_profile(Comparison &c, const DecodedRef &a, const DecodedRef &b, gsize i, const IOP_Profile_rec *pa,
-                     const IOP_Profile_rec *pb, bool strict) {
-  std::string name = "profile " + std::to_string(i);
+// The two views of profile i, for naming where the profiles differ.
+struct ProfileViews {
+  const ViewNode &a, &b;
+  gsize i;
+  // The first difference that skip_for(fields, by_contents) lets through,
+  // said as "PATH: A ≠ B", or "" for none.
+  std::string difference(std::vector<std::string_view> fields, bool by_contents) const {
+    ViewDifference d;
+    if (!view_first_difference(a, b, profile_path(i), skip_for(a, b, std::move(fields), by_contents), &d)) return "";
+    return said(d);
+  }
+};
+
+void compare_profile(Comparison &c, const DecodedRef &a, const DecodedRef &b, const ProfileViews &v,
+                     const IOP_Profile_rec *pa, const IOP_Profile_rec *pb, bool strict) {
+  std::string name = "profile " + std::to_string(v.i);
   if (pa->tag != pb->tag) {
     c.line("%s: differ: tag %u %s and tag %u %s", name.c_str(), pa->tag, profile_tag_name(pa->tag), pb->tag,
            profile_tag_name(pb->tag));
-    c.differ(name + ": tags differ");
+    std::string d = v.difference({}, false);
+    c.differ(d.empty() ? name + ": tags differ" : d);
     return;
   }
   const char *tag_name = profile_tag_name(pa->tag);
+  std::string otherwise = name + " (" + tag_name + "): ";
   bool endpoint = pa->tag == IOP_TAG_INTERNET_IOP || pa->tag == IOP_TAG_GENERIC_IOP || pa->tag == IOP_TAG_BRENK_SPECIFIC;
   if (endpoint) {
     gboolean eq = IOP_profile_equal(a.obj, b.obj, pa, pb);
@@ -150,42 +159,53 @@ void compare_profile(Comparison &c, const DecodedRef &a, const DecodedRef &b, gs
     c.line("%s: %s: %s by endpoint, hashes 0x%08x and 0x%08x%s", name.c_str(), tag_name, eq ? "equal" : "differ",
            hash_of(pa), hash_of(pb), why.c_str());
     if (!eq) {
-      c.differ(name + " (" + tag_name + "): endpoints differ" + why);
+      // The fields may all agree where the module still tells the
+      // profiles apart: then its reason is what differs.
+      std::string d = why.empty() ? v.difference(endpoint_fields(pa->tag, false), true) : "";
+      c.differ(d.empty() ? otherwise + "endpoints differ" + why : d);
       return;
     }
     if (strict) {
-      std::string d = strict_difference(a, b, i, pa, pb);
+      std::string d = v.difference(endpoint_fields(pa->tag, true), true);
       if (!d.empty()) {
         c.line("%s: %s: differ (strict): %s", name.c_str(), tag_name, d.c_str());
-        c.differ(name + " (" + tag_name + "): " + d);
+        c.differ(d);
       }
     }
     return;
   }
   bool eq = written(a.obj, pa) == written(b.obj, pb);
   c.line("%s: %s: %s as written", name.c_str(), tag_name, eq ? "equal" : "differ");
-  if (!eq) c.differ(name + " (" + tag_name + "): octets differ");
+  if (eq) return;
+  std::string d = v.difference({}, false);
+  c.differ(d.empty() ? otherwise + "octets differ as written" : d);
 }
 
 }  // namespace
 
 int ior_cmd_compare(int argc, char **argv) {
-  gboolean strict = FALSE;
+  gboolean strict = FALSE, ignore_type_id = FALSE;
   const GOptionEntry entries[] = {
       {"strict", 0, 0, G_OPTION_ARG_NONE, &strict, "Compare every field: versions and components too", nullptr},
+      {"ignore-type-id", 0, 0, G_OPTION_ARG_NONE, &ignore_type_id,
+       "Leave the type ids out (a corbaloc: URL gives a reference whose type id is empty)", nullptr},
       {}};
   GOptionContext *ctx = g_option_context_new("A B - whether two references agree");
   g_option_context_set_summary(ctx,
                                "Decodes both references (each a reference, a file holding one, or -),\n"
                                "moves their keys out, and compares type id, key and the profiles pairwise\n"
                                "in wire order. IIOP, generic and vendor profiles are compared by endpoint,\n"
-                               "as the ORB matches references (versions and components aside); the other\n"
-                               "profiles by their octets as written. The first difference is named.");
+                               "as this module matches references (versions and components aside); the\n"
+                               "other profiles by their octets as written. The last line names the first\n"
+                               "difference by its field path, with the two values there:\n"
+                               "  differ: profiles[0].host: \"a.example\" \u2260 \"b.example\"");
   g_option_context_set_description(ctx,
-                                   "Exit status: 0 equal, 1 different, 2 a bad input or usage (as cmp and diff).\n\n"
+                                   "Exit status: 0 equal, 1 different, 2 a bad input or usage (as cmp and diff).\n"
+                                   "With -q nothing is printed but errors: the status alone answers.\n\n"
                                    "Examples:\n"
                                    "  ior compare before.ior after.ior\n"
-                                   "  ior compare --strict IOR:0000... corbaloc:iiop:1.2@h:2809/key\n");
+                                   "  ior compare --strict IOR:0000... corbaloc:iiop:1.2@h:2809/key\n"
+                                   "  ior compare -q --ignore-type-id ref.ior \"$(ior corbaloc ref.ior)\" && echo same\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   if (!ior_options_parse(ctx, &argc, &argv)) {
     g_option_context_free(ctx);
@@ -200,14 +220,19 @@ int ior_cmd_compare(int argc, char **argv) {
   DecodedRef a, b;
   std::string la, lb;
   if (!load_one(argv[1], &a, &la) || !load_one(argv[2], &b, &lb)) return IOR_EXIT_USAGE;
+  ViewNode va = ref_view(a), vb = ref_view(b);
+  const ViewNode &profiles_a = *view_member(va, "profiles"), &profiles_b = *view_member(vb, "profiles");
 
   Comparison c;
-  if (a.type_id == b.type_id) {
+  if (ignore_type_id) {
+    c.line("type_id: not compared (--ignore-type-id)");
+  } else if (a.type_id == b.type_id) {
     c.line("type_id: equal \"%s\"", text_escape(a.type_id.c_str()).c_str());
   } else {
     c.line("type_id: differ \"%s\" and \"%s\"", text_escape(a.type_id.c_str()).c_str(),
            text_escape(b.type_id.c_str()).c_str());
-    c.differ("type ids differ");
+    c.differ(said({"type_id", view_text_value(*view_member(va, "type_id")),
+                   view_text_value(*view_member(vb, "type_id"))}));
   }
 
   // A reference without a key writes the empty key: the two compare alike.
@@ -219,26 +244,31 @@ int ior_cmd_compare(int argc, char **argv) {
   } else {
     c.line("object_key: differ: %s and %s", hex_string(ka->_buffer, ka->_length).c_str(),
            hex_string(kb->_buffer, kb->_length).c_str());
-    c.differ("object keys differ");
+    std::string d = key_difference(profiles_a, profiles_b);
+    c.differ(d.empty() ? "object keys differ" : d);
   }
 
   guint na = g_slist_length(a.obj->profile_list), nb = g_slist_length(b.obj->profile_list);
   if (na != nb) {
     c.line("profiles: differ: %u and %u", na, nb);
-    c.differ("profile counts differ (" + std::to_string(na) + " and " + std::to_string(nb) + ")");
+    c.differ(said({"profiles", view_text_value(profiles_a), view_text_value(profiles_b)}));
   } else {
     c.line("profiles: %u", na);
   }
   gsize i = 0;
   for (GSList *x = a.obj->profile_list, *y = b.obj->profile_list; x && y; x = x->next, y = y->next, i++)
-    compare_profile(c, a, b, i, static_cast<const IOP_Profile_rec *>(x->data),
-                    static_cast<const IOP_Profile_rec *>(y->data), strict);
+    compare_profile(c, a, b, {profiles_a.items[i], profiles_b.items[i], i},
+                    static_cast<const IOP_Profile_rec *>(x->data), static_cast<const IOP_Profile_rec *>(y->data),
+                    strict);
 
-  fputs(c.out->str, stdout);
-  if (c.first_difference.empty()) {
-    printf("equal\n");
-    return IOR_EXIT_OK;
+  bool equal = c.first_difference.empty();
+  // -q: the exit status alone says it.
+  if (ior::verbosity() != ior::Verbosity::kQuiet) {
+    fputs(c.out->str, stdout);
+    if (equal)
+      printf("equal\n");
+    else
+      printf("differ: %s\n", c.first_difference.c_str());
   }
-  printf("differ: %s\n", c.first_difference.c_str());
-  return IOR_EXIT_BAD_INPUT;
+  return equal ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
 }

@@ -5,15 +5,24 @@
 #include "common/report.h"
 #include "input/input-stream.h"
 #include "ref/decoded.h"
+#include "view/brief-sink.h"
 #include "view/json-sink.h"
 #include "view/ref-view.h"
 #include "view/text-sink.h"
 
 namespace {
 
+// The version of decode's JSON, written last in every object (so that a
+// script that matches the start of a line keeps working). Raised when a
+// member is renamed or removed or changes type or meaning; members added
+// keep it. 1 was the JSON without this member, which held strings escaped
+// for a terminal; 2 holds the values off the wire.
+constexpr int kJsonSchema = 2;
+
 struct DecodeOptions {
   gboolean json = FALSE;
   gboolean rewrite = FALSE;
+  gboolean brief = FALSE;
 };
 
 // Decodes every reference of one input; FALSE when any of them, or the
@@ -45,8 +54,12 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       ior::view::JsonSink json(&out);
       json.begin();
       ior::view::emit_ref(ref, json);
+      json.number("schema", kJsonSchema);
       json.end();
       out.push_back('\n');
+    } else if (opts.brief) {
+      ior::view::BriefSink brief(&out);
+      ior::view::emit_ref(ref, brief);
     } else {
       if (!*first) out.push_back('\n');
       ior::view::TextSink text_out(&out);
@@ -67,6 +80,8 @@ int ior_cmd_decode(int argc, char **argv) {
       {"json", 0, 0, G_OPTION_ARG_NONE, &opts.json, "One JSON object per reference, one a line", nullptr},
       {"rewrite", 0, 0, G_OPTION_ARG_NONE, &opts.rewrite,
        "Print each reference as this ORB's writer writes it back (IOR:...)", nullptr},
+      {"brief", 0, 0, G_OPTION_ARG_NONE, &opts.brief,
+       "A line for the reference and one per profile: address, key, ORB type, code sets (text only)", nullptr},
       {}};
   GOptionContext *ctx = g_option_context_new("[INPUT...] - what is in an object reference");
   g_option_context_set_summary(ctx,
@@ -77,18 +92,24 @@ int ior_cmd_decode(int argc, char **argv) {
                                "the wire is escaped: \\\\, \\n, \\xNN (an octet that is not UTF-8), \\u{XXXX}.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every reference decoded, 1 a bad input (the others are\n"
-                                   "still decoded), 2 usage.\n\n"
+                                   "still decoded), 2 usage (--brief with --json or --rewrite among it: the\n"
+                                   "JSON holds every field, for a script to take what it needs).\n\n"
                                    "Examples:\n"
                                    "  ior decode IOR:000000000000000d49444c3a4563686f3a312e30...\n"
                                    "  ior decode corbaloc:iiop:1.2@orb.example:2809/NameService\n"
+                                   "  ior decode --brief examples/omniorb-echo.ior\n"
                                    "  ior decode --json refs.txt | jq .profiles[0].host\n"
                                    "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior decode\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status = IOR_EXIT_OK;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
-  } else if (opts.json && opts.rewrite) {
-    ior::report_plain("--json and --rewrite do not go together");
+  } else if (opts.json + opts.rewrite + opts.brief > 1) {
+    // --brief leaves out what the JSON holds in full: a script takes what
+    // it needs of --json.
+    ior::report_plain(opts.brief ? (opts.json ? "--brief and --json do not go together"
+                                              : "--brief and --rewrite do not go together")
+                                 : "--json and --rewrite do not go together");
     status = IOR_EXIT_USAGE;
   } else {
     bool first = true;

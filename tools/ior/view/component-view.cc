@@ -2,7 +2,6 @@
 
 #include "common/text-escape.h"
 #include "iop/iop-profiles.h"
-#include "view/tree-sink.h"
 #include "wire/names.h"
 #include "wire/tags.h"
 
@@ -208,12 +207,3 @@ void emit_component(const Tree &t, guint32 c, Sink &out) {
 }
 
 }  // namespace ior::view
-
-ViewNode component_view(const ior::wire::Tree &t, guint32 component) {
-  ViewNode root;
-  ior::view::TreeSink sink(&root);
-  sink.begin_array("components", "component", 1);
-  ior::view::emit_component(t, component, sink);
-  sink.end_array();
-  return std::move(root.items[0].items[0]);
-}

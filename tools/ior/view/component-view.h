@@ -7,7 +7,6 @@
 #include <string>
 
 #include "view/sink.h"
-#include "view/view-node.h"
 #include "wire/tree.h"
 
 namespace ior::view {
@@ -22,8 +21,5 @@ void emit_key(std::string_view name, const guint8 *data, gsize len, Sink &out);
 std::string address_text(std::string_view host, guint16 port);
 
 }  // namespace ior::view
-
-// The component as a tree: tag, tag_name, the fields, hex.
-ViewNode component_view(const ior::wire::Tree &t, guint32 component);
 
 #endif

@@ -24,22 +24,51 @@ void scalar(GString *out, const ViewNode &n) {
 
 bool is_scalar(const ViewNode &n) { return n.kind != ViewNode::kObject && n.kind != ViewNode::kArray; }
 
-const ViewNode *member(const ViewNode &obj, const char *key) {
-  for (const ViewNode &m : obj.items)
-    if (m.key == key) return &m;
-  return nullptr;
-}
-
 // A tagged element ("profile 0: tag 0 TAG_INTERNET_IOP") shows its tag and
 // tag name in its heading, not below it.
 bool tagged(const ViewNode &e, const ViewNode **tag, const ViewNode **name) {
   if (e.kind != ViewNode::kObject) return false;
-  *tag = member(e, "tag");
-  *name = member(e, "tag_name");
+  *tag = view_member(e, "tag");
+  *name = view_member(e, "tag_name");
   return *tag && *name;
 }
 
+// An array's element name, as its text lines head them: "profile" for
+// "profiles".
+std::string element_label(const std::string &array_key) {
+  std::string label = array_key;
+  if (label.size() > 1 && label.back() == 's') label.pop_back();
+  return label;
+}
+
 }  // namespace
+
+const ViewNode *view_member(const ViewNode &object, std::string_view key) {
+  for (const ViewNode &m : object.items)
+    if (m.key == key) return &m;
+  return nullptr;
+}
+
+std::string view_text_value(const ViewNode &n) {
+  GString *out = g_string_new(nullptr);
+  const ViewNode *tag, *tag_name;
+  if (is_scalar(n)) {
+    scalar(out, n);
+  } else if (n.kind == ViewNode::kArray) {
+    if (n.items.empty())
+      g_string_append(out, "none");
+    else
+      g_string_append_printf(out, "%" G_GSIZE_FORMAT " %s", n.items.size(),
+                             n.items.size() == 1 ? element_label(n.key).c_str() : n.key.c_str());
+  } else if (tagged(n, &tag, &tag_name)) {
+    g_string_append_printf(out, "tag %" G_GINT64_FORMAT " %s", tag->num, tag_name->str.c_str());
+  } else {
+    g_string_append(out, "{...}");
+  }
+  std::string s(out->str, out->len);
+  g_string_free(out, TRUE);
+  return s;
+}
 
 void view_text_head(GString *out, const ViewNode &n, const std::string *array_key, gsize i, int depth) {
   if (!array_key) {
@@ -58,8 +87,7 @@ void view_text_head(GString *out, const ViewNode &n, const std::string *array_ke
   // An element: tagged items get a heading of their own, other objects an
   // index.
   indent(out, depth);
-  std::string label = *array_key;
-  if (label.size() > 1 && label.back() == 's') label.pop_back();
+  std::string label = element_label(*array_key);
   const ViewNode *tag, *tag_name;
   if (is_scalar(n)) {
     g_string_append_printf(out, "%s %" G_GSIZE_FORMAT ": ", label.c_str(), i);

@@ -192,3 +192,67 @@ void view_diff_render(GString *out, const std::string &before_label, const ViewN
     g_string_append_printf(out, "%c %s\n", script[k].op, script[k].text.c_str());
   }
 }
+
+namespace {
+
+bool is_scalar(const ViewNode &n) { return n.kind != ViewNode::kObject && n.kind != ViewNode::kArray; }
+
+std::string member_path(const std::string &path, const std::string &key) { return path.empty() ? key : path + "." + key; }
+
+bool found(ViewDifference *out, std::string path, std::string before, std::string after) {
+  *out = {std::move(path), std::move(before), std::move(after)};
+  return true;
+}
+
+// The two sides, as view_first_difference walks them.
+struct FirstDifference {
+  const ViewSkip &skip;
+  ViewDifference *out;
+
+  bool node(const ViewNode &a, const ViewNode &b, const std::string &path) {
+    if (a.kind != b.kind) return found(out, path, view_text_value(a), view_text_value(b));
+    if (is_scalar(a)) {
+      if (a.str == b.str && a.num == b.num && a.wire == b.wire) return false;
+      return found(out, path, view_text_value(a), view_text_value(b));
+    }
+    if (a.kind == ViewNode::kArray) {
+      if (a.items.size() != b.items.size()) return found(out, path, view_text_value(a), view_text_value(b));
+      for (gsize k = 0; k < a.items.size(); k++)
+        if (node(a.items[k], b.items[k], path + "[" + std::to_string(k) + "]")) return true;
+      return false;
+    }
+    const ViewNode *ta = view_member(a, "tag"), *tb = view_member(b, "tag");
+    if (ta && tb && ta->num != tb->num) return found(out, path, view_text_value(a), view_text_value(b));
+    return members(a, b, path);
+  }
+
+  // An object's members pair by key, in a's order; b's that a lacks come
+  // last. Objects hold a few members, so the search stays short.
+  bool members(const ViewNode &a, const ViewNode &b, const std::string &path) {
+    std::vector<bool> paired(b.items.size(), false);
+    for (const ViewNode &m : a.items) {
+      if (skip(a, m)) continue;
+      const ViewNode *other = nullptr;
+      for (gsize k = 0; k < b.items.size() && !other; k++)
+        if (!paired[k] && b.items[k].key == m.key && !skip(b, b.items[k])) {
+          paired[k] = true;
+          other = &b.items[k];
+        }
+      std::string p = member_path(path, m.key);
+      if (!other) return found(out, p, view_text_value(m), "(none)");
+      if (node(m, *other, p)) return true;
+    }
+    for (gsize k = 0; k < b.items.size(); k++)
+      if (!paired[k] && !skip(b, b.items[k]))
+        return found(out, member_path(path, b.items[k].key), "(none)", view_text_value(b.items[k]));
+    return false;
+  }
+};
+
+}  // namespace
+
+bool view_first_difference(const ViewNode &a, const ViewNode &b, const std::string &path, const ViewSkip &skip,
+                           ViewDifference *out) {
+  FirstDifference d{skip, out};
+  return d.node(a, b, path);
+}

@@ -9,6 +9,7 @@
 #ifndef IOR_VIEW_DIFF_H
 #define IOR_VIEW_DIFF_H
 
+#include <functional>
 #include <string>
 
 #include <glib.h>
@@ -20,5 +21,20 @@
 // ("  ") around them and "..." where lines are left out.
 void view_diff_render(GString *out, const std::string &before_label, const ViewNode &before,
                       const std::string &after_label, const ViewNode &after);
+
+// The first place where two trees differ, in the text view's order:
+// objects member by member (by key), arrays element by element in order
+// (a different count is the array's own difference, before its elements),
+// tagged elements first by their tag. Its field path ("profiles[0].host",
+// as the readers' errors and `ior check` name fields) and each side's
+// value (view_text_value; "(none)" where a side has no such member).
+struct ViewDifference {
+  std::string path, before, after;
+};
+// Whether to leave a member of an object out of the comparison.
+using ViewSkip = std::function<bool(const ViewNode &object, const ViewNode &member)>;
+// FALSE when nothing differs that skip lets through. path names a and b.
+bool view_first_difference(const ViewNode &a, const ViewNode &b, const std::string &path, const ViewSkip &skip,
+                           ViewDifference *out);
 
 #endif

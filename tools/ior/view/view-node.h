@@ -5,6 +5,7 @@
 #define IOR_VIEW_NODE_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glib.h>
@@ -79,6 +80,15 @@ bool view_text_items_are_elements(const ViewNode &n, bool element);
 bool view_text_shows_item(const ViewNode &n, bool element, const ViewNode &item);
 // The head and everything below it.
 void view_text_node(GString *out, const ViewNode &n, const std::string *array_key, gsize i, int depth);
+
+// A node's value in a few words, as the text view shows it: a scalar as on
+// its line, an array by its count ("2 profiles", "1 component", "none"), a
+// tagged element by its heading ("tag 0 TAG_INTERNET_IOP"), another object
+// as "{...}".
+std::string view_text_value(const ViewNode &n);
+
+// The first member of an object with that key, or NULL.
+const ViewNode *view_member(const ViewNode &object, std::string_view key);
 
 
 #endif
