@@ -1,7 +1,8 @@
 // Arbitrary octets as an encapsulation holding a reference, through `ior
 // check`'s rules: whatever the octets, the check ends, says one error and
-// nothing else exactly when the walk refuses them, names only fields the
-// walk has, and prints no control character.
+// nothing else exactly when the walk refuses them (a reference it reads has
+// errors only for hosts that hide characters), names only fields the walk
+// has, and prints no control character.
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -40,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   gsize errors = 0;
   for (const Finding &f : findings) errors += f.grade == Finding::kError;
   if (!t.ok() && (findings.size() != 1 || errors != 1)) finding("a damaged reference gives more than its one error");
-  if (t.ok() && errors) finding("an error for a reference the walk reads: " + findings[0].message);
+  if (t.ok())
+    for (const Finding &f : findings)
+      if (f.grade == Finding::kError && !g_str_has_suffix(f.path.c_str(), "host"))
+        finding("an error for a reference the walk reads: " + f.message);
   std::set<std::string> paths;
   for (guint32 i = 0; i < t.nodes.size(); i++) paths.insert(t.path(i));
   for (const Finding &f : findings) {

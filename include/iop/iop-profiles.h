@@ -40,6 +40,12 @@ typedef struct {
    * component list, kept as they came and written back in the list's place.
    * Empty (_length 0, _buffer NULL) in every other profile. */
   CORBA_sequence_CORBA_octet trailing_octets;
+  /* Where in a 4-octet cycle of the encapsulation trailing_octets began
+   * (0..3). Their octets before the next multiple of 4 are padding to a
+   * reader that looks for a component list there; written back behind a
+   * key of another length, that padding is made to fit and the rest keeps
+   * its alignment, so that it reads back as it was read. */
+  guint8            trailing_phase;
 } IOP_TAG_INTERNET_IOP_rec;
 
 typedef struct {

@@ -6,6 +6,29 @@
 
 namespace cdr = iop::cdr;
 
+namespace {
+
+// The key before the kept octets may now be another, of another length. A
+// reader looks for a component list at the next multiple of 4 behind the
+// key, so what lay there stays there: the octets before it, padding to
+// that reader, are made to fit the new key, and the rest follows aligned as
+// it came. Behind a key that ends as the old one did, every octet goes back
+// as it came. The encapsulation begins at a multiple of 4.
+void put_trailing_octets(SendBuffer *buf, const IOP_TAG_INTERNET_IOP_rec *profile) {
+  const CORBA_sequence_CORBA_octet &tail = profile->trailing_octets;
+  const guint32 padding = MIN(guint32(-profile->trailing_phase & 3u), tail._length);
+  const guint32 now = guint32(giop_send_buffer_padding(buf, 4));
+  if (padding == tail._length || padding == now) {
+    giop_send_buffer_append(buf, tail._buffer, tail._length);
+    return;
+  }
+  static const guint8 kZeros[3] = {};
+  giop_send_buffer_append(buf, kZeros, now);
+  giop_send_buffer_append(buf, tail._buffer + padding, tail._length - padding);
+}
+
+}  // namespace
+
 void IOP_TAG_INTERNET_IOP_marshal(CORBA_Object obj, SendBuffer *buf, const IOP_TAG_INTERNET_IOP_rec *profile) {
   iop::wire::put_version(buf, profile->iiop_version);
   cdr::put_string(buf, profile->host);
@@ -14,7 +37,7 @@ void IOP_TAG_INTERNET_IOP_marshal(CORBA_Object obj, SendBuffer *buf, const IOP_T
   // Octets that came behind a 1.0 profile's key and were no component list
   // go back as they came, where the list would stand.
   if (profile->trailing_octets._length) {
-    giop_send_buffer_append(buf, profile->trailing_octets._buffer, profile->trailing_octets._length);
+    put_trailing_octets(buf, profile);
     return;
   }
   // Written for 1.0 too: the ORB's own 1.0 profile (an IPv4 server with SSL
@@ -36,6 +59,8 @@ void read_after_1_0_key(RecvBuffer *view, IOP_TAG_INTERNET_IOP_rec *rec) {
   tail._maximum = tail._length = guint32(cdr::left(view));
   tail._buffer = static_cast<guint8 *>(g_memdup2(view->read_pos, tail._length));
   tail._release = FALSE;
+  // The view's alignment origin lies at a multiple-of-8 address.
+  rec->trailing_phase = guint8(reinterpret_cast<guintptr>(view->read_pos) & 3u);
 }
 
 }  // namespace
