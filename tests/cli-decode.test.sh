@@ -42,7 +42,7 @@ has "$err" "ior: $ex/omniorb-echo-big-endian.ior:1: note: profiles[0].components
 # --quiet: errors only.
 err=$("$IOR" decode -q -v "$ex/omniorb-echo.ior" 2>&1 >/dev/null); [ $? = 2 ] && ok || bad "-q -v: not a usage error"
 err=$("$IOR" decode -q "$ex/omniorb-echo.ior" "IOR:0" 2>&1 >/dev/null)
-[ "$err" = "ior: IOR:0: error: odd number of hex digits (1)" ] && ok || bad "-q: $err"
+[ "$err" = "ior: IOR:0:1:5: error: odd number of hex digits (1)" ] && ok || bad "-q: $err"
 
 # --- JSON: the published shape, one line per reference
 json=$("$IOR" decode --json "$ex/omniorb-echo.ior" 2>/dev/null)
@@ -76,7 +76,7 @@ upper=$(tr a-f A-F <"$ex/omniorb-echo.ior" | sed 's/^IOR/ior/')
 out=$("$IOR" decode --json "$tmp/refs.txt" 2>"$tmp/err"); rc=$?
 [ $rc = 1 ] && ok || bad "a bad line: exit $rc"
 [ "$(wc -l <<<"$out")" = 2 ] && ok || bad "the two good lines decoded: $out"
-has "$(cat "$tmp/err")" "ior: $tmp/refs.txt:4: error: odd number of hex digits (1)" line-number
+has "$(cat "$tmp/err")" "ior: $tmp/refs.txt:4:5: error: odd number of hex digits (1)" line-number
 
 # --- bad input: one line on stderr, exit 1, quickly, nothing leaked
 valid=$(cat "$ex/omniorb-echo.ior")
@@ -84,13 +84,13 @@ hexpart=${valid#IOR:}
 printf 'IOR:' >"$tmp/huge"; head -c 6000000 /dev/zero | tr '\0' 'a' >>"$tmp/huge"; echo >>"$tmp/huge"
 : >"$tmp/empty"
 cases=(
-  "empty argument|| empty input"
-  "no prefix|0100000000|neither a reference"
-  "no prefix in a file|@line:0100000000|no \"IOR:\" prefix"
-  "nothing after IOR:|IOR:|no octets behind \"IOR:\""
-  "odd digits|IOR:010|odd number of hex digits (3)"
-  "not hex|IOR:01g0|'g' at position 6 is not a hex digit"
-  "control char|IOR:01$'\x01'0|character 0x01 at position 6 is not a hex digit"
+  "empty argument||(empty argument):1:1: error: empty input"
+  "no prefix|0100000000|0100000000:1:1: error: hex digits without \"IOR:\" in front"
+  "no prefix in a file|@line:hello|:1:1: error: not a stringified reference (no \"IOR:\" or \"corbaloc:\" prefix)"
+  "nothing after IOR:|IOR:|IOR::1:5: error: nothing behind \"IOR:\""
+  "odd digits|IOR:010|IOR:010:1:7: error: odd number of hex digits (3)"
+  "not hex|IOR:01g0|IOR:01g0:1:7: error: 'g' is not a hex digit"
+  "control char|IOR:01$'\x01'0|:1:7: error: character 0x01 is not a hex digit"
   "truncated head|IOR:01000000|error: type_id.length: needs 4 octets, 0 left in the reference at octet 4"
   "truncated profile|${valid:0:120}|error: profiles[0].profile_data: length 88 reaches past the end of the reference (22 octets left) at octet 32"
   "length past the end|IOR:0100000064000000|error: type_id: length 100 reaches past the end of the reference (0 octets left) at octet 4"
@@ -100,8 +100,8 @@ cases=(
   "corbaloc bad port|corbaloc:iiop:h:70000/k|a port that is not a number"
   "corbaloc bad escape|corbaloc:iiop:h/a%4|'%' not followed by two hex digits"
   "unreadable file|$tmp|cannot read"
-  "empty file|$tmp/empty|no reference in it"
-  "several MB of hex|$tmp/huge|line longer than 1048576 characters"
+  "empty file|$tmp/empty|$tmp/empty:1:1: error: empty input"
+  "several MB of hex|$tmp/huge|$tmp/huge:1:1048577: error: line longer than 1048576 characters"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r name input want <<<"$c"

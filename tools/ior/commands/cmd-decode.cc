@@ -20,16 +20,19 @@ struct DecodeOptions {
 // input itself, was bad.
 bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
   InputStream in(arg);
-  std::string text, label, out;
+  std::string label, out;
   // One record of a decoded reference for all of them: its arrays keep
   // their room.
   DecodedRef ref;
   bool ok = true;
   for (;;) {
     GError *error = nullptr;
-    InputStream::Result r = in.next(&text, &label, &error);
+    GBytes *octets;
+    InputStream::Result r = in.next_octets(&octets, &label, &error);
     if (r == InputStream::kEnd) break;
-    if (r == InputStream::kError || !ior_decode_text(text.c_str(), &ref, &error, ior::wire::Detail::kSummary)) {
+    bool decoded = r == InputStream::kReference && ior_decode_octets(octets, &ref, &error, ior::wire::Detail::kSummary);
+    if (octets) g_bytes_unref(octets);
+    if (!decoded) {
       ior::report_error(label, error);
       g_error_free(error);
       ok = false;
@@ -66,7 +69,7 @@ int ior_cmd_decode(int argc, char **argv) {
   const GOptionEntry entries[] = {
       {"json", 0, 0, G_OPTION_ARG_NONE, &opts.json, "One JSON object per reference, one a line", nullptr},
       {"rewrite", 0, 0, G_OPTION_ARG_NONE, &opts.rewrite,
-       "Print each reference as this ORB's writer writes it back (IOR:...)", nullptr},
+       "Print each reference as this module's writer writes it back (IOR:...)", nullptr},
       {}};
   GOptionContext *ctx = g_option_context_new("[INPUT...] - what is in an object reference");
   g_option_context_set_summary(ctx,
