@@ -69,7 +69,7 @@ has "$("$IOR" decode "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)" 'address: [
 out=$("$IOR" decode "IOR:00000000000000010000000000000000") || bad "nil: exit $?"
 [ "$out" = $'type_id: ""\nbyte_order: big\nprofiles: none' ] && ok || bad "nil reference: $out"
 upper=$(tr a-f A-F <"$ex/omniorb-echo.ior" | sed 's/^IOR/ior/')
-[ "$("$IOR" decode "  $upper  " 2>/dev/null)" = "$("$IOR" decode "$ex/omniorb-echo.ior" 2>/dev/null)" ] && ok || bad "case and blanks"
+[ "$("$IOR" decode "  $upper  " 2>/dev/null)" = "$("$IOR" decode "$ex/omniorb-echo.ior" 2>/dev/null | sed 1d)" ] && ok || bad "case and blanks"
 
 # --- files: comments, blank lines, line numbers; the other inputs still decoded
 { echo "# refs"; echo; cat "$ex/omniorb-echo.ior"; echo "IOR:0"; echo "   "; cat "$ex/module-echo.ior"; } >"$tmp/refs.txt"
@@ -77,6 +77,31 @@ out=$("$IOR" decode --json "$tmp/refs.txt" 2>"$tmp/err"); rc=$?
 [ $rc = 1 ] && ok || bad "a bad line: exit $rc"
 [ "$(wc -l <<<"$out")" = 2 ] && ok || bad "the two good lines decoded: $out"
 has "$(cat "$tmp/err")" "ior: $tmp/refs.txt:4:5: error: odd number of hex digits (1)" line-number
+
+# --- which input and line each reference came from: named wherever there
+# may be more than one (several inputs, a file, stdin), in text and JSON,
+# and never cut short; a single literal reference is shown as it was.
+valid=$(cat "$ex/omniorb-echo.ior")
+long=$tmp/a-file-name-much-longer-than-twenty-characters.ior
+printf '# two\n%s\n\n%s\n' "$valid" "$valid" >"$long"
+lit=$(cat "$ex/module-echo.ior")
+name_cases=(
+  "file, text|$long||input: $long:2@input: $long:4"
+  "file, json|$long|--json|{\"input\":\"$long:2\",@{\"input\":\"$long:4\","
+  "stdin|-||input: stdin:2@input: stdin:4"
+  "two literals|$lit $valid||input: ${lit:0:24}...@input: ${valid:0:24}..."
+  "literal and file, json|$lit $long|--json|{\"input\":\"${lit:0:24}...\",@{\"input\":\"$long:4\","
+)
+for c in "${name_cases[@]}"; do
+  IFS='|' read -r name inputs opt want <<<"$c"
+  # shellcheck disable=SC2086
+  out=$("$IOR" decode $opt $inputs <"$long" 2>/dev/null) || bad "$name: exit $?"
+  IFS=@ read -ra wants <<<"$want"
+  for w in "${wants[@]}"; do has "$out" "$w" "$name"; done
+done
+out=$("$IOR" decode "$lit")
+[ "${out%%$'\n'*}" = 'type_id: "IDL:Echo:1.0"' ] && ok || bad "one literal: named: ${out%%$'\n'*}"
+[ "$("$IOR" decode --json "$lit" | grep -c '"input"')" = 0 ] && ok || bad "one literal, json: named"
 
 # --- bad input: one line on stderr, exit 1, quickly, nothing leaked
 valid=$(cat "$ex/omniorb-echo.ior")

@@ -14,6 +14,7 @@ namespace {
 struct DecodeOptions {
   gboolean json = FALSE;
   gboolean rewrite = FALSE;
+  bool several = false;  // more than one INPUT given
 };
 
 // Decodes every reference of one input; FALSE when any of them, or the
@@ -25,6 +26,9 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
   // their room.
   DecodedRef ref;
   bool ok = true;
+  // Which input and line a reference came from, wherever there may be more
+  // than one: several inputs, or a file or stdin.
+  bool named = opts.several || !in.literal();
   for (;;) {
     GError *error = nullptr;
     GBytes *octets;
@@ -47,12 +51,14 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     } else if (opts.json) {
       ior::view::JsonSink json(&out);
       json.begin();
+      if (named) json.wire("input", label);
       ior::view::emit_ref(ref, json);
       json.end();
       out.push_back('\n');
     } else {
       if (!*first) out.push_back('\n');
       ior::view::TextSink text_out(&out);
+      if (named) text_out.text("input", label);
       ior::view::emit_ref(ref, text_out);
     }
     *first = false;
@@ -99,6 +105,7 @@ int ior_cmd_decode(int argc, char **argv) {
     if (argc < 2) {
       ok = decode_input("-", opts, &first);
     } else {
+      opts.several = argc > 2;
       for (int i = 1; i < argc; i++) ok = decode_input(argv[i], opts, &first) && ok;
     }
     status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;

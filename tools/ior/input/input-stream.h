@@ -47,6 +47,8 @@ class InputStream {
 
   // The input as named in messages.
   const std::string &name() const { return name_; }
+  // A reference given as the argument itself, not a file or stdin.
+  bool literal() const { return literal_; }
 
  private:
   // What is wrong with a line; the first fault in it wins.
