@@ -78,7 +78,15 @@ json=$("$IOR" decode --json "$url")
 grep -qF '"host":"::1","port":2809,"address":"[::1]:2809","object_key":{"hex":"00ff10"' <<<"$json" && ok || bad "URL read back: $json"
 unix=$("$IOR" encode --server UNIX,h,/s)
 [ "$(status "$IOR" corbaloc "$unix")" = 1 ] && grep -q 'no IIOP profile' "$tmp/err" && ok || bad "corbaloc of no IIOP"
-[ "$(status "$IOR" corbaloc)" = 2 ] && ok || bad "corbaloc without input"
+# Several inputs, and standard input when none is named: one URL a line,
+# in order; a reference without one is an error and the rest still print.
+printf '%s\n%s\n' "$(cat "$ex/omniorb-echo.ior")" "$unix" >"$tmp/refs"
+urls=$("$IOR" corbaloc "$ex/combat-two-addresses.ior" "$tmp/refs" 2>"$tmp/err"); rc=$?
+[ $rc = 1 ] && [ "$urls" = "corbaloc:iiop:1.2@orb.example:2809,iiop:1.1@orb2.example:2810/Echo
+corbaloc:iiop:1.2@orb.example:2809/echo" ] && grep -qF "$tmp/refs:2: error: no IIOP profile" "$tmp/err" && ok \
+  || bad "corbaloc of several inputs: exit $rc: $urls $(cat "$tmp/err")"
+urls=$("$IOR" corbaloc <"$ex/combat-two-addresses.ior") && [ "$urls" = "corbaloc:iiop:1.2@orb.example:2809,iiop:1.1@orb2.example:2810/Echo" ] \
+  && ok || bad "corbaloc from stdin: $urls"
 
 echo "cli-encode-compare: $pass passed, $fail failed"
 [ $fail = 0 ]
