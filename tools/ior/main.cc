@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <clocale>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
 #include <glib.h>
 
 #include "commands/commands.h"
+#include "common/console-text.h"
 #include "common/log-capture.h"
 #include "common/report.h"
 
@@ -30,6 +32,20 @@ const Command kCommands[] = {
     {"rewrite", ior_cmd_rewrite, "the reference with every address moved to a new host (and ports)"},
     {"ping", ior_cmd_ping, "whether the object answers: one LocateRequest, bounded by a timeout"},
 };
+
+// GLib's help goes out in the terminal's character set.
+void print_to_stdout(const char *s) {
+  std::string text = ior::console_text(s);
+  fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// A mistyped command: one line, then the commands there are.
+void unknown_command(const char *name) {
+  ior::report_plainf("unknown command '%s' ('ior --help' describes the commands)", name);
+  std::string list = "commands:";
+  for (const Command &c : kCommands) list.append(" ").append(c.name);
+  ior::report_plain(list);
+}
 
 void usage(FILE *to) {
   fprintf(to, "Usage: ior COMMAND [OPTION...]\n\nCommands:\n");
@@ -55,6 +71,7 @@ int main(int argc, char **argv) {
   setlocale(LC_ALL, "");
   setlocale(LC_NUMERIC, "C");
   ior::install_log_handler();
+  g_set_print_handler(print_to_stdout);
   // Output to a pipe or a file goes in large blocks; to a terminal, a line
   // at a time as stdio does.
   static char out_buffer[64 * 1024];
@@ -73,10 +90,11 @@ int main(int argc, char **argv) {
   }
   for (const Command &c : kCommands)
     if (strcmp(argv[1], c.name) == 0) {
-      g_set_prgname("ior");
+      // GLib's usage line then names the command: "ior decode [OPTION…]".
+      std::string name = std::string("ior ") + c.name;
+      g_set_prgname(name.c_str());
       return c.run(argc - 1, argv + 1);
     }
-  ior::report_plainf("unknown command '%s'", argv[1]);
-  usage(stderr);
+  unknown_command(argv[1]);
   return IOR_EXIT_USAGE;
 }

@@ -68,7 +68,7 @@ int ior_cmd_check(int argc, char **argv) {
       {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per finding, one a line", nullptr},
       {"strict", 0, 0, G_OPTION_ARG_NONE, &strict, "Exit 3 when there are warnings", nullptr},
       {}};
-  GOptionContext *ctx = g_option_context_new("[INPUT...] - mistakes in references that make clients fail");
+  GOptionContext *ctx = g_option_context_new("[INPUT…] - mistakes in references that make clients fail");
   g_option_context_set_summary(
       ctx,
       "Decodes each reference and reports findings, each with its field path:\n"

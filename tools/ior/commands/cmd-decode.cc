@@ -77,7 +77,7 @@ int ior_cmd_decode(int argc, char **argv) {
       {"rewrite", 0, 0, G_OPTION_ARG_NONE, &opts.rewrite,
        "Print each reference as this module's writer writes it back (IOR:...)", nullptr},
       {}};
-  GOptionContext *ctx = g_option_context_new("[INPUT...] - what is in an object reference");
+  GOptionContext *ctx = g_option_context_new("[INPUT…] - what is in an object reference");
   g_option_context_set_summary(ctx,
                                "An INPUT is a stringified reference (IOR:...), a corbaloc: URL, a file of\n"
                                "them one a line (blank lines and # comments skipped), or - for standard\n"

@@ -49,7 +49,7 @@ bool explain_input(const char *arg, bool *first) {
 
 int ior_cmd_explain(int argc, char **argv) {
   const GOptionEntry entries[] = {{}};
-  GOptionContext *ctx = g_option_context_new("[INPUT...] - a reference's octets, item by item");
+  GOptionContext *ctx = g_option_context_new("[INPUT…] - a reference's octets, item by item");
   g_option_context_set_summary(ctx,
                                "One line per CDR item: offset, octets in hex, the field path\n"
                                "(profiles[0].components[1].component_data.port) and its meaning. Nested\n"

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/console-text.h"
+
 namespace ior {
 
 namespace {
@@ -12,8 +14,9 @@ Verbosity level = Verbosity::kNormal;
 
 // What stdout holds comes first, so that a diagnostic follows the output
 // it belongs after when both streams go to one place.
-void emit(const std::string &line) {
+void emit(const std::string &message) {
   fflush(stdout);
+  std::string line = console_text(message);
   fwrite(line.data(), 1, line.size(), stderr);
   fflush(stderr);
 }

@@ -71,6 +71,10 @@ bool InputStream::open(std::string *label, GError **error) {
     g_clear_error(&fault);
     return false;
   }
+  // A command run without an input waits for one typed in: say so rather
+  // than seem to hang.
+  if (fd_ == STDIN_FILENO && isatty(STDIN_FILENO) && ior::verbosity() != ior::Verbosity::kQuiet)
+    ior::report_plain("reading references from standard input, one a line; Ctrl-D ends it");
   block_ = std::make_unique<char[]>(kBlock);
   return true;
 }
