@@ -42,7 +42,7 @@ has "$err" "ior: $ex/omniorb-echo-big-endian.ior:1: note: profiles[0].components
 # --quiet: errors only.
 err=$("$IOR" decode -q -v "$ex/omniorb-echo.ior" 2>&1 >/dev/null); [ $? = 2 ] && ok || bad "-q -v: not a usage error"
 err=$("$IOR" decode -q "$ex/omniorb-echo.ior" "IOR:0" 2>&1 >/dev/null)
-[ "$err" = "ior: IOR:0: error: odd number of hex digits (1)" ] && ok || bad "-q: $err"
+[ "$err" = "ior: IOR:0:1:5: error: odd number of hex digits (1)" ] && ok || bad "-q: $err"
 
 # --- JSON: the published shape, one line per reference
 json=$("$IOR" decode --json "$ex/omniorb-echo.ior" 2>/dev/null)
@@ -62,7 +62,8 @@ two=$(cat "$ex/omniorb-echo.ior" "$ex/module-echo.ior" | "$IOR" decode --json 2>
 [ "$two" = 2 ] && ok || bad "JSON Lines: $two lines for two references"
 
 # --- --brief: a line for the reference, one per profile; the full view unchanged
-want='type_id: "IDL:Echo:1.0" (little-endian, 5 profiles)
+want='input: '"$ex"'/module-echo.ior:1
+type_id: "IDL:Echo:1.0" (little-endian, 5 profiles)
   profile 0: IIOP 1.2 orb.example:2809 key "echo"; SSL port 2810
   profile 1: IOP_TAG_GENERIC_IOP 1.2 "IPv6" "orb.example" "2811"
   profile 2: IOP_TAG_GENERIC_IOP 1.2 "UNIX" "orb.example" "/run/orb.sock"
@@ -72,10 +73,13 @@ out=$("$IOR" decode --brief "$ex/module-echo.ior")
 [ "$out" = "$want" ] && ok || bad "brief module-echo: $out"
 # Several references: each its head line, no blank line between.
 out=$("$IOR" decode --brief "$ex/omninames-unix.ior" "$ex/omniorb-echo-big-endian.ior" "IOR:00000000000000010000000000000000")
-want='type_id: "IDL:omg.org/CosNaming/NamingContextExt:1.0" (little-endian, 1 profile)
+want='input: '"$ex"'/omninames-unix.ior:1
+type_id: "IDL:omg.org/CosNaming/NamingContextExt:1.0" (little-endian, 1 profile)
   profile 0: IIOP 1.2 127.0.0.1:2899 key "NameService"; ORB omniORB; char ISO-8859-1, wchar UTF-16; TAG_OMNIORB_UNIX_TRANS "vm" "/tmp/on/sock"; TAG_OMNIORB_PERSISTENT_ID
+input: '"$ex"'/omniorb-echo-big-endian.ior:1
 type_id: "IDL:Echo:1.0" (big-endian, 1 profile)
   profile 0: IIOP 1.2 orb.example:2809 key "echo"; ORB omniORB; char ISO-8859-1, wchar UTF-16
+input: IOR:00000000000000010000...
 type_id: "" (big-endian, 0 profiles)'
 [ "$out" = "$want" ] && ok || bad "brief of three: $out"
 # catior's first profile line says the same version, host, port and key.
@@ -110,14 +114,39 @@ has "$("$IOR" decode "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)" 'address: [
 out=$("$IOR" decode "IOR:00000000000000010000000000000000") || bad "nil: exit $?"
 [ "$out" = $'type_id: ""\nbyte_order: big\nprofiles: none' ] && ok || bad "nil reference: $out"
 upper=$(tr a-f A-F <"$ex/omniorb-echo.ior" | sed 's/^IOR/ior/')
-[ "$("$IOR" decode "  $upper  " 2>/dev/null)" = "$("$IOR" decode "$ex/omniorb-echo.ior" 2>/dev/null)" ] && ok || bad "case and blanks"
+[ "$("$IOR" decode "  $upper  " 2>/dev/null)" = "$("$IOR" decode "$ex/omniorb-echo.ior" 2>/dev/null | sed 1d)" ] && ok || bad "case and blanks"
 
 # --- files: comments, blank lines, line numbers; the other inputs still decoded
 { echo "# refs"; echo; cat "$ex/omniorb-echo.ior"; echo "IOR:0"; echo "   "; cat "$ex/module-echo.ior"; } >"$tmp/refs.txt"
 out=$("$IOR" decode --json "$tmp/refs.txt" 2>"$tmp/err"); rc=$?
 [ $rc = 1 ] && ok || bad "a bad line: exit $rc"
 [ "$(wc -l <<<"$out")" = 2 ] && ok || bad "the two good lines decoded: $out"
-has "$(cat "$tmp/err")" "ior: $tmp/refs.txt:4: error: odd number of hex digits (1)" line-number
+has "$(cat "$tmp/err")" "ior: $tmp/refs.txt:4:5: error: odd number of hex digits (1)" line-number
+
+# --- which input and line each reference came from: named wherever there
+# may be more than one (several inputs, a file, stdin), in text and JSON,
+# and never cut short; a single literal reference is shown as it was.
+valid=$(cat "$ex/omniorb-echo.ior")
+long=$tmp/a-file-name-much-longer-than-twenty-characters.ior
+printf '# two\n%s\n\n%s\n' "$valid" "$valid" >"$long"
+lit=$(cat "$ex/module-echo.ior")
+name_cases=(
+  "file, text|$long||input: $long:2@input: $long:4"
+  "file, json|$long|--json|{\"input\":\"$long:2\",@{\"input\":\"$long:4\","
+  "stdin|-||input: stdin:2@input: stdin:4"
+  "two literals|$lit $valid||input: ${lit:0:24}...@input: ${valid:0:24}..."
+  "literal and file, json|$lit $long|--json|{\"input\":\"${lit:0:24}...\",@{\"input\":\"$long:4\","
+)
+for c in "${name_cases[@]}"; do
+  IFS='|' read -r name inputs opt want <<<"$c"
+  # shellcheck disable=SC2086
+  out=$("$IOR" decode $opt $inputs <"$long" 2>/dev/null) || bad "$name: exit $?"
+  IFS=@ read -ra wants <<<"$want"
+  for w in "${wants[@]}"; do has "$out" "$w" "$name"; done
+done
+out=$("$IOR" decode "$lit")
+[ "${out%%$'\n'*}" = 'type_id: "IDL:Echo:1.0"' ] && ok || bad "one literal: named: ${out%%$'\n'*}"
+[ "$("$IOR" decode --json "$lit" | grep -c '"input"')" = 0 ] && ok || bad "one literal, json: named"
 
 # --- bad input: one line on stderr, exit 1, quickly, nothing leaked
 valid=$(cat "$ex/omniorb-echo.ior")
@@ -125,13 +154,13 @@ hexpart=${valid#IOR:}
 printf 'IOR:' >"$tmp/huge"; head -c 6000000 /dev/zero | tr '\0' 'a' >>"$tmp/huge"; echo >>"$tmp/huge"
 : >"$tmp/empty"
 cases=(
-  "empty argument|| empty input"
-  "no prefix|0100000000|neither a reference"
-  "no prefix in a file|@line:0100000000|no \"IOR:\" prefix"
-  "nothing after IOR:|IOR:|no octets behind \"IOR:\""
-  "odd digits|IOR:010|odd number of hex digits (3)"
-  "not hex|IOR:01g0|'g' at position 6 is not a hex digit"
-  "control char|IOR:01$'\x01'0|character 0x01 at position 6 is not a hex digit"
+  "empty argument||(empty argument):1:1: error: empty input"
+  "no prefix|0100000000|0100000000:1:1: error: hex digits without \"IOR:\" in front"
+  "no prefix in a file|@line:hello|:1:1: error: not a stringified reference (no \"IOR:\" or \"corbaloc:\" prefix)"
+  "nothing after IOR:|IOR:|IOR::1:5: error: nothing behind \"IOR:\""
+  "odd digits|IOR:010|IOR:010:1:7: error: odd number of hex digits (3)"
+  "not hex|IOR:01g0|IOR:01g0:1:7: error: 'g' is not a hex digit"
+  "control char|IOR:01$'\x01'0|:1:7: error: character 0x01 is not a hex digit"
   "truncated head|IOR:01000000|error: type_id.length: needs 4 octets, 0 left in the reference at octet 4"
   "truncated profile|${valid:0:120}|error: profiles[0].profile_data: length 88 reaches past the end of the reference (22 octets left) at octet 32"
   "length past the end|IOR:0100000064000000|error: type_id: length 100 reaches past the end of the reference (0 octets left) at octet 4"
@@ -141,8 +170,8 @@ cases=(
   "corbaloc bad port|corbaloc:iiop:h:70000/k|a port that is not a number"
   "corbaloc bad escape|corbaloc:iiop:h/a%4|'%' not followed by two hex digits"
   "unreadable file|$tmp|cannot read"
-  "empty file|$tmp/empty|no reference in it"
-  "several MB of hex|$tmp/huge|line longer than 1048576 characters"
+  "empty file|$tmp/empty|$tmp/empty:1:1: error: empty input"
+  "several MB of hex|$tmp/huge|$tmp/huge:1:1048577: error: line longer than 1048576 characters"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r name input want <<<"$c"

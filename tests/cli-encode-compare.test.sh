@@ -110,7 +110,6 @@ json=$("$IOR" decode --json "$url")
 grep -qF '"host":"::1","port":2809,"address":"[::1]:2809","object_key":{"hex":"00ff10"' <<<"$json" && ok || bad "URL read back: $json"
 unix=$("$IOR" encode --server UNIX,h,/s)
 [ "$(status "$IOR" corbaloc "$unix")" = 1 ] && grep -q 'no IIOP profile' "$tmp/err" && ok || bad "corbaloc of no IIOP"
-[ "$(status "$IOR" corbaloc)" = 2 ] && ok || bad "corbaloc without input"
 # An SSL-only profile has port 0: no URL reaches it, so none is printed; one
 # that another profile can stand for loses only that profile, with a note.
 sslonly=$("$IOR" encode --giop 1.0 --key-text k --server IPv4,h.example,2809,ssl)
@@ -120,6 +119,15 @@ sslonly=$("$IOR" encode --giop 1.0 --key-text k --server IPv4,h.example,2809,ssl
 grep -q 'warning: profiles\[0\].components: an IIOP 1.0 profile carries no components' "$tmp/out" && ok \
   || bad "check warns of 1.0 components"
 "$IOR" decode "$sslonly" | grep -q 'component 0: tag 20 TAG_SSL_SEC_TRANS' && ok || bad "decode shows 1.0 components"
+# Several inputs, and standard input when none is named: one URL a line,
+# in order; a reference without one is an error and the rest still print.
+printf '%s\n%s\n' "$(cat "$ex/omniorb-echo.ior")" "$unix" >"$tmp/refs"
+urls=$("$IOR" corbaloc "$ex/combat-two-addresses.ior" "$tmp/refs" 2>"$tmp/err"); rc=$?
+[ $rc = 1 ] && [ "$urls" = "corbaloc:iiop:1.2@orb.example:2809,iiop:1.1@orb2.example:2810/Echo
+corbaloc:iiop:1.2@orb.example:2809/echo" ] && grep -qF "$tmp/refs:2: error: no IIOP profile" "$tmp/err" && ok \
+  || bad "corbaloc of several inputs: exit $rc: $urls $(cat "$tmp/err")"
+urls=$("$IOR" corbaloc <"$ex/combat-two-addresses.ior") && [ "$urls" = "corbaloc:iiop:1.2@orb.example:2809,iiop:1.1@orb2.example:2810/Echo" ] \
+  && ok || bad "corbaloc from stdin: $urls"
 
 echo "cli-encode-compare: $pass passed, $fail failed"
 [ $fail = 0 ]

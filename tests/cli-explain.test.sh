@@ -54,7 +54,7 @@ has "$out" 'profiles[0].tag  profile tag 0 TAG_INTERNET_IOP' "items before the f
 # --- a text error names the character position
 err=$("$IOR" explain IOR:01zz 2>&1)
 [ $? = 1 ] && ok || bad "bad hex: not exit 1"
-has "$err" "position" "bad hex"
+has "$err" "ior: IOR:01zz:1:7: error: 'z' is not a hex digit" "bad hex"
 
 echo "cli-explain: $pass passed, $fail failed"
 [ "$fail" = 0 ]

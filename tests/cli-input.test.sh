@@ -20,18 +20,18 @@ diag() { sed 's/: error: /: /' "$tmp/err"; }
 printf 'IOR:01\0garbage\n%s\nIOR:0\n' "$ref" >"$tmp/nul"
 out=$("$IOR" check "$tmp/nul" 2>/dev/null); rc=$?
 [ $rc = 1 ] && ok || bad "check with a NUL line: exit $rc"
-has "$out" "$tmp/nul:1: error: a NUL character at column 7" nul-check
-has "$out" "$tmp/nul:3: error: odd number of hex digits (1)" nul-check-line-3
+has "$out" "$tmp/nul:1:7: error: a NUL character" nul-check
+has "$out" "$tmp/nul:3:5: error: odd number of hex digits (1)" nul-check-line-3
 out=$("$IOR" decode --json "$tmp/nul" 2>"$tmp/err"); rc=$?
 [ $rc = 1 ] && ok || bad "decode with a NUL line: exit $rc"
 [ "$(wc -l <<<"$out")" = 1 ] && has "$out" '"type_id":"IDL:Echo:1.0"' nul-decode || bad "line 2 not decoded: $out"
-has "$(diag)" "ior: $tmp/nul:1: a NUL character at column 7" nul-decode-error
+has "$(diag)" "ior: $tmp/nul:1:7: a NUL character" nul-decode-error
 
 # --- an overlong line, then a good one; a good last line without newline
 { head -c 2000000 /dev/zero | tr '\0' 'a'; printf '\n%s' "$ref"; } >"$tmp/long"
 out=$("$IOR" decode --json "$tmp/long" 2>"$tmp/err"); rc=$?
 [ $rc = 1 ] && [ "$(wc -l <<<"$out")" = 1 ] && ok || bad "overlong line: exit $rc, $(wc -l <<<"$out") lines"
-has "$(diag)" "ior: $tmp/long:1: line longer than 1048576 characters" overlong
+has "$(diag)" "ior: $tmp/long:1:1048577: line longer than 1048576 characters" overlong
 printf '%s' "$ref" >"$tmp/nonl"
 out=$("$IOR" check "$tmp/nonl" 2>/dev/null); rc=$?
 [ $rc = 0 ] && ok || bad "a last line without newline: exit $rc: $out"
@@ -40,15 +40,52 @@ out=$("$IOR" check "$tmp/nonl" 2>/dev/null); rc=$?
 # standard input and for a pipe that never sends a newline.
 timeout 20 "$IOR" check /dev/zero >"$tmp/out" 2>&1; rc=$?
 [ $rc = 1 ] && ok || bad "check /dev/zero: exit $rc"
-has "$(cat "$tmp/out")" "/dev/zero:1: error: a NUL character at column 1" devzero
+has "$(cat "$tmp/out")" "/dev/zero:1:1: error: a NUL character" devzero
 has "$(cat "$tmp/out")" "/dev/zero:1: error: no end of line within 16777216 characters: the rest of the input is not read" devzero
 timeout 20 "$IOR" decode </dev/zero >"$tmp/out" 2>"$tmp/err"; rc=$?
 [ $rc = 1 ] && [ "$(wc -l <"$tmp/err")" = 2 ] && [ ! -s "$tmp/out" ] && ok || bad "decode </dev/zero: exit $rc: $(cat "$tmp/err")"
 yes IOR:00 | tr -d '\n' | timeout 20 "$IOR" decode >"$tmp/out" 2>"$tmp/err"; rc=${PIPESTATUS[2]}
 [ "$rc" = 1 ] && ok || bad "endless pipe: exit $rc"
-[ "$(diag)" = "ior: stdin:1: line longer than 1048576 characters
+[ "$(diag)" = "ior: stdin:1:1048577: line longer than 1048576 characters
 ior: stdin:1: no end of line within 16777216 characters: the rest of the input is not read" ] && ok \
   || bad "endless pipe: $(cat "$tmp/err")"
+
+# --- every command names the place of a text error as FILE:LINE:COLUMN,
+# the first wrong character (an input without an octet is empty at 1:1);
+# each case is one line of a file, after a comment line, so it is line 2.
+text_cases=(
+  "empty input|@empty|1:1: error: empty input"
+  "no prefix|hello|2:1: error: not a stringified reference (no \"IOR:\" or \"corbaloc:\" prefix)"
+  "no colon|  IOR0000|2:6: error: \"IOR\" without its colon"
+  "prefix alone|IOR:|2:5: error: nothing behind \"IOR:\""
+  "wrong prefix|IOP:00|2:3: error: \"IOP:\" is not a prefix of a reference (\"IOR:\" or \"corbaloc:\")"
+  "odd digits|IOR:000|2:7: error: odd number of hex digits (3)"
+  "not hex|IOR:00x0|2:7: error: 'x' is not a hex digit"
+  "quoted|\"IOR:0000\"|2:1: error: a reference in quotes: give it without them"
+  "folded|0000000100000000|2:1: error: hex digits without \"IOR:\" in front: a reference folded over lines must be joined into one"
+)
+for c in "${text_cases[@]}"; do
+  IFS='|' read -r name line want <<<"$c"
+  if [ "$line" = @empty ]; then : >"$tmp/text"; else printf '# one bad line\n%s\n' "$line" >"$tmp/text"; fi
+  for cmd in decode "decode --json" check explain corbaloc ping "rewrite --host h.example"; do
+    # shellcheck disable=SC2086
+    "$IOR" $cmd "$tmp/text" >"$tmp/out" 2>"$tmp/err"; rc=$?
+    [ $rc = 1 ] && ok || bad "$cmd, $name: exit $rc"
+    has "$(cat "$tmp/out" "$tmp/err")" "$tmp/text:$want" "$cmd, $name"
+  done
+done
+# An argument is line 1 of itself; a mistyped head is named even though no
+# file has that name.
+"$IOR" explain IOR:0q >/dev/null 2>"$tmp/err"
+has "$(cat "$tmp/err")" "ior: IOR:0q:1:6: error: 'q' is not a hex digit" literal
+"$IOR" decode IOR >/dev/null 2>"$tmp/err"
+has "$(cat "$tmp/err")" "ior: IOR:1:4: error: \"IOR\" without its colon, and no file of that name" literal-no-colon
+"$IOR" decode '' >/dev/null 2>"$tmp/err"
+has "$(cat "$tmp/err")" "ior: (empty argument):1:1: error: empty input" literal-empty
+"$IOR" check </dev/null >/dev/null 2>"$tmp/err"
+has "$(cat "$tmp/err")" "ior: stdin:1:1: error: empty input" empty-stdin
+printf '# nothing\n\n' | "$IOR" decode 2>"$tmp/err"
+has "$(cat "$tmp/err")" "ior: stdin: error: no reference in it" comments-only
 
 # --- a reference piped in is answered when its line ends, not when the
 # pipe closes.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# cmake --install puts the library, its headers, the tool and iop-profiles.pc
-# in place: a small C program builds against the installed copy alone.
+# cmake --install puts the library, its headers, the tool, its manual page,
+# its bash completion and iop-profiles.pc in place: a small C program builds
+# against the installed copy alone, the page renders every command's help,
+# and the completion completes commands, options and files.
 set -euo pipefail
 : "${IOR:?}" "${IOP_SOURCE_DIR:?}"
 build=$(dirname "$IOR")
@@ -30,4 +32,56 @@ grep -q '^IOP_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && san=(-fsanitize=addre
 cc "${san[@]}" -o "$tmp/nil" "$tmp/nil.c" $(pkg-config --cflags --libs iop-profiles)
 [ "$("$tmp/nil")" = "nil::0" ]
 [ "$(pkg-config --modversion iop-profiles)" = "$("$tmp/prefix/bin/ior" --version | cut -d' ' -f2)" ]
-echo "cli-install: 2 passed, 0 failed"
+
+# shellcheck source=support/cli-tally.sh
+. "$(dirname "$0")/support/cli-tally.sh"
+pass=2
+# --- the manual page: rendered, it holds every line of every command's
+# help, as the help prints it in an ASCII locale.
+page=$tmp/prefix/share/man/man1/ior.1
+[ -f "$page" ] && ok || bad "no $page"
+if command -v man >/dev/null; then
+  text=$(MANWIDTH=200 LC_ALL=C man -l "$page" 2>&1)
+else
+  text=$(LC_ALL=C nroff -man -rLL=200n "$page" 2>&1)
+fi
+text=$(sed 's/.\x08//g' <<<"$text")
+has "$text" "ior - decode, build and compare stringified object references" "man: name"
+for cmd in $("$tmp/prefix/bin/ior" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z]*\) .*/\1/p'); do
+  missing=0
+  while IFS= read -r line; do
+    line=$(sed 's/^ *//; s/ *$//' <<<"$line")
+    [ -z "$line" ] && continue
+    grep -qF -- "$line" <<<"$text" || { missing=1; bad "man: ior $cmd: no '$line'"; break; }
+  done < <(LC_ALL=C "$tmp/prefix/bin/ior" "$cmd" --help)
+  [ $missing = 0 ] && ok
+done
+
+# --- the completion, as bash calls it: COMP_WORDS and COMP_CWORD in,
+# COMPREPLY out.
+completion=$tmp/prefix/share/bash-completion/completions/ior
+[ -f "$completion" ] && ok || bad "no $completion"
+mkdir "$tmp/files" && touch "$tmp/files/refs.ior" "$tmp/files/refs.txt"
+complete_words() {
+  PATH=$tmp/prefix/bin:$PATH bash -c '. "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    _comp_cmd_ior; [ ${#COMPREPLY[@]} = 0 ] || printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@" | sort | tr '\n' ' '
+}
+completion_cases=(
+  "a command|ior d|decode "
+  "every command|ior |--help --version check compare corbaloc decode encode explain local names ping rewrite "
+  "an option|ior decode --j|--json "
+  "options of the command|ior ping --t|--timeout "
+  "common options|ior check --|--help --json --quiet --strict --verbose "
+  "an option's value|ior ping --timeout |"
+  "files|ior decode $tmp/files/refs.|$tmp/files/refs.ior $tmp/files/refs.txt "
+)
+for c in "${completion_cases[@]}"; do
+  IFS='|' read -r name words want <<<"$c"
+  read -ra w <<<"$words"
+  [[ $words == *" " ]] && w+=("")
+  got=$(complete_words "${w[@]}")
+  [ "$got" = "$want" ] && ok || bad "completion, $name: '$got', not '$want'"
+done
+
+echo "cli-install: $pass passed, $fail failed"
+[ "$fail" = 0 ]

@@ -139,6 +139,32 @@ has "$out" "cannot connect to 127.0.0.1 port $port: Connection refused" refused
 [ "$(wc -l <<<"$out")" = 1 ] && ok || bad "refused: more than one line: $out"
 within 3000 refused
 
+# --- an address that refuses, then one that answers: the next address is
+# tried, and the refusal is a note; one that only refuses is an error
+closed=$(free_port)
+port=$(free_port)
+listen here "$port"
+wait_port "$port" || bad "here listener did not start"
+ping --timeout 3 "corbaloc:iiop:1.2@127.0.0.1:$closed,iiop:1.1@127.0.0.1:$port/NameService"
+[ $rc = 0 ] && ok || bad "refused, then here: exit $rc: $out"
+has "$out" "note: cannot connect to 127.0.0.1 port $closed: Connection refused; trying the next address" next-address
+has "$out" "object here (OBJECT_HERE) from 127.0.0.1:$port, GIOP 1.1" next-address
+within 3000 next-address
+ping --timeout 3 -q "corbaloc:iiop:1.2@127.0.0.1:$closed,iiop:1.2@127.0.0.1:$closed/NameService"
+[ $rc = 1 ] && [ "$out" = "ior: corbaloc:iiop:1.2@127.0....: error: cannot connect to 127.0.0.1 port $closed: Connection refused" ] \
+  && ok || bad "every address refuses: exit $rc: $out"
+
+# --- several inputs, and standard input when none is named: each
+# reference answered on its own line, by its input and line
+printf '# refs\ncorbaloc:iiop:1.2@127.0.0.1:%s/a\ncorbaloc:iiop:1.2@127.0.0.1:%s/b\n' "$port" "$closed" >"$tmp/refs"
+ping --timeout 3 "$tmp/refs" "corbaloc:iiop:1.2@127.0.0.1:$port/c"
+[ $rc = 1 ] && ok || bad "several inputs, one refusing: exit $rc: $out"
+has "$out" "$tmp/refs:2: object here (OBJECT_HERE)" several
+has "$out" "ior: $tmp/refs:3: error: cannot connect to 127.0.0.1 port $closed" several
+has "$out" "corbaloc:iiop:1.2@127.0....: object here (OBJECT_HERE)" several
+out=$("$IOR" ping --timeout 3 <"$tmp/refs" 2>&1)
+has "$out" "stdin:2: object here (OBJECT_HERE)" stdin
+
 # --- a listener that accepts and says nothing: the timeout ends it
 port=$(free_port)
 listen silent "$port"

@@ -73,8 +73,8 @@ for row in "${erows[@]}"; do
 done
 
 # --- one reference in both byte orders: the same facts, every field
-le=$("$IOR" decode --json "$ex/omniorb-echo.ior" 2>/dev/null | sed 's/"byte_order":"[a-z]*"//; s/"hex":"[0-9a-f]*"//g')
-be=$("$IOR" decode --json "$ex/omniorb-echo-big-endian.ior" 2>/dev/null | sed 's/"byte_order":"[a-z]*"//; s/"hex":"[0-9a-f]*"//g')
+le=$("$IOR" decode --json "$ex/omniorb-echo.ior" 2>/dev/null | sed 's/"input":"[^"]*"//; s/"byte_order":"[a-z]*"//; s/"hex":"[0-9a-f]*"//g')
+be=$("$IOR" decode --json "$ex/omniorb-echo-big-endian.ior" 2>/dev/null | sed 's/"input":"[^"]*"//; s/"byte_order":"[a-z]*"//; s/"hex":"[0-9a-f]*"//g')
 [ -n "$le" ] && [ "$le" = "$be" ] && ok || bad "byte orders differ: $le / $be"
 grep -q '"byte_order":"big"' <<<"$("$IOR" decode --json "$ex/omniorb-echo-big-endian.ior" 2>/dev/null)" && ok || bad "big"
 [ "$(catior_facts "$(cat "$ex/omniorb-echo-big-endian.ior")")" = "$(ior_facts "$ex/omniorb-echo-big-endian.ior")" ] && ok \

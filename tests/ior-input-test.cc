@@ -15,6 +15,7 @@
 #include "input/address-args.h"
 #include "input/corbaloc.h"
 #include "input/input-stream.h"
+#include "input/text-octets.h"
 
 using namespace std::string_literals;
 
@@ -97,29 +98,29 @@ const LinesCase kLinesCases[] = {
     // The NUL ended the line for a C-string reader: the rest of line 1 and
     // all of line 2 were one line, and the reference on it lost.
     {"nul_mid_line", "IOR:01\0garbage\n"s + kRef + "\nIOR:0\n",
-     {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 7"), ref("2", kRef), ref("3", "IOR:0")}},
-    {"nul_first_and_last", "\0\n"s + kRef + "\0"s, {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 1"),
-                                                     err("2", IOR_INPUT_ERROR_NUL, "a NUL character at column 29")}},
-    {"nul_in_a_comment", "# a\0b\n"s + kRef + "\n", {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 4"),
+     {err("1:7", IOR_INPUT_ERROR_NUL, "a NUL character"), ref("2", kRef), ref("3", "IOR:0")}},
+    {"nul_first_and_last", "\0\n"s + kRef + "\0"s, {err("1:1", IOR_INPUT_ERROR_NUL, "a NUL character"),
+                                                     err("2:29", IOR_INPUT_ERROR_NUL, "a NUL character")}},
+    {"nul_in_a_comment", "# a\0b\n"s + kRef + "\n", {err("1:4", IOR_INPUT_ERROR_NUL, "a NUL character"),
                                                      ref("2", kRef)}},
     // Past the first 64 KiB read: the column counts every block of the line.
     {"nul_in_a_later_block", std::string(100000, 'a') + "\0\n"s + kRef,
-     {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 100001"), ref("2", kRef)}},
+     {err("1:100001", IOR_INPUT_ERROR_NUL, "a NUL character"), ref("2", kRef)}},
     {"longest_line", std::string(kMaxLine, 'a') + "\n" + kRef, {ref("1", std::string(kMaxLine, 'a')), ref("2", kRef)}},
     {"longest_last_line", std::string(kMaxLine, 'a'), {ref("1", std::string(kMaxLine, 'a'))}},
     {"overlong_line", std::string(kMaxLine + 1, 'a') + "\n" + kRef + "\n",
-     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
+     {err("1:1048577", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
     {"overlong_last_line", kRef + "\n" + std::string(kMaxLine + 1, 'a'),
-     {ref("1", kRef), err("2", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong)}},
+     {ref("1", kRef), err("2:1048577", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong)}},
     // The first fault of a line is the one reported.
     {"nul_past_the_limit", std::string(kMaxLine, 'a') + "\0\n"s + kRef,
-     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
+     {err("1:1048577", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
     {"nul_before_the_limit", std::string(kMaxLine - 1, 'a') + "\0"s + std::string(10, 'a') + "\n" + kRef,
-     {err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 1048576"), ref("2", kRef)}},
+     {err("1:1048576", IOR_INPUT_ERROR_NUL, "a NUL character"), ref("2", kRef)}},
     {"long_bad_line_skipped", std::string(kMaxSkip, 'a') + "\n" + kRef,
-     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
+     {err("1:1048577", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), ref("2", kRef)}},
     {"endless_bad_line", std::string(kMaxSkip + 1, 'a') + "\n" + kRef,
-     {err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kEndless)}},
+     {err("1:1048577", IOR_INPUT_ERROR_LINE_TOO_LONG, kTooLong), err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kEndless)}},
 };
 
 void PrintTo(const LinesCase &c, std::ostream *os) { *os << c.name; }
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Input, Lines, testing::ValuesIn(kLinesCases),
 // ever; now it ends after kMaxSkip octets.
 TEST(Lines, DevZeroEnds) {
   std::vector<Item> got = read_all("/dev/zero", "/dev/zero");
-  EXPECT_EQ(show(got), show({err("1", IOR_INPUT_ERROR_NUL, "a NUL character at column 1"),
+  EXPECT_EQ(show(got), show({err("1:1", IOR_INPUT_ERROR_NUL, "a NUL character"),
                              err("1", IOR_INPUT_ERROR_LINE_TOO_LONG, kEndless)}));
 }
 
@@ -156,6 +157,91 @@ TEST(Lines, OpenErrorsHaveCodes) {
   EXPECT_EQ(show(read_all(dir, dir)), show({err(dir, IOR_INPUT_ERROR_UNREADABLE, "cannot read: Is a directory")}));
   g_rmdir(dir);
   g_free(dir);
+}
+
+// The text of a reference: each fault at the column of its first wrong
+// character (white space around the text counted, as it stands in the line).
+struct TextCase {
+  const char *name;
+  std::string text;
+  gsize column;  // 0: the text passes
+  int code;
+  const char *message;
+};
+
+const TextCase kTextCases[] = {
+    {"reference", "IOR:0000", 0, 0, nullptr},
+    {"lower_case_and_spaces", "  ior:00ff  ", 0, 0, nullptr},
+    {"corbaloc_left_to_its_parser", "corbaloc:%%%", 0, 0, nullptr},
+    {"empty", "", 1, IOR_INPUT_ERROR_EMPTY, "empty input"},
+    {"blank", " \t ", 1, IOR_INPUT_ERROR_EMPTY, "empty input"},
+    {"no_prefix", "  hello", 3, IOR_INPUT_ERROR_NOT_A_REFERENCE,
+     "not a stringified reference (no \"IOR:\" or \"corbaloc:\" prefix)"},
+    {"prefix_without_colon", "IOR0000", 4, IOR_INPUT_ERROR_SYNTAX, "\"IOR\" without its colon"},
+    {"prefix_with_semicolon", " IOR;00", 5, IOR_INPUT_ERROR_SYNTAX, "\"IOR\" without its colon"},
+    {"prefix_alone", "IOR:", 5, IOR_INPUT_ERROR_SYNTAX, "nothing behind \"IOR:\""},
+    {"prefix_alone_then_space", "IOR:  ", 5, IOR_INPUT_ERROR_SYNTAX, "nothing behind \"IOR:\""},
+    {"wrong_prefix", "IXR:00", 2, IOR_INPUT_ERROR_SYNTAX,
+     "\"IXR:\" is not a prefix of a reference (\"IOR:\" or \"corbaloc:\")"},
+    {"other_scheme", "corbaname::h#x", 6, IOR_INPUT_ERROR_SYNTAX,
+     "\"corbaname:\" is not a prefix of a reference (\"IOR:\" or \"corbaloc:\")"},
+    {"odd_digits", "IOR:000", 7, IOR_INPUT_ERROR_SYNTAX, "odd number of hex digits (3)"},
+    {"not_hex", "IOR:01g0", 7, IOR_INPUT_ERROR_SYNTAX, "'g' is not a hex digit"},
+    {"control_char", "IOR:01\x01" "0", 7, IOR_INPUT_ERROR_SYNTAX, "character 0x01 is not a hex digit"},
+    {"not_hex_before_odd", "IOR:0g0", 6, IOR_INPUT_ERROR_SYNTAX, "'g' is not a hex digit"},
+    {"space_inside", "IOR:00 00", 7, IOR_INPUT_ERROR_SYNTAX,
+     "' ' is not a hex digit (a reference is one word: join its parts)"},
+    {"double_quotes", "\"IOR:00\"", 1, IOR_INPUT_ERROR_SYNTAX, "a reference in quotes: give it without them"},
+    {"single_quotes", " 'IOR:00'", 2, IOR_INPUT_ERROR_SYNTAX, "a reference in quotes: give it without them"},
+    {"typographic_quotes", "\u201cIOR:00\u201d", 1, IOR_INPUT_ERROR_SYNTAX, "a reference in quotes: give it without them"},
+    {"folded_line", "0000000100000000", 1, IOR_INPUT_ERROR_SYNTAX,
+     "hex digits without \"IOR:\" in front: a reference folded over lines must be joined into one"},
+};
+
+void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
+
+class Text : public testing::TestWithParam<TextCase> {};
+
+TEST_P(Text, NamesTheFirstWrongColumn) {
+  const TextCase &c = GetParam();
+  gsize column = 0;
+  GError *error = nullptr;
+  EXPECT_EQ(ior_text_check(c.text, &column, &error), c.column == 0);
+  if (c.column) {
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code, c.code);
+    EXPECT_STREQ(error->message, c.message);
+    EXPECT_EQ(column, c.column);
+    g_error_free(error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Text, testing::ValuesIn(kTextCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// The stream puts the column in the label: FILE:LINE:COLUMN, line 1 for an
+// argument; an input without one octet is empty at 1:1.
+TEST(Text, StreamLabelsThePlace) {
+  TempFile f("# c\nIOR:00\n  IOR:0z\n");
+  InputStream in(f.path());
+  std::string label;
+  GBytes *octets;
+  GError *error = nullptr;
+  ASSERT_EQ(in.next_octets(&octets, &label, &error), InputStream::kReference);
+  EXPECT_EQ(label, std::string(f.path()) + ":2");
+  g_bytes_unref(octets);
+  ASSERT_EQ(in.next_octets(&octets, &label, &error), InputStream::kError);
+  EXPECT_EQ(label, std::string(f.path()) + ":3:8");
+  EXPECT_STREQ(error->message, "'z' is not a hex digit");
+  g_clear_error(&error);
+  InputStream literal("IOR:0");
+  ASSERT_EQ(literal.next_octets(&octets, &label, &error), InputStream::kError);
+  EXPECT_EQ(label, "IOR:0:1:5");
+  g_clear_error(&error);
+  InputStream empty("");
+  ASSERT_EQ(empty.next_octets(&octets, &label, &error), InputStream::kError);
+  EXPECT_EQ(label, "(empty argument):1:1");
+  g_clear_error(&error);
 }
 
 struct HostCase {

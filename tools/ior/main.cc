@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <clocale>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
 #include <glib.h>
 
 #include "commands/commands.h"
+#include "common/console-text.h"
 #include "common/log-capture.h"
 #include "common/report.h"
 
@@ -24,13 +26,27 @@ const Command kCommands[] = {
     {"encode", ior_cmd_encode, "build a reference for a type id, a key and a set of servers"},
     {"compare", ior_cmd_compare, "whether two references agree, and where they first differ"},
     {"corbaloc", ior_cmd_corbaloc, "the corbaloc: URL of a reference's IIOP endpoints"},
-    {"local", ior_cmd_local, "the ORB's own profiles for a set of servers"},
+    {"local", ior_cmd_local, "the profiles this module writes for a set of listening servers"},
     {"explain", ior_cmd_explain, "the reference's octets item by item, and where a damaged one goes wrong"},
     {"check", ior_cmd_check, "mistakes that make clients fail: errors, warnings and notes by field"},
     {"rewrite", ior_cmd_rewrite, "the reference with every address moved to a new host (and ports)"},
     {"ping", ior_cmd_ping, "whether the object answers: one LocateRequest, bounded by a timeout"},
     {"names", ior_cmd_names, "every binding of a naming service, and whether each object answers"},
 };
+
+// GLib's help goes out in the terminal's character set.
+void print_to_stdout(const char *s) {
+  std::string text = ior::console_text(s);
+  fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// A mistyped command: one line, then the commands there are.
+void unknown_command(const char *name) {
+  ior::report_plainf("unknown command '%s' ('ior --help' describes the commands)", name);
+  std::string list = "commands:";
+  for (const Command &c : kCommands) list.append(" ").append(c.name);
+  ior::report_plain(list);
+}
 
 void usage(FILE *to) {
   fprintf(to, "Usage: ior COMMAND [OPTION...]\n\nCommands:\n");
@@ -58,6 +74,7 @@ int main(int argc, char **argv) {
   setlocale(LC_ALL, "");
   setlocale(LC_NUMERIC, "C");
   ior::install_log_handler();
+  g_set_print_handler(print_to_stdout);
   // Output to a pipe or a file goes in large blocks; to a terminal, a line
   // at a time as stdio does.
   static char out_buffer[64 * 1024];
@@ -76,10 +93,11 @@ int main(int argc, char **argv) {
   }
   for (const Command &c : kCommands)
     if (strcmp(argv[1], c.name) == 0) {
-      g_set_prgname("ior");
+      // GLib's usage line then names the command: "ior decode [OPTION…]".
+      std::string name = std::string("ior ") + c.name;
+      g_set_prgname(name.c_str());
       return c.run(argc - 1, argv + 1);
     }
-  ior::report_plainf("unknown command '%s'", argv[1]);
-  usage(stderr);
+  unknown_command(argv[1]);
   return IOR_EXIT_USAGE;
 }

@@ -68,7 +68,7 @@ int ior_cmd_check(int argc, char **argv) {
       {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per finding, one a line", nullptr},
       {"strict", 0, 0, G_OPTION_ARG_NONE, &strict, "Exit 3 when there are warnings", nullptr},
       {}};
-  GOptionContext *ctx = g_option_context_new("[INPUT...] - mistakes in references that make clients fail");
+  GOptionContext *ctx = g_option_context_new("[INPUT…] - mistakes in references that make clients fail");
   g_option_context_set_summary(
       ctx,
       "Decodes each reference and reports findings, each with its field path:\n"
@@ -76,12 +76,12 @@ int ior_cmd_check(int argc, char **argv) {
       "  warning  valid, but likely to fail a client: a loopback, unspecified or\n"
       "           link-local host, IIOP and alternate addresses of different\n"
       "           families, an SSL port that is the only way in (corbaloc loses\n"
-      "           it), this ORB's 14-octet SSL layout, octets behind the last\n"
+      "           it), this module's 14-octet SSL layout, octets behind the last\n"
       "           field or behind the reference, a byte-order octet with other\n"
       "           bits set, an empty object key, repeated profiles, a type id not\n"
-      "           of the form IDL:name:major.minor, no profile this ORB can\n"
-      "           connect through, a field that differs once the reference is\n"
-      "           written again by this ORB's writer and read back\n"
+      "           of the form IDL:name:major.minor, no profile this module\n"
+      "           can connect through, a field that differs once the reference is\n"
+      "           written again by this module's writer and read back\n"
       "  note     a private address, an unqualified host name, what the library\n"
       "           warned about while reading");
   g_option_context_set_description(ctx,

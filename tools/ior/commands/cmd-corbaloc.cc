@@ -3,8 +3,8 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "commands/load-one.h"
 #include "common/report.h"
+#include "input/input-stream.h"
 #include "input/corbaloc.h"
 #include "view/ref-view.h"
 #include "wire/names.h"
@@ -56,35 +56,9 @@ bool ssl_port_of(const ior::wire::Tree &t, guint32 profile) {
   return false;
 }
 
-}  // namespace
-
-int ior_cmd_corbaloc(int argc, char **argv) {
-  GOptionContext *ctx = g_option_context_new("INPUT - the corbaloc: URL of a reference");
-  g_option_context_set_summary(ctx,
-                               "Prints corbaloc:iiop:VERSION@HOST:PORT,.../KEY for the IIOP profiles of\n"
-                               "the reference, and the alternate addresses they carry, in wire order; the\n"
-                               "key is escaped as URLs are (%xx). INPUT is a reference, a file holding one,\n"
-                               "or - for standard input.");
-  g_option_context_set_description(ctx,
-                                   "Exit status: 0 printed, 1 a bad input or a reference with no IIOP\n"
-                                   "profile, 2 usage.\n\n"
-                                   "Examples:\n"
-                                   "  ior corbaloc IOR:000000000000000d49444c3a4563686f3a312e30...\n"
-                                   "  ior corbaloc examples/omniorb-echo.ior\n");
-  if (!ior_options_parse(ctx, &argc, &argv)) {
-    g_option_context_free(ctx);
-    return IOR_EXIT_USAGE;
-  }
-  g_option_context_free(ctx);
-  if (argc != 2) {
-    ior::report_plain("corbaloc takes one INPUT ('ior corbaloc --help')");
-    return IOR_EXIT_USAGE;
-  }
-
-  DecodedRef ref;
-  std::string label;
-  if (!load_one(argv[1], &ref, &label)) return IOR_EXIT_BAD_INPUT;
-
+// The URL of one decoded reference on stdout; FALSE, said on stderr, when
+// it has none.
+bool print_url(const std::string &label, const DecodedRef &ref) {
   std::string addrs, others, unreachable;
   gsize i = 0;
   for (GSList *l = ref.obj->profile_list; l; l = l->next, i++) {
@@ -97,7 +71,7 @@ int ior_cmd_corbaloc(int argc, char **argv) {
     auto *iiop = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p);
     if (!url_safe_host(iiop->host)) {
       ior::report(ior::Grade::kError, label, "profile " + std::to_string(i) + ": its host cannot be written in a URL");
-      return IOR_EXIT_BAD_INPUT;
+      return false;
     }
     // Port 0 reaches nothing: such a profile is reached through its SSL
     // component, which a corbaloc:iiop: address cannot carry.
@@ -116,12 +90,69 @@ int ior_cmd_corbaloc(int argc, char **argv) {
                 unreachable.empty() ? "no IIOP profile, so no corbaloc: URL (profiles: " +
                                           (others.empty() ? std::string("none") : others) + ")"
                                     : unreachable + ", so no corbaloc: URL");
-    return IOR_EXIT_BAD_INPUT;
+    return false;
   }
   if (!unreachable.empty()) ior::report(ior::Grade::kNote, label, unreachable + ": left out of the URL");
   const IOP_ObjectKey *key = ref.obj->object_key;
   char *escaped = ior_corbaloc_escape_key(key ? key->_buffer : nullptr, key ? key->_length : 0);
   printf("corbaloc:%s/%s\n", addrs.c_str(), escaped);
   g_free(escaped);
-  return IOR_EXIT_OK;
+  return true;
+}
+
+// One URL a line for every reference of one input; FALSE when any of them,
+// or the input itself, was bad.
+bool corbaloc_input(const char *arg) {
+  InputStream in(arg);
+  std::string label;
+  DecodedRef ref;
+  bool ok = true;
+  for (;;) {
+    GError *error = nullptr;
+    GBytes *octets;
+    InputStream::Result r = in.next_octets(&octets, &label, &error);
+    if (r == InputStream::kEnd) break;
+    bool decoded = r == InputStream::kReference && ior_decode_octets(octets, &ref, &error);
+    if (octets) g_bytes_unref(octets);
+    if (!decoded) {
+      ior::report_error(label, error);
+      g_error_free(error);
+      ok = false;
+      continue;
+    }
+    ior_report_notes(label, ref);
+    if (!print_url(label, ref)) ok = false;
+  }
+  if (ok && in.report_if_empty()) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+int ior_cmd_corbaloc(int argc, char **argv) {
+  GOptionContext *ctx = g_option_context_new("[INPUT…] - the corbaloc: URL of a reference");
+  g_option_context_set_summary(ctx,
+                               "Prints corbaloc:iiop:VERSION@HOST:PORT,.../KEY for the IIOP profiles of\n"
+                               "each reference, and the alternate addresses they carry, in wire order, one\n"
+                               "URL a line; the key is escaped as URLs are (%xx). An INPUT is as for 'ior\n"
+                               "decode'; with none, standard input is read.");
+  g_option_context_set_description(ctx,
+                                   "Exit status: 0 every URL printed, 1 a bad input or a reference with no\n"
+                                   "IIOP profile (the others are still printed), 2 usage.\n\n"
+                                   "Examples:\n"
+                                   "  ior corbaloc IOR:000000000000000d49444c3a4563686f3a312e30...\n"
+                                   "  ior corbaloc examples/omniorb-echo.ior\n");
+  int status;
+  if (!ior_options_parse(ctx, &argc, &argv)) {
+    status = IOR_EXIT_USAGE;
+  } else {
+    bool ok = true;
+    if (argc < 2)
+      ok = corbaloc_input("-");
+    else
+      for (int i = 1; i < argc; i++) ok = corbaloc_input(argv[i]) && ok;
+    status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
+  }
+  g_option_context_free(ctx);
+  return status;
 }

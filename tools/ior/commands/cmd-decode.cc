@@ -23,22 +23,29 @@ struct DecodeOptions {
   gboolean json = FALSE;
   gboolean rewrite = FALSE;
   gboolean brief = FALSE;
+  bool several = false;  // more than one INPUT given
 };
 
 // Decodes every reference of one input; FALSE when any of them, or the
 // input itself, was bad.
 bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
   InputStream in(arg);
-  std::string text, label, out;
+  std::string label, out;
   // One record of a decoded reference for all of them: its arrays keep
   // their room.
   DecodedRef ref;
   bool ok = true;
+  // Which input and line a reference came from, wherever there may be more
+  // than one: several inputs, or a file or stdin.
+  bool named = opts.several || !in.literal();
   for (;;) {
     GError *error = nullptr;
-    InputStream::Result r = in.next(&text, &label, &error);
+    GBytes *octets;
+    InputStream::Result r = in.next_octets(&octets, &label, &error);
     if (r == InputStream::kEnd) break;
-    if (r == InputStream::kError || !ior_decode_text(text.c_str(), &ref, &error, ior::wire::Detail::kSummary)) {
+    bool decoded = r == InputStream::kReference && ior_decode_octets(octets, &ref, &error, ior::wire::Detail::kSummary);
+    if (octets) g_bytes_unref(octets);
+    if (!decoded) {
       ior::report_error(label, error);
       g_error_free(error);
       ok = false;
@@ -53,16 +60,19 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     } else if (opts.json) {
       ior::view::JsonSink json(&out);
       json.begin();
+      if (named) json.wire("input", label);
       ior::view::emit_ref(ref, json);
       json.number("schema", kJsonSchema);
       json.end();
       out.push_back('\n');
     } else if (opts.brief) {
+      if (named) out.append("input: ").append(label).push_back('\n');
       ior::view::BriefSink brief(&out);
       ior::view::emit_ref(ref, brief);
     } else {
       if (!*first) out.push_back('\n');
       ior::view::TextSink text_out(&out);
+      if (named) text_out.text("input", label);
       ior::view::emit_ref(ref, text_out);
     }
     *first = false;
@@ -79,11 +89,11 @@ int ior_cmd_decode(int argc, char **argv) {
   const GOptionEntry entries[] = {
       {"json", 0, 0, G_OPTION_ARG_NONE, &opts.json, "One JSON object per reference, one a line", nullptr},
       {"rewrite", 0, 0, G_OPTION_ARG_NONE, &opts.rewrite,
-       "Print each reference as this ORB's writer writes it back (IOR:...)", nullptr},
+       "Print each reference as this module's writer writes it back (IOR:...)", nullptr},
       {"brief", 0, 0, G_OPTION_ARG_NONE, &opts.brief,
        "A line for the reference and one per profile: address, key, ORB type, code sets (text only)", nullptr},
       {}};
-  GOptionContext *ctx = g_option_context_new("[INPUT...] - what is in an object reference");
+  GOptionContext *ctx = g_option_context_new("[INPUT…] - what is in an object reference");
   g_option_context_set_summary(ctx,
                                "An INPUT is a stringified reference (IOR:...), a corbaloc: URL, a file of\n"
                                "them one a line (blank lines and # comments skipped), or - for standard\n"
@@ -117,6 +127,7 @@ int ior_cmd_decode(int argc, char **argv) {
     if (argc < 2) {
       ok = decode_input("-", opts, &first);
     } else {
+      opts.several = argc > 2;
       for (int i = 1; i < argc; i++) ok = decode_input(argv[i], opts, &first) && ok;
     }
     status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;

@@ -103,7 +103,7 @@ int ior_cmd_encode(int argc, char **argv) {
       {"type-id", 0, 0, G_OPTION_ARG_FILENAME, &o.type_id, "Repository id of the object's type (default: empty)", "ID"},
       {"key", 0, 0, G_OPTION_ARG_STRING, &o.key_hex, "The object key as hex digits", "HEX"},
       {"key-text", 0, 0, G_OPTION_ARG_FILENAME, &o.key_text, "The object key as text", "TEXT"},
-      {"giop", 0, 0, G_OPTION_ARG_STRING, &o.giop, "GIOP version of the ORB (1.0, 1.1, 1.2; default 1.2)", "VERSION"},
+      {"giop", 0, 0, G_OPTION_ARG_STRING, &o.giop, "GIOP version the servers speak (1.0, 1.1, 1.2; default 1.2)", "VERSION"},
       {"server", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &o.servers, "A listening server (repeatable, at least one)",
        "PROTOCOL,HOST,SERVICE[,ssl]"},
       {"ssl-layout", 0, 0, G_OPTION_ARG_STRING, &o.ssl_layout,
@@ -115,10 +115,10 @@ int ior_cmd_encode(int argc, char **argv) {
   // id or key in UTF-8 must not fail under LANG=C.
   GOptionContext *ctx = g_option_context_new("- build a stringified object reference");
   g_option_context_set_summary(ctx,
-                               "Builds the profiles an ORB listening on the servers gives its references,\n"
-                               "and prints the reference (IOR:...) as the ORB writes it, in this host's\n"
-                               "byte order. --server takes the same forms, with the same checks, as in\n"
-                               "'ior local'.");
+                               "Builds the profiles that a program on this module, listening on the\n"
+                               "servers, gives its references, and prints the reference (IOR:...) as this\n"
+                               "module writes it, in this host's byte order. --server takes the same\n"
+                               "forms, with the same checks, as in 'ior local'.");
   g_option_context_set_description(ctx,
                                    "Examples:\n"
                                    "  ior encode --type-id IDL:Echo:1.0 --key-text echo --server IPv4,orb.example,2809\n"

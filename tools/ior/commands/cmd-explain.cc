@@ -79,7 +79,7 @@ int ior_cmd_explain(int argc, char **argv) {
       {"html", 0, 0, G_OPTION_ARG_NONE, &html, "One self-contained HTML page: hex grid and field tree, linked", nullptr},
       {"output", 'o', 0, G_OPTION_ARG_FILENAME, &out_path, "Write to FILE instead of standard output", "FILE"},
       {}};
-  GOptionContext *ctx = g_option_context_new("[INPUT...] - a reference's octets, item by item");
+  GOptionContext *ctx = g_option_context_new("[INPUT…] - a reference's octets, item by item");
   g_option_context_set_summary(ctx,
                                "One line per CDR item: offset, octets in hex, the field path\n"
                                "(profiles[0].components[1].component_data.port) and its meaning. Nested\n"

@@ -1,4 +1,4 @@
-// ior local: the ORB's own profile list for a set of servers.
+// ior local: the profile list this module writes for a set of servers.
 #include <cstdio>
 #include <vector>
 
@@ -11,14 +11,15 @@ int ior_cmd_local(int argc, char **argv) {
   gchar *giop = nullptr;
   gchar **servers = nullptr;
   const GOptionEntry entries[] = {
-      {"giop", 0, 0, G_OPTION_ARG_STRING, &giop, "GIOP version of the ORB (1.0, 1.1, 1.2; default 1.2)", "VERSION"},
+      {"giop", 0, 0, G_OPTION_ARG_STRING, &giop, "GIOP version the servers speak (1.0, 1.1, 1.2; default 1.2)", "VERSION"},
       {"server", 0, 0, G_OPTION_ARG_STRING_ARRAY, &servers, "A listening server (repeatable)",
        "PROTOCOL,HOST,SERVICE[,ssl]"},
       {}};
-  GOptionContext *ctx = g_option_context_new("- the ORB's own profiles for a set of servers");
+  GOptionContext *ctx = g_option_context_new("- the profiles this module writes for a set of servers");
   g_option_context_set_summary(ctx,
-                               "Prints the profile list an ORB listening on these servers gives its\n"
-                               "object references: one line per profile and component.");
+                               "Prints the profile list that a program on this module, listening on\n"
+                               "these servers, gives its object references: one line per profile and\n"
+                               "component.");
   g_option_context_set_description(ctx,
                                    "Examples:\n"
                                    "  ior local --server=IPv4,host.example,2809\n"

@@ -1,15 +1,16 @@
 // ior ping: whether the object behind a reference answers.
 #include <cstdio>
+#include <vector>
 
 #include "commands/commands.h"
+#include "common/errors.h"
 #include "common/report.h"
-#include "commands/load-one.h"
 #include "commands/ping-target.h"
+#include "input/input-stream.h"
 #include "net/ping.h"
 #include "view/ref-view.h"
 
 namespace {
-
 
 const char *status_name(guint32 s) {
   static const char *const kNames[] = {"UNKNOWN_OBJECT", "OBJECT_HERE", "OBJECT_FORWARD", "OBJECT_FORWARD_PERM",
@@ -17,34 +18,52 @@ const char *status_name(guint32 s) {
   return s < G_N_ELEMENTS(kNames) ? kNames[s] : "unknown status";
 }
 
-int ping(const char *arg, double timeout) {
-  DecodedRef ref;
-  std::string label;
-  if (!load_one(arg, &ref, &label)) return IOR_EXIT_BAD_INPUT;
-  RefTarget rt;
+// A connection that did not come about: the next address may still answer.
+bool try_next(const GError *e) {
+  return e->domain == IOR_GIOP_ERROR && (e->code == IOR_GIOP_ERROR_CONNECTION || e->code == IOR_GIOP_ERROR_NO_ADDRESS);
+}
+
+int ping(const std::string &label, const DecodedRef &ref, double timeout) {
   std::string why;
-  if (!ref_target(ref, &rt, &why)) {
+  std::vector<RefTarget> addrs = ref_targets(ref, &why);
+  if (addrs.empty()) {
     ior::report(ior::Grade::kError, label, why);
     return IOR_EXIT_BAD_INPUT;
   }
-  PingTarget t = rt.target();
+  // One timeout for all the addresses of the reference.
+  gint64 end_us = g_get_monotonic_time() + gint64(timeout * G_USEC_PER_SEC);
   PingResult result{};
-  GError *error = nullptr;
-  if (!ior_ping(&t, timeout, &result, &error)) {
-    ior::report_error(label, error);
+  const RefTarget *used = nullptr;
+  for (gsize i = 0; i < addrs.size() && !used; i++) {
+    const RefTarget &a = addrs[i];
+    PingTarget t = a.target();
+    double left = double(end_us - g_get_monotonic_time()) / G_USEC_PER_SEC;
+    GError *error = nullptr;
+    if (left > 0 && ior_ping(&t, left, &result, &error)) {
+      used = &a;
+      break;
+    }
+    if (!error)
+      g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %.1f s", timeout);
+    bool next = i + 1 < addrs.size() && try_next(error);
+    if (next)
+      ior::report(ior::Grade::kNote, label, std::string(error->message) + "; trying the next address");
+    else
+      ior::report_error(label, error);
     g_error_free(error);
-    return IOR_EXIT_BAD_INPUT;
+    if (!next) return IOR_EXIT_BAD_INPUT;
   }
   guint32 s = result.reply.status;
   const char *what = s == LOCATE_OBJECT_HERE                                          ? "object here"
                      : s == LOCATE_OBJECT_FORWARD || s == LOCATE_OBJECT_FORWARD_PERM ? "forwarded"
                      : s == LOCATE_UNKNOWN_OBJECT                                    ? "unknown object"
                                                                                      : "no answer";
-  printf("%s: %s (%s) from %s, GIOP %s, round trip %.3f ms\n", label.c_str(), what, status_name(s), rt.where.c_str(),
-         version_text(t.version), result.round_trip_ms);
+  printf("%s: %s (%s) from %s, GIOP %s, round trip %.3f ms\n", label.c_str(), what, status_name(s),
+         used->where.c_str(), version_text(used->version), result.round_trip_ms);
   int status = s == LOCATE_OBJECT_HERE ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
   if (result.reply.forward) {
     DecodedRef forward;
+    GError *error = nullptr;
     if (ior_decode_octets(result.reply.forward, &forward, &error)) {
       GString *out = g_string_new(nullptr);
       view_render_text(out, ref_view(forward));
@@ -60,39 +79,72 @@ int ping(const char *arg, double timeout) {
   return status;
 }
 
+// Pings every reference of one input; FALSE when any of them, or the input
+// itself, was bad or did not answer.
+bool ping_input(const char *arg, double timeout) {
+  InputStream in(arg);
+  std::string label;
+  DecodedRef ref;
+  bool ok = true;
+  for (;;) {
+    GError *error = nullptr;
+    GBytes *octets;
+    InputStream::Result r = in.next_octets(&octets, &label, &error);
+    if (r == InputStream::kEnd) break;
+    bool decoded = r == InputStream::kReference && ior_decode_octets(octets, &ref, &error);
+    if (octets) g_bytes_unref(octets);
+    if (!decoded) {
+      ior::report_error(label, error);
+      g_error_free(error);
+      ok = false;
+      continue;
+    }
+    ior_report_notes(label, ref);
+    if (ping(label, ref, timeout) != IOR_EXIT_OK) ok = false;
+  }
+  if (ok && in.report_if_empty()) ok = false;
+  return ok;
+}
+
 }  // namespace
 
 int ior_cmd_ping(int argc, char **argv) {
   double timeout = 5;
   const GOptionEntry entries[] = {
-      {"timeout", 0, 0, G_OPTION_ARG_DOUBLE, &timeout, "Seconds for connect and reply together (default 5)",
-       "SECONDS"},
+      {"timeout", 0, 0, G_OPTION_ARG_DOUBLE, &timeout,
+       "Seconds for each reference: its connects and its reply together (default 5)", "SECONDS"},
       {}};
-  GOptionContext *ctx = g_option_context_new("[INPUT] - whether the object behind a reference answers");
+  GOptionContext *ctx = g_option_context_new("[INPUT…] - whether the object behind a reference answers");
   g_option_context_set_summary(ctx,
-                               "Connects to the first profile this ORB can connect through (TCP for IPv4\n"
-                               "and IPv6, a UNIX-domain socket for a vendor profile with a path), sends one\n"
-                               "GIOP LocateRequest for the reference's key in that profile's GIOP version\n"
-                               "(a corbaloc: URL gives the version of its address) and reports the reply\n"
-                               "and the round-trip time. One request, never retried, within the timeout.");
+                               "For each reference, connects to its addresses in wire order (each profile\n"
+                               "this module can connect through: TCP for IPv4 and IPv6, a UNIX-domain\n"
+                               "socket for a vendor profile with a path; then the profile's alternate\n"
+                               "addresses), going on to the next while one refuses the connection or does\n"
+                               "not resolve. To the first that accepts it sends one GIOP LocateRequest for\n"
+                               "the reference's key in that profile's GIOP version (a corbaloc: URL gives\n"
+                               "the version of its address) and reports the reply and the round-trip time.\n"
+                               "One request, never repeated, within the timeout. An INPUT is as for 'ior\n"
+                               "decode'; with none, standard input is read.");
   g_option_context_set_description(ctx,
-                                   "Exit status: 0 object here, or forwarded (the forward reference is\n"
-                                   "decoded); 1 unknown object, a refused connection, a timeout, a reply that\n"
-                                   "is not GIOP, or a bad input; 2 usage.\n\n"
+                                   "Exit status: 0 every object here, or forwarded (the forward reference is\n"
+                                   "decoded); 1 an unknown object, no address that accepts, a timeout, a\n"
+                                   "reply that is not GIOP, or a bad input; 2 usage.\n\n"
                                    "Examples:\n"
                                    "  ior ping corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
-                                   "  ior ping --timeout 1 server.ior\n");
+                                   "  ior ping --timeout 1 server.ior other.ior\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else if (!ior_timeout_ok(timeout)) {
     status = IOR_EXIT_USAGE;
-  } else if (argc > 2) {
-    ior::report_plain("ping takes one INPUT");
-    status = IOR_EXIT_USAGE;
   } else {
-    status = ping(argc > 1 ? argv[1] : "-", timeout);
+    bool ok = true;
+    if (argc < 2)
+      ok = ping_input("-", timeout);
+    else
+      for (int i = 1; i < argc; i++) ok = ping_input(argv[i], timeout) && ok;
+    status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
   }
   g_option_context_free(ctx);
   return status;

@@ -6,15 +6,19 @@
 
 bool load_one(const char *arg, DecodedRef *ref, std::string *label) {
   InputStream in(arg);
-  std::string text, second_label, second;
+  std::string second_label, second;
   GError *error = nullptr;
-  InputStream::Result r = in.next(&text, label, &error);
+  GBytes *octets;
+  InputStream::Result r = in.next_octets(&octets, label, &error);
   if (in.report_if_empty()) return false;
   if (r == InputStream::kReference && in.next(&second, &second_label, nullptr) == InputStream::kReference) {
+    g_bytes_unref(octets);
     ior::report(ior::Grade::kError, in.name(), "holds more than one reference (the second at " + second_label + ")");
     return false;
   }
-  if (r == InputStream::kError || !ior_decode_text(text.c_str(), ref, &error)) {
+  bool decoded = r == InputStream::kReference && ior_decode_octets(octets, ref, &error);
+  if (octets) g_bytes_unref(octets);
+  if (!decoded) {
     ior::report_error(*label, error);
     g_error_free(error);
     return false;

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "common/console-text.h"
+
 namespace ior {
 
 namespace {
@@ -15,12 +17,13 @@ bool progress_shown = false;  // a progress line stands on the terminal
 
 // What stdout holds comes first, so that a diagnostic follows the output
 // it belongs after when both streams go to one place.
-void emit(const std::string &line) {
+void emit(const std::string &message) {
   fflush(stdout);
   if (progress_shown) {
     fputs("\r\033[K", stderr);
     progress_shown = false;
   }
+  std::string line = console_text(message);
   fwrite(line.data(), 1, line.size(), stderr);
   fflush(stderr);
 }

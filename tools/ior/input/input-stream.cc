@@ -36,7 +36,9 @@ InputStream::InputStream(const char *arg) : arg_(arg) {
     name_ = "stdin";
   } else if (is_literal(arg)) {
     literal_ = true;
-    name_ = *arg ? short_label(arg) : "(empty argument)";
+    const char *p = arg;
+    while (g_ascii_isspace(*p)) p++;
+    name_ = *p ? short_label(arg) : "(empty argument)";
   } else {
     name_ = text_escape(arg);
   }
@@ -53,13 +55,26 @@ bool InputStream::open(std::string *label, GError **error) {
     int e = errno;
     done_ = true;
     *label = name_;
-    if (e == ENOENT)
+    gsize column;
+    GError *fault = nullptr;
+    if (e == ENOENT && !ior_text_check(arg_, &column, &fault) && fault->code != IOR_INPUT_ERROR_NOT_A_REFERENCE) {
+      // A reference mistyped at its head ("IOR" without its colon) rather
+      // than a file name.
+      *label = name_ + ":1:" + std::to_string(column);
+      g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX, "%s, and no file of that name", fault->message);
+    } else if (e == ENOENT) {
       g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_NOT_A_REFERENCE,
                   "neither a reference (no \"IOR:\" or \"corbaloc:\" prefix) nor a file (%s)", g_strerror(e));
-    else
+    } else {
       g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_UNREADABLE, "cannot read: %s", g_strerror(e));
+    }
+    g_clear_error(&fault);
     return false;
   }
+  // A command run without an input waits for one typed in: say so rather
+  // than seem to hang.
+  if (fd_ == STDIN_FILENO && isatty(STDIN_FILENO) && ior::verbosity() != ior::Verbosity::kQuiet)
+    ior::report_plain("reading references from standard input, one a line; Ctrl-D ends it");
   block_ = std::make_unique<char[]>(kBlock);
   return true;
 }
@@ -73,6 +88,7 @@ bool InputStream::fill() {
     fflush(stdout);
     ssize_t n = read(fd_, block_.get(), kBlock);
     if (n > 0) {
+      any_octets_ = true;
       pos_ = 0;
       end_ = gsize(n);
       return true;
@@ -129,6 +145,10 @@ bool InputStream::read_line(std::string *line, Fault *fault, gsize *column) {
   }
 }
 
+std::string InputStream::position(gsize column) const {
+  return name_ + ":" + std::to_string(literal_ ? 1 : line_no_) + ":" + std::to_string(column);
+}
+
 InputStream::Result InputStream::next(std::string *text, std::string *label, GError **error) {
   Result r = next_item(text, label, error);
   if (r != kEnd) yielded_++;
@@ -140,13 +160,23 @@ InputStream::Result InputStream::next_octets(GBytes **octets, std::string *label
   Result r = next(&text, label, error);
   *octets = nullptr;
   if (r != kReference) return r;
+  gsize column;
+  if (!ior_text_check(text, &column, error)) {
+    *label = position(column);
+    return kError;
+  }
   *octets = ior_text_octets(text.c_str(), error);
   return *octets ? kReference : kError;
 }
 
 bool InputStream::report_if_empty() const {
   if (yielded_) return false;
-  ior::report(ior::Grade::kError, name_, "no reference in it");
+  // Nothing at all is an empty input, at its first character; blank lines
+  // and comments are an input without a reference.
+  if (!literal_ && !any_octets_ && !read_errno_)
+    ior::report(ior::Grade::kError, name_ + ":1:1", "empty input");
+  else
+    ior::report(ior::Grade::kError, name_, "no reference in it");
   return true;
 }
 
@@ -175,10 +205,12 @@ InputStream::Result InputStream::next_item(std::string *text, std::string *label
     line_no_++;
     *label = name_ + ":" + std::to_string(line_no_);
     if (fault == Fault::kNul) {
-      g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_NUL, "a NUL character at column %" G_GSIZE_FORMAT, column);
+      *label = position(column);
+      g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_NUL, "a NUL character");
       return kError;
     }
     if (fault == Fault::kTooLong) {
+      *label = position(kMaxLine + 1);
       g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_LINE_TOO_LONG,
                   "line longer than %" G_GSIZE_FORMAT " characters", kMaxLine);
       return kError;

@@ -31,18 +31,24 @@ class InputStream {
   // The next reference, with its label ("refs.txt:12", or the argument
   // shortened). kError: *error (IOR_INPUT_ERROR) says why: a file that
   // cannot be read, an overlong line, a NUL in a line; the stream goes on
-  // with the next line if there is one.
+  // with the next line if there is one. An error at a place in a line has
+  // it in the label as FILE:LINE:COLUMN ("refs.txt:12:7"; a literal
+  // argument is line 1), the column counted in octets from 1.
   Result next(std::string *text, std::string *label, GError **error);
   // The next reference's octets (see ior_text_octets): kError also when
-  // the text is not a well-formed reference.
+  // the text is not a well-formed reference, labelled with the place of
+  // its first wrong character (see ior_text_check).
   Result next_octets(GBytes **octets, std::string *label, GError **error);
 
   // TRUE when the stream yielded nothing but its end, which it then says on
-  // stderr ("no reference in it").
+  // stderr: "FILE:1:1: empty input" for an input without a single octet,
+  // "no reference in it" for one of blank lines and comments.
   bool report_if_empty() const;
 
   // The input as named in messages.
   const std::string &name() const { return name_; }
+  // A reference given as the argument itself, not a file or stdin.
+  bool literal() const { return literal_; }
 
  private:
   // What is wrong with a line; the first fault in it wins.
@@ -51,6 +57,7 @@ class InputStream {
   bool open(std::string *label, GError **error);
   bool fill();
   bool read_line(std::string *line, Fault *fault, gsize *column);
+  std::string position(gsize column) const;  // FILE:LINE:COLUMN of the current line
 
   std::string arg_, name_;
   int fd_ = -1;
@@ -58,6 +65,7 @@ class InputStream {
   gsize pos_ = 0, end_ = 0;  // the unread part of block_
   int read_errno_ = 0;       // set when a read failed
   bool endless_ = false;     // a bad line ran past kMaxSkip
+  bool any_octets_ = false;  // the input held at least one octet
   bool literal_ = false, done_ = false, opened_ = false;
   guint64 line_no_ = 0;
   guint64 yielded_ = 0;  // references and errors

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/text-escape.h"
 #include "input/corbaloc.h"
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
@@ -32,7 +33,81 @@ char *corbaloc_to_string(const CorbalocAddrs &addrs) {
   return s;
 }
 
+bool fail(gsize *column, gsize at, GError **error, const std::string &message) {
+  *column = at;
+  g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX, message.c_str());
+  return false;
+}
+
+bool starts_with(std::string_view text, gsize at, std::string_view prefix) {
+  return text.size() - at >= prefix.size() && g_ascii_strncasecmp(text.data() + at, prefix.data(), prefix.size()) == 0;
+}
+
+// How many leading characters of text (from at) agree with prefix.
+gsize agreeing(std::string_view text, gsize at, std::string_view prefix) {
+  gsize n = 0;
+  while (n < prefix.size() && at + n < text.size() && g_ascii_tolower(text[at + n]) == g_ascii_tolower(prefix[n])) n++;
+  return n;
+}
+
+bool is_hex(char c) { return g_ascii_isxdigit(c); }
+
 }  // namespace
+
+bool ior_text_check(std::string_view text, gsize *column, GError **error) {
+  gsize start = 0, end = text.size();
+  while (start < end && g_ascii_isspace(text[start])) start++;
+  while (end > start && g_ascii_isspace(text[end - 1])) end--;
+  if (start == end) {
+    *column = 1;
+    g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_EMPTY, "empty input");
+    return false;
+  }
+  // Pasted from a log or a mail: taken as it is, so that what is read is
+  // what was given; the message says what to take away.
+  char c = text[start];
+  if (c == '"' || c == '\'' || starts_with(text, start, "\xe2\x80\x9c") || starts_with(text, start, "\xe2\x80\x98"))
+    return fail(column, start + 1, error, "a reference in quotes: give it without them");
+  if (starts_with(text, start, "corbaloc:")) return true;
+  if (starts_with(text, start, "IOR:")) {
+    gsize hex = start + 4;
+    if (hex == end) return fail(column, hex + 1, error, "nothing behind \"IOR:\"");
+    for (gsize i = hex; i < end; i++) {
+      if (is_hex(text[i])) continue;
+      auto ch = guchar(text[i]);
+      char *m = g_ascii_isprint(ch) ? g_strdup_printf("'%c' is not a hex digit", ch)
+                                    : g_strdup_printf("character 0x%02x is not a hex digit", ch);
+      std::string message = m;
+      g_free(m);
+      if (g_ascii_isspace(ch)) message += " (a reference is one word: join its parts)";
+      return fail(column, i + 1, error, message);
+    }
+    if ((end - hex) % 2)
+      return fail(column, end, error, "odd number of hex digits (" + std::to_string(end - hex) + ")");
+    return true;
+  }
+  // The rest of a reference folded over several lines, or one cut off at
+  // its head.
+  gsize i = start;
+  while (i < end && is_hex(text[i])) i++;
+  if (i == end && end - start >= 8)
+    return fail(column, start + 1, error,
+                "hex digits without \"IOR:\" in front: a reference folded over lines must be joined into one");
+  if (starts_with(text, start, "IOR")) return fail(column, start + 4, error, "\"IOR\" without its colon");
+  // A word and a colon: a prefix, but not one of a reference.
+  gsize word = start;
+  while (word < end && (g_ascii_isalnum(text[word]) || text[word] == '-' || text[word] == '+' || text[word] == '.')) word++;
+  if (word > start && word < end && text[word] == ':') {
+    gsize ior = agreeing(text, start, "IOR:"), loc = agreeing(text, start, "corbaloc:");
+    std::string prefix = text_escape(reinterpret_cast<const guint8 *>(text.data() + start), MIN(word - start + 1, 24));
+    return fail(column, start + MAX(ior, loc) + 1, error,
+                "\"" + prefix + "\" is not a prefix of a reference (\"IOR:\" or \"corbaloc:\")");
+  }
+  *column = start + 1;
+  g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_NOT_A_REFERENCE,
+                      "not a stringified reference (no \"IOR:\" or \"corbaloc:\" prefix)");
+  return false;
+}
 
 GBytes *ior_text_octets(const char *text, GError **error) {
   const char *start = text;

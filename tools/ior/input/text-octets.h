@@ -3,10 +3,23 @@
 #ifndef IOR_INPUT_TEXT_OCTETS_H
 #define IOR_INPUT_TEXT_OCTETS_H
 
+#include <string_view>
+
 #include <glib.h>
 
 // White space around the text is ignored. NULL with error set when the text
-// is not well formed (the message names the character position).
+// is not well formed.
 GBytes *ior_text_octets(const char *text, GError **error);
+
+// Where the text of a stringified reference first goes wrong, before any
+// octet is read: an empty text, a missing, wrong or colon-less prefix, the
+// prefix alone, a character that is not a hex digit, an odd number of
+// digits, quotes around the reference, a line of bare hex digits (a
+// reference folded over lines). FALSE with error (IOR_INPUT_ERROR) set and
+// *column the 1-based octet of the text that is wrong (1 for an empty one);
+// the code is IOR_INPUT_ERROR_NOT_A_REFERENCE when the text has no sign of
+// a reference at all.
+// A corbaloc: URL passes: its parser names its own faults.
+bool ior_text_check(std::string_view text, gsize *column, GError **error);
 
 #endif
