@@ -165,6 +165,8 @@ const PairCase kPairCases[] = {
      false, FALSE},
 };
 
+void PrintTo(const PairCase &c, std::ostream *os) { *os << c.name; }
+
 class ProfileEqual : public testing::TestWithParam<PairCase> {};
 
 TEST_P(ProfileEqual, ByTag) {
@@ -355,6 +357,8 @@ const HashCase kHashCases[] = {
     {"unknown_octets", [] { return unknown(0x1234, {0x41, 0x80, 0xff}); }, [] { return 0x1234u ^ 58496u; }},
     {"unknown_empty", [] { return unknown(0x1234, {}); }, [] { return 0x1234u; }},
 };
+
+void PrintTo(const HashCase &c, std::ostream *os) { *os << c.name; }
 
 class ProfileHash : public testing::TestWithParam<HashCase> {};
 

@@ -112,6 +112,8 @@ const DumpCase kDumpCases[] = {
     {"unknown", [] { return unknown(0x1234); }, "01", "P-<None>"},
 };
 
+void PrintTo(const DumpCase &c, std::ostream *os) { *os << c.name; }
+
 class ProfileDump : public testing::TestWithParam<DumpCase> {};
 
 TEST_P(ProfileDump, OneLine) {
@@ -184,6 +186,8 @@ const InfoCase kInfoCases[] = {
     {"multi", [] { return multi(); }, FALSE, GIOP_NUM_VERSIONS, kUntouched, kUntouched, kUntouched},
     {"unknown", [] { return unknown(0x1234); }, FALSE, GIOP_NUM_VERSIONS, kUntouched, kUntouched, kUntouched},
 };
+
+void PrintTo(const InfoCase &c, std::ostream *os) { *os << c.name; }
 
 class ProfileInfo : public testing::TestWithParam<InfoCase> {};
 

@@ -164,6 +164,8 @@ const HarvestCase kHarvestCases[] = {
     {"empty_list", {}, {}, nullptr},
 };
 
+void PrintTo(const HarvestCase &c, std::ostream *os) { *os << c.name; }
+
 class Harvest : public testing::TestWithParam<HarvestCase> {};
 
 // Harvesting the list cut after each profile tells after which profile

@@ -97,6 +97,8 @@ const ComponentCase kComponentCases[] = {
     {"ssl", ssl_component},
 };
 
+void PrintTo(const ComponentCase &c, std::ostream *os) { *os << c.name; }
+
 class ComponentRelease : public testing::TestWithParam<ComponentCase> {};
 
 TEST_P(ComponentRelease, ReleasedByTag) {
@@ -187,6 +189,8 @@ const ProfileCase kProfileCases[] = {
     {"unknown_component_tag_number", [] { return unknown_profile(IOP_TAG_COMPLETE_OBJECT_KEY, hex("00")); }},
     {"unknown_tag_max", [] { return unknown_profile(0xffffffffu, hex("00 11 22")); }},
 };
+
+void PrintTo(const ProfileCase &c, std::ostream *os) { *os << c.name; }
 
 class ProfileRelease : public testing::TestWithParam<ProfileCase> {};
 

@@ -91,6 +91,8 @@ std::string info(CORBA_Object obj, gconstpointer profile) {
          std::to_string(ssl);
 }
 
+void PrintTo(const OrbCase &c, std::ostream *os) { *os << c.name; }
+
 class RoundTrip : public testing::TestWithParam<OrbCase> {};
 
 TEST_P(RoundTrip, ReadBackProfilesMatchTheOriginals) {
