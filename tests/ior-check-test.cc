@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/cdr-writer.h"
 #include "ref/check.h"
 #include "ref/decoded.h"
+#include "support/cdr-writer.h"
 
 using iop_fuzz::Bytes;
 using iop_fuzz::Cdr;

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/cdr-writer.h"
 #include "../fuzz/ior-check.h"
 #include "../fuzz/rewrite-check.h"
 #include "common/errors.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
 #include "ref/rewrite.h"
+#include "support/cdr-writer.h"
 #include "view/explain-text.h"
 #include "view/view-diff.h"
 #include "wire/walk.h"

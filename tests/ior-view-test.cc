@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include "../fuzz/cdr-writer.h"
 #include "ref/decoded.h"
+#include "support/cdr-writer.h"
 #include "view/json-sink.h"
 #include "view/ref-view.h"
 #include "view/text-sink.h"

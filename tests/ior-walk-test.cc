@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/cdr-writer.h"
 #include "../fuzz/walk-summary.h"
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
+#include "support/cdr-writer.h"
 #include "view/explain-text.h"
 #include "wire/walk.h"
 

@@ -1,9 +1,10 @@
 /* A CDR writer of its own for crafted references: any byte order, any
  * length, any count, whether or not the octets behind it are there. The
  * module's writer only writes well-formed references in the host's order,
- * so seeds and hostile cases are built with this one. Header-only. */
-#ifndef IOP_FUZZ_CDR_WRITER_H
-#define IOP_FUZZ_CDR_WRITER_H
+ * so the suites' wire fixtures and the fuzz seeds are built with this one.
+ * Header-only, so that the fuzz harnesses need no test library. */
+#ifndef TESTS_SUPPORT_CDR_WRITER_H
+#define TESTS_SUPPORT_CDR_WRITER_H
 
 #include <cstdint>
 #include <string>
