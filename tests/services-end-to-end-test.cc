@@ -12,6 +12,7 @@
 #include "platform/objref.h"
 #include "support/log-capture.h"
 #include "support/octets.h"
+#include "support/records.h"
 
 namespace {
 
@@ -48,11 +49,6 @@ const OrbCase kOrbCases[] = {
      GIOP_1_1,
      {{"IPv4", "host4", "2810", TRUE}, {"IPv6", "host6", "2811", FALSE}, {"SCTP", "hosts", "7000", TRUE}}},
 };
-
-struct RefRelease {
-  void operator()(CORBA_Object o) const { Brenk_Object_release(o); }
-};
-using Ref = std::unique_ptr<CORBA_Object_type, RefRelease>;
 
 struct LocalOrb {
   CORBA_ORB orb;
