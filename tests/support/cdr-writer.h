@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace iop_fuzz {
@@ -75,6 +76,16 @@ inline Cdr iiop_body(bool le, uint8_t minor, const std::string &host, uint16_t p
   Cdr b(le, true);
   b.octet(1).octet(minor).string(host).ushort(port).sequence(key);
   return b;
+}
+
+// A reference as an encapsulation: the type id, the profile count (the
+// profiles' own unless one is given) and each profile's tag and body.
+inline Cdr ior_encaps(bool le, const std::string &type_id, const std::vector<std::pair<uint32_t, Cdr>> &profiles,
+                      uint32_t count = ~0u) {
+  Cdr c(le, true);
+  c.string(type_id).ulong(count == ~0u ? uint32_t(profiles.size()) : count);
+  for (const auto &[tag, body] : profiles) c.ulong(tag).encaps(body);
+  return c;
 }
 
 inline Cdr code_sets_body(bool le, uint32_t n_char_conv = 0) {
