@@ -10,9 +10,9 @@
 
 #include <glib.h>
 
-#include "cdr-writer.h"
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
+#include "support/cdr-writer.h"
 
 using iop_fuzz::Bytes;
 using iop_fuzz::Cdr;

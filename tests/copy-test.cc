@@ -14,63 +14,9 @@
 #include "platform/objref.h"
 #include "support/log-capture.h"
 #include "support/octets.h"
+#include "support/records.h"
 
 namespace {
-
-template <typename T>
-T *record(guint32 tag) {
-  T *rec = g_new0(T, 1);
-  rec->tag = tag;
-  return rec;
-}
-
-IOP_Component_rec *key_component(IOP_ObjectKey *key) {
-  auto *c = record<IOP_TAG_COMPLETE_OBJECT_KEY_rec>(IOP_TAG_COMPLETE_OBJECT_KEY);
-  c->object_key = key;
-  return reinterpret_cast<IOP_Component_rec *>(c);
-}
-
-IOP_Component_rec *code_sets_component() {
-  return reinterpret_cast<IOP_Component_rec *>(record<IOP_TAG_CODE_SETS_rec>(IOP_TAG_CODE_SETS));
-}
-
-IOP_Component_rec *ssl_component(guint32 supports, guint32 required, guint16 port) {
-  auto *c = record<IOP_TAG_SSL_SEC_TRANS_rec>(IOP_TAG_SSL_SEC_TRANS);
-  c->target_supports = supports;
-  c->target_requires = required;
-  c->port = port;
-  return reinterpret_cast<IOP_Component_rec *>(c);
-}
-
-IOP_Component_rec *generic_ssl_component(const char *service) {
-  auto *c = record<IOP_TAG_GENERIC_SSL_SEC_TRANS_rec>(IOP_TAG_GENERIC_SSL_SEC_TRANS);
-  c->service = g_strdup(service);
-  return reinterpret_cast<IOP_Component_rec *>(c);
-}
-
-void set_octets(CORBA_sequence_CORBA_octet *seq, const Octets &octets) {
-  seq->_maximum = seq->_length = guint32(octets.size());
-  seq->_buffer = static_cast<guint8 *>(g_memdup2(octets.data(), octets.size()));
-  seq->_release = FALSE;  // as the readers leave them
-}
-
-IOP_Component_rec *unknown_component(guint32 tag, const Octets &octets) {
-  auto *c = record<IOP_UnknownComponent_rec>(tag);
-  set_octets(&c->component_data, octets);
-  return reinterpret_cast<IOP_Component_rec *>(c);
-}
-
-IOP_Profile_rec *unknown_profile(guint32 tag, const Octets &octets) {
-  auto *p = record<IOP_UnknownProfile_rec>(tag);
-  set_octets(&p->profile_data, octets);
-  return reinterpret_cast<IOP_Profile_rec *>(p);
-}
-
-GSList *list_of(std::initializer_list<gpointer> items) {
-  GSList *list = nullptr;
-  for (gpointer p : items) list = g_slist_append(list, p);
-  return list;
-}
 
 // Every kind of profile and component, keys in every slot that can hold
 // one, absent strings and an empty unknown profile among them; no two
@@ -111,11 +57,6 @@ GSList *every_kind() {
                   unknown_profile(0x1234, {0x00, 0x00, 0x00, 0x00, 0x05, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e}),
                   unknown_profile(0x1235, {})});
 }
-
-struct RefRelease {
-  void operator()(CORBA_Object o) const { Brenk_Object_release(o); }
-};
-using Ref = std::unique_ptr<CORBA_Object_type, RefRelease>;
 
 // A reference that lends its key to the writer and owns no profiles.
 Ref key_holder() {

@@ -10,67 +10,15 @@
 
 #include "iop/iop-profiles.h"
 #include "support/octets.h"
+#include "support/records.h"
 
 namespace {
 
-template <typename T>
-T *record(guint32 tag) {
-  T *rec = g_new0(T, 1);
-  rec->tag = tag;
-  return rec;
-}
+IOP_Profile_rec *multi() { return multiple_components_profile(list_of({code_sets_component()})); }
 
-IOP_Profile_rec *iiop(const char *host, guint16 port, GIOP_VersionIndex version = GIOP_1_2) {
-  auto *p = record<IOP_TAG_INTERNET_IOP_rec>(IOP_TAG_INTERNET_IOP);
-  p->iiop_version = version;
-  p->host = g_strdup(host);
-  p->port = port;
-  return reinterpret_cast<IOP_Profile_rec *>(p);
-}
+IOP_Profile_rec *unknown(guint32 tag) { return unknown_profile(tag, {0, 0}); }
 
-IOP_Profile_rec *generic(const char *proto, const char *host, const char *service,
-                         GIOP_VersionIndex version = GIOP_1_2) {
-  auto *p = record<IOP_TAG_GENERIC_IOP_rec>(IOP_TAG_GENERIC_IOP);
-  p->iiop_version = version;
-  p->protocol_name = g_strdup(proto);
-  p->host = g_strdup(host);
-  p->service = g_strdup(service);
-  return reinterpret_cast<IOP_Profile_rec *>(p);
-}
-
-IOP_Profile_rec *vendor(const char *path, guint16 ip6_port) {
-  auto *p = record<IOP_TAG_BRENK_SPECIFIC_rec>(IOP_TAG_BRENK_SPECIFIC);
-  p->socket_path = g_strdup(path);
-  p->ip6_port = ip6_port;
-  return reinterpret_cast<IOP_Profile_rec *>(p);
-}
-
-IOP_Profile_rec *multi() {
-  auto *p = record<IOP_TAG_MULTIPLE_COMPONENTS_rec>(IOP_TAG_MULTIPLE_COMPONENTS);
-  p->components = g_slist_append(nullptr, record<IOP_TAG_CODE_SETS_rec>(IOP_TAG_CODE_SETS));
-  return reinterpret_cast<IOP_Profile_rec *>(p);
-}
-
-IOP_Profile_rec *unknown(guint32 tag) {
-  auto *p = record<IOP_UnknownProfile_rec>(tag);
-  p->profile_data._maximum = p->profile_data._length = 2;
-  p->profile_data._buffer = static_cast<guint8 *>(g_memdup2("\0\0", 2));
-  return reinterpret_cast<IOP_Profile_rec *>(p);
-}
-
-IOP_Profile_rec *with_ssl(IOP_Profile_rec *p) {
-  auto *c = record<IOP_TAG_SSL_SEC_TRANS_rec>(IOP_TAG_SSL_SEC_TRANS);
-  c->target_supports = c->target_requires = 6;
-  c->port = 2810;
-  auto *rec = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(p);
-  rec->components = g_slist_append(rec->components, c);
-  return p;
-}
-
-struct RefRelease {
-  void operator()(CORBA_Object o) const { Brenk_Object_release(o); }
-};
-using Ref = std::unique_ptr<CORBA_Object_type, RefRelease>;
+IOP_Profile_rec *with_ssl(IOP_Profile_rec *p) { return with_component(p, ssl_component(6, 6, 2810)); }
 
 // A harvested reference: its key is its own, its one profile holds none.
 Ref ref(IOP_Profile_rec *profile, const char *key_hex) {
@@ -98,19 +46,21 @@ struct DumpCase {
 
 const DumpCase kDumpCases[] = {
     // Port in hex without leading zeros, key as its blank-padded text.
-    {"iiop", [] { return iiop("h", 2809); }, "010a", "P-IIOP h:0xaf9 ' 1 a'"},
-    {"iiop_top_port", [] { return iiop("h", 65535); }, "ff", "P-IIOP h:0xffff 'ff'"},
-    {"iiop_reference_without_key", [] { return iiop("h", 0); }, nullptr, "P-IIOP h:0x0 ''"},
-    {"iiop_empty_key", [] { return iiop("h", 1); }, "", "P-IIOP h:0x1 ''"},
+    {"iiop", [] { return iiop_profile("h", 2809); }, "010a", "P-IIOP h:0xaf9 ' 1 a'"},
+    {"iiop_top_port", [] { return iiop_profile("h", 65535); }, "ff", "P-IIOP h:0xffff 'ff'"},
+    {"iiop_reference_without_key", [] { return iiop_profile("h", 0); }, nullptr, "P-IIOP h:0x0 ''"},
+    {"iiop_empty_key", [] { return iiop_profile("h", 1); }, "", "P-IIOP h:0x1 ''"},
     // The service before the host.
-    {"generic", [] { return generic("UNIX", "h", "/s"); }, "01", "P-GIOP UNIX:/s:h"},
-    {"generic_absent_service", [] { return generic("SCTP", "h", nullptr); }, "01", "P-GIOP SCTP::h"},
-    {"vendor", [] { return vendor("/tmp/s", 0x1f90); }, "010a", "P-OS /tmp/s:0x1f90 ' 1 a'"},
-    {"vendor_absent_path", [] { return vendor(nullptr, 0); }, "ab", "P-OS :0x0 'ab'"},
-    {"vendor_reference_without_key", [] { return vendor("/s", 1); }, nullptr, "P-OS /s:0x1 ''"},
+    {"generic", [] { return generic_profile("UNIX", "h", "/s"); }, "01", "P-GIOP UNIX:/s:h"},
+    {"generic_absent_service", [] { return generic_profile("SCTP", "h", nullptr); }, "01", "P-GIOP SCTP::h"},
+    {"vendor", [] { return vendor_profile("/tmp/s", 0x1f90); }, "010a", "P-OS /tmp/s:0x1f90 ' 1 a'"},
+    {"vendor_absent_path", [] { return vendor_profile(nullptr, 0); }, "ab", "P-OS :0x0 'ab'"},
+    {"vendor_reference_without_key", [] { return vendor_profile("/s", 1); }, nullptr, "P-OS /s:0x1 ''"},
     {"multi", [] { return multi(); }, "01", "P-<None>"},
     {"unknown", [] { return unknown(0x1234); }, "01", "P-<None>"},
 };
+
+void PrintTo(const DumpCase &c, std::ostream *os) { *os << c.name; }
 
 class ProfileDump : public testing::TestWithParam<DumpCase> {};
 
@@ -127,13 +77,13 @@ INSTANTIATE_TEST_SUITE_P(Describe, ProfileDump, testing::ValuesIn(kDumpCases),
 // been harvested.
 TEST(ProfileDumpDeathTest, UnharvestedProfilesStop) {
   {
-    Ref r = ref(iiop("h", 2809), "01");
+    Ref r = ref(iiop_profile("h", 2809), "01");
     static_cast<IOP_TAG_INTERNET_IOP_rec *>(r->profile_list->data)->object_key = make_key({1});
     EXPECT_DEATH(IOP_profile_dump(r.get(), first(r)),
                  "file iop-profiles: line [0-9]+ \\(IOP_profile_dump\\): assertion failed: \\(!iiop->object_key\\)");
   }
   {
-    Ref r = ref(vendor("/s", 1), "01");
+    Ref r = ref(vendor_profile("/s", 1), "01");
     static_cast<IOP_TAG_BRENK_SPECIFIC_rec *>(r->profile_list->data)->object_key = make_key({1});
     EXPECT_DEATH(IOP_profile_dump(r.get(), first(r)),
                  "file iop-profiles: line [0-9]+ \\(IOP_profile_dump\\): assertion failed: \\(!os->object_key\\)");
@@ -167,23 +117,26 @@ struct InfoCase {
 };
 
 const InfoCase kInfoCases[] = {
-    {"iiop", [] { return iiop("host4", 2809, GIOP_1_1); }, TRUE, GIOP_1_1, "IPv4", "host4", "2809"},
+    {"iiop", [] { return iiop_profile("host4", 2809, GIOP_1_1); }, TRUE, GIOP_1_1, "IPv4", "host4", "2809"},
     // SSL is never asked for, whatever the profile's components say.
-    {"iiop_top_port_with_ssl", [] { return with_ssl(iiop("host4", 65535, GIOP_1_2)); }, TRUE, GIOP_1_2, "IPv4",
+    {"iiop_top_port_with_ssl", [] { return with_ssl(iiop_profile("host4", 65535, GIOP_1_2)); }, TRUE, GIOP_1_2, "IPv4",
      "host4", "65535"},
-    {"iiop_port_0", [] { return iiop("host4", 0, GIOP_1_0); }, TRUE, GIOP_1_0, "IPv4", "host4", "0"},
-    {"generic", [] { return generic("IPv6", "host6", "2811", GIOP_1_1); }, TRUE, GIOP_1_1, "IPv6", "host6", "2811"},
-    {"generic_absent_service", [] { return generic("SCTP", "hosts", nullptr, GIOP_1_2); }, TRUE, GIOP_1_2, "SCTP",
-     "hosts", ""},
+    {"iiop_port_0", [] { return iiop_profile("host4", 0, GIOP_1_0); }, TRUE, GIOP_1_0, "IPv4", "host4", "0"},
+    {"generic", [] { return generic_profile("IPv6", "host6", "2811", GIOP_1_1); }, TRUE, GIOP_1_1, "IPv6", "host6",
+     "2811"},
+    {"generic_absent_service", [] { return generic_profile("SCTP", "hosts", nullptr, GIOP_1_2); }, TRUE, GIOP_1_2,
+     "SCTP", "hosts", ""},
     // The IPv6 port is not offered; the socket is.
-    {"vendor", [] { return vendor("/tmp/orb-sock", 2811); }, TRUE, GIOP_1_0, "UNIX", "", "/tmp/orb-sock"},
-    {"vendor_empty_path", [] { return vendor("", 2811); }, FALSE, GIOP_NUM_VERSIONS, kUntouched, kUntouched,
+    {"vendor", [] { return vendor_profile("/tmp/orb-sock", 2811); }, TRUE, GIOP_1_0, "UNIX", "", "/tmp/orb-sock"},
+    {"vendor_empty_path", [] { return vendor_profile("", 2811); }, FALSE, GIOP_NUM_VERSIONS, kUntouched, kUntouched,
      kUntouched},
-    {"vendor_absent_path", [] { return vendor(nullptr, 2811); }, FALSE, GIOP_NUM_VERSIONS, kUntouched, kUntouched,
-     kUntouched},
+    {"vendor_absent_path", [] { return vendor_profile(nullptr, 2811); }, FALSE, GIOP_NUM_VERSIONS, kUntouched,
+     kUntouched, kUntouched},
     {"multi", [] { return multi(); }, FALSE, GIOP_NUM_VERSIONS, kUntouched, kUntouched, kUntouched},
     {"unknown", [] { return unknown(0x1234); }, FALSE, GIOP_NUM_VERSIONS, kUntouched, kUntouched, kUntouched},
 };
+
+void PrintTo(const InfoCase &c, std::ostream *os) { *os << c.name; }
 
 class ProfileInfo : public testing::TestWithParam<InfoCase> {};
 
@@ -210,20 +163,20 @@ INSTANTIATE_TEST_SUITE_P(Describe, ProfileInfo, testing::ValuesIn(kInfoCases),
 // The strings handed out live in the profile or in the caller's buffer:
 // nothing for the caller to release.
 TEST(ProfileInfoStorage, PointsIntoProfileAndPortBuffer) {
-  Ref r = ref(iiop("host4", 65535), "01");
+  Ref r = ref(iiop_profile("host4", 65535), "01");
   Info info(r);
   EXPECT_EQ(info.host, static_cast<const IOP_TAG_INTERNET_IOP_rec *>(first(r))->host);
   EXPECT_EQ(info.service, info.portbuf);
   EXPECT_EQ(std::string(info.portbuf, 6), std::string("65535\0", 6));
 
-  Ref g = ref(generic("IPv6", "host6", "2811"), "01");
+  Ref g = ref(generic_profile("IPv6", "host6", "2811"), "01");
   Info ginfo(g);
   auto *giop = static_cast<const IOP_TAG_GENERIC_IOP_rec *>(first(g));
   EXPECT_EQ(ginfo.proto, giop->protocol_name);
   EXPECT_EQ(ginfo.host, giop->host);
   EXPECT_EQ(ginfo.service, giop->service);
 
-  Ref v = ref(vendor("/tmp/orb-sock", 0), "01");
+  Ref v = ref(vendor_profile("/tmp/orb-sock", 0), "01");
   Info vinfo(v);
   EXPECT_EQ(vinfo.service, static_cast<const IOP_TAG_BRENK_SPECIFIC_rec *>(first(v))->socket_path);
 }

@@ -9,6 +9,7 @@
 #include "iop/iop-internal.h"
 #include "support/log-capture.h"
 #include "support/octets.h"
+#include "support/records.h"
 
 namespace {
 
@@ -29,59 +30,23 @@ struct ProfileSpec {
 
 IOP_ObjectKey *key_or_null(const char *h) { return h ? make_key(hex(h)) : nullptr; }
 
-IOP_Component_rec *key_component(IOP_ObjectKey *key) {
-  auto *c = g_new0(IOP_TAG_COMPLETE_OBJECT_KEY_rec, 1);
-  c->tag = IOP_TAG_COMPLETE_OBJECT_KEY;
-  c->object_key = key;
-  return reinterpret_cast<IOP_Component_rec *>(c);
-}
-
-IOP_Component_rec *code_sets_component() {
-  auto *c = g_new0(IOP_TAG_CODE_SETS_rec, 1);
-  c->tag = IOP_TAG_CODE_SETS;
-  return reinterpret_cast<IOP_Component_rec *>(c);
-}
-
 IOP_Profile_rec *build(const ProfileSpec &s) {
   switch (s.kind) {
-    case Kind::Iiop: {
-      auto *p = g_new0(IOP_TAG_INTERNET_IOP_rec, 1);
-      p->tag = IOP_TAG_INTERNET_IOP;
-      p->host = g_strdup("h");
-      p->port = 2809;
-      p->object_key = key_or_null(s.keys.at(0));
-      return reinterpret_cast<IOP_Profile_rec *>(p);
-    }
-    case Kind::Vendor: {
-      auto *p = g_new0(IOP_TAG_BRENK_SPECIFIC_rec, 1);
-      p->tag = IOP_TAG_BRENK_SPECIFIC;
-      p->socket_path = g_strdup("/s");
-      p->object_key = key_or_null(s.keys.at(0));
-      return reinterpret_cast<IOP_Profile_rec *>(p);
-    }
-    case Kind::Generic: {
-      auto *p = g_new0(IOP_TAG_GENERIC_IOP_rec, 1);
-      p->tag = IOP_TAG_GENERIC_IOP;
-      p->protocol_name = g_strdup("IPv6");
-      p->host = g_strdup("h");
-      p->service = g_strdup("2809");
+    case Kind::Iiop:
+      return iiop_profile("h", 2809, GIOP_1_0, key_or_null(s.keys.at(0)));
+    case Kind::Vendor:
+      return vendor_profile("/s", 0, key_or_null(s.keys.at(0)));
+    case Kind::Generic:
       // Not a key slot: its key stays where it is.
-      p->components = g_slist_append(nullptr, key_component(make_key({0xee})));
-      return reinterpret_cast<IOP_Profile_rec *>(p);
-    }
+      return generic_profile("IPv6", "h", "2809", GIOP_1_0, list_of({key_component(make_key({0xee}))}));
     case Kind::Multi: {
-      auto *p = g_new0(IOP_TAG_MULTIPLE_COMPONENTS_rec, 1);
-      p->tag = IOP_TAG_MULTIPLE_COMPONENTS;
       // A component of another tag first: the harvest passes over it.
-      p->components = g_slist_append(nullptr, code_sets_component());
-      for (const char *k : s.keys) p->components = g_slist_append(p->components, key_component(key_or_null(k)));
-      return reinterpret_cast<IOP_Profile_rec *>(p);
+      GSList *components = g_slist_append(nullptr, code_sets_component());
+      for (const char *k : s.keys) components = g_slist_append(components, key_component(key_or_null(k)));
+      return multiple_components_profile(components);
     }
-    case Kind::Unknown: {
-      auto *p = g_new0(IOP_UnknownProfile_rec, 1);
-      p->tag = 0x1234;
-      return reinterpret_cast<IOP_Profile_rec *>(p);
-    }
+    case Kind::Unknown:
+      return unknown_profile(0x1234, {});
   }
   return nullptr;
 }
@@ -163,6 +128,8 @@ const HarvestCase kHarvestCases[] = {
      nullptr},
     {"empty_list", {}, {}, nullptr},
 };
+
+void PrintTo(const HarvestCase &c, std::ostream *os) { *os << c.name; }
 
 class Harvest : public testing::TestWithParam<HarvestCase> {};
 

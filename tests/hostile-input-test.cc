@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/cdr-writer.h"
 #include "iop/iop-profiles.h"
+#include "support/cdr-writer.h"
 #include "support/log-capture.h"
 
 using iop_fuzz::Bytes;

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/cdr-writer.h"
 #include "ref/check.h"
 #include "ref/decoded.h"
+#include "support/cdr-writer.h"
 
 using iop_fuzz::Bytes;
 using iop_fuzz::Cdr;
@@ -18,8 +18,8 @@ namespace {
 // (each a tag and its component_data).
 Cdr iiop(const std::string &host, guint16 port, const Bytes &key, const std::vector<std::pair<guint32, Bytes>> &comps,
          bool le = true, Bytes behind = {}) {
-  Cdr b(le, true);
-  b.octet(1).octet(2).string(host).ushort(port).sequence(key).ulong(guint32(comps.size()));
+  Cdr b = iop_fuzz::iiop_body(le, 2, host, port, key);
+  b.ulong(guint32(comps.size()));
   for (const auto &[tag, data] : comps) b.ulong(tag).sequence(data);
   b.octets(behind);
   return b;
@@ -27,11 +27,7 @@ Cdr iiop(const std::string &host, guint16 port, const Bytes &key, const std::vec
 
 Bytes ior(const std::string &type_id, const std::vector<std::pair<guint32, Cdr>> &profiles, bool le = true,
           Bytes behind = {}) {
-  Cdr c(le, true);
-  c.string(type_id).ulong(guint32(profiles.size()));
-  for (const auto &[tag, body] : profiles) c.ulong(tag).encaps(body);
-  c.octets(behind);
-  return c.bytes();
+  return iop_fuzz::ior_encaps(le, type_id, profiles).octets(behind).bytes();
 }
 
 Bytes alternate(const std::string &host, guint16 port) {

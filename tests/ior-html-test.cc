@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include "../fuzz/cdr-writer.h"
+#include "support/cdr-writer.h"
 #include "ref/check.h"
 #include "view/explain-html.h"
 #include "wire/walk.h"

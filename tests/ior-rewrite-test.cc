@@ -9,13 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/cdr-writer.h"
 #include "../fuzz/ior-check.h"
 #include "../fuzz/rewrite-check.h"
 #include "common/errors.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
 #include "ref/rewrite.h"
+#include "support/cdr-writer.h"
+#include "support/octets.h"
 #include "view/explain-text.h"
 #include "view/view-diff.h"
 #include "wire/walk.h"
@@ -25,17 +26,8 @@ using iop_fuzz::Cdr;
 
 namespace {
 
-Bytes file_octets(const std::string &name) {
-  std::string path = std::string(IOP_SOURCE_DIR) + "/examples/" + name;
-  gchar *text = nullptr;
-  EXPECT_TRUE(g_file_get_contents(path.c_str(), &text, nullptr, nullptr)) << path;
-  GBytes *b = Brenk_string_to_octets(g_strstrip(text), nullptr);
-  g_free(text);
-  gsize n;
-  auto *p = static_cast<const guint8 *>(g_bytes_get_data(b, &n));
-  Bytes out(p, p + n);
-  g_bytes_unref(b);
-  return out;
+Bytes example_octets(const std::string &name) {
+  return reference_file_octets(std::string(IOP_SOURCE_DIR) + "/examples/" + name);
 }
 
 Bytes rewrite(const Bytes &in, const std::string &host, int port = -1, int ssl_port = -1) {
@@ -64,7 +56,7 @@ TEST(Rewrite, ToTheSameHostAndPortGivesTheSameOctets) {
                {"omniorb-ipv6-binary-key.ior", "::1", 2809},
                {"module-echo.ior", "orb.example", 2809}};
   for (const auto &c : cases) {
-    Bytes in = file_octets(c.file);
+    Bytes in = example_octets(c.file);
     EXPECT_EQ(rewrite(in, c.host, c.port), in) << c.file;
     EXPECT_EQ(rewrite(in, c.host), in) << c.file;
   }
@@ -188,12 +180,9 @@ Bytes node_octets(const Bytes &octets, const std::string &path) {
 Bytes with_alternate(const Bytes &alternate) {
   Cdr ssl(true, true);
   ssl.ushort(6).ushort(6).ushort(2811);
-  Cdr p(true, true);
-  p.octet(1).octet(2).string("orb.example").ushort(2809).sequence({'k'}).ulong(2);
-  p.ulong(3).sequence(alternate).ulong(20).encaps(ssl);
-  Cdr ior(true, true);
-  ior.string("IDL:A:1.0").ulong(1).ulong(0).encaps(p);
-  return ior.bytes();
+  Cdr p = iop_fuzz::iiop_body(true, 2, "orb.example", 2809, {'k'});
+  p.ulong(2).ulong(3).sequence(alternate).ulong(20).encaps(ssl);
+  return iop_fuzz::ior_encaps(true, "IDL:A:1.0", {{0, p}}).bytes();
 }
 
 // An alternate that does not decode is one the readers keep as octets and

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include "../fuzz/cdr-writer.h"
 #include "ref/decoded.h"
+#include "support/cdr-writer.h"
 #include "view/brief-sink.h"
 #include "view/json-sink.h"
 #include "view/ref-view.h"
@@ -24,12 +24,10 @@ namespace {
 // (tag, data) pairs, in a reference of the type id.
 Bytes reference(const std::string &type_id, const std::string &host, const Bytes &key,
                 const std::vector<std::pair<guint32, Cdr>> &components) {
-  Cdr body(true, true);
-  body.octet(1).octet(2).string(host).ushort(2809).sequence(key).ulong(guint32(components.size()));
+  Cdr body = iop_fuzz::iiop_body(true, 2, host, 2809, key);
+  body.ulong(guint32(components.size()));
   for (const auto &[tag, data] : components) body.ulong(tag).encaps(data);
-  Cdr ior(true, true);
-  ior.string(type_id).ulong(1).ulong(0).encaps(body);
-  return ior.bytes();
+  return iop_fuzz::ior_encaps(true, type_id, {{0, body}}).bytes();
 }
 
 struct Views {

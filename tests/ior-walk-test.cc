@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/cdr-writer.h"
 #include "../fuzz/walk-summary.h"
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
+#include "support/cdr-writer.h"
+#include "support/octets.h"
 #include "view/explain-text.h"
 #include "wire/walk.h"
 
@@ -39,22 +40,6 @@ bool readers_accept(const Bytes &b, gsize *stopped = nullptr) {
   return !failed;
 }
 
-Bytes file_octets(const std::string &path) {
-  gchar *text = nullptr;
-  EXPECT_TRUE(g_file_get_contents(path.c_str(), &text, nullptr, nullptr)) << path;
-  GBytes *b = Brenk_string_to_octets(g_strstrip(text), nullptr);
-  g_free(text);
-  EXPECT_NE(b, nullptr) << path;
-  Bytes out;
-  if (b) {
-    gsize n;
-    auto *p = static_cast<const guint8 *>(g_bytes_get_data(b, &n));
-    out.assign(p, p + n);
-    g_bytes_unref(b);
-  }
-  return out;
-}
-
 std::vector<std::string> files_in(const std::string &dir) {
   std::vector<std::string> out;
   GDir *d = g_dir_open(dir.c_str(), 0, nullptr);
@@ -72,7 +57,7 @@ std::vector<std::string> files_in(const std::string &dir) {
 std::vector<std::pair<std::string, Bytes>> references() {
   std::vector<std::pair<std::string, Bytes>> refs;
   for (const std::string &f : files_in(std::string(IOP_SOURCE_DIR) + "/examples"))
-    if (g_str_has_suffix(f.c_str(), ".ior")) refs.emplace_back(f, file_octets(f));
+    if (g_str_has_suffix(f.c_str(), ".ior")) refs.emplace_back(f, reference_file_octets(f));
   for (const std::string &f : files_in(std::string(IOP_SOURCE_DIR) + "/fuzz/corpus/ior")) {
     gchar *data = nullptr;
     gsize n = 0;
@@ -165,10 +150,7 @@ TEST(Walk, DecodeSaysWhatTheWalkSays) {
 
 Bytes ior_of(bool le, const std::string &type_id, const std::vector<std::pair<uint32_t, Cdr>> &profiles,
              uint32_t count = ~0u) {
-  Cdr c(le, true);
-  c.string(type_id).ulong(count == ~0u ? uint32_t(profiles.size()) : count);
-  for (const auto &[tag, body] : profiles) c.ulong(tag).encaps(body);
-  return c.bytes();
+  return iop_fuzz::ior_encaps(le, type_id, profiles, count).bytes();
 }
 
 struct Damage {

@@ -185,6 +185,8 @@ const BuildCase kBuildCases[] = {
                 "GENERIC v=1 protocol=IPv6 host=h6 service=corba", "VENDOR socket_path=(null) ip6_port=0 key=none"})},
 };
 
+void PrintTo(const BuildCase &c, std::ostream *os) { *os << c.name; }
+
 class LocalProfiles : public testing::TestWithParam<BuildCase> {};
 
 TEST_P(LocalProfiles, BuildsListFromServers) {
@@ -239,6 +241,8 @@ const AssertCase kAssertCases[] = {
      {{"SCTP", "a", "7000", false}, {"SCTP", "a", "7001", true}, {"SCTP", "b", "7002", false}},
      R"(file iop-profiles: line [0-9]+ \(IOP_start_profiles\): assertion failed: \(!giop->service\))"},
 };
+
+void PrintTo(const AssertCase &c, std::ostream *os) { *os << c.name; }
 
 class LocalProfilesDeathTest : public testing::TestWithParam<AssertCase> {};
 

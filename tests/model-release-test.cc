@@ -11,57 +11,18 @@
 
 #include "iop/iop-internal.h"
 #include "iop/iop-profiles.h"
-#include "iop/list-builder.h"
 #include "support/octets.h"
+#include "support/records.h"
 
 namespace {
-
-using iop::new_record;
-
-CORBA_sequence_CORBA_octet raw(const Octets &o, gboolean release = FALSE) {
-  CORBA_sequence_CORBA_octet s{};
-  s._maximum = s._length = guint32(o.size());
-  s._buffer = o.empty() ? nullptr : static_cast<guint8 *>(g_memdup2(o.data(), o.size()));
-  s._release = release;
-  return s;
-}
-
-IOP_Component_rec *unknown_component(guint32 tag, const Octets &o, gboolean release = FALSE) {
-  auto *c = new_record<IOP_UnknownComponent_rec>(tag);
-  c->component_data = raw(o, release);
-  return reinterpret_cast<IOP_Component_rec *>(c);
-}
-
-IOP_Component_rec *generic_ssl(const char *service) {
-  auto *c = new_record<IOP_TAG_GENERIC_SSL_SEC_TRANS_rec>(IOP_TAG_GENERIC_SSL_SEC_TRANS);
-  c->service = g_strdup(service);
-  return reinterpret_cast<IOP_Component_rec *>(c);
-}
-
-IOP_Component_rec *object_key_component(IOP_ObjectKey *key) {
-  auto *c = new_record<IOP_TAG_COMPLETE_OBJECT_KEY_rec>(IOP_TAG_COMPLETE_OBJECT_KEY);
-  c->object_key = key;
-  return reinterpret_cast<IOP_Component_rec *>(c);
-}
-
-IOP_Component_rec *ssl_component() {
-  auto *c = new_record<IOP_TAG_SSL_SEC_TRANS_rec>(IOP_TAG_SSL_SEC_TRANS);
-  c->target_supports = c->target_requires = 6;
-  c->port = 8443;
-  return reinterpret_cast<IOP_Component_rec *>(c);
-}
-
-IOP_Component_rec *code_sets() {
-  return reinterpret_cast<IOP_Component_rec *>(new_record<IOP_TAG_CODE_SETS_rec>(IOP_TAG_CODE_SETS));
-}
 
 // One component of every kind, each owning what it can.
 GSList *every_component() {
   GSList *l = nullptr;
-  l = g_slist_append(l, code_sets());
-  l = g_slist_append(l, object_key_component(make_key(hex("01 02 03"))));
-  l = g_slist_append(l, ssl_component());
-  l = g_slist_append(l, generic_ssl("2810"));
+  l = g_slist_append(l, code_sets_component());
+  l = g_slist_append(l, key_component(make_key(hex("01 02 03"))));
+  l = g_slist_append(l, ssl_component(6, 6, 8443));
+  l = g_slist_append(l, generic_ssl_component("2810"));
   l = g_slist_append(l, unknown_component(0, hex("00 aa bb")));
   l = g_slist_append(l, unknown_component(77, hex("01 cc"), TRUE));
   return l;
@@ -88,14 +49,16 @@ const ComponentCase kComponentCases[] = {
     {"tag_max_unknown", [] { return unknown_component(0xffffffffu, hex("cc dd")); }},
     {"unknown_released_though_release_true", [] { return unknown_component(9, hex("01 02"), TRUE); }},
     {"unknown_empty", [] { return unknown_component(9, {}); }},
-    {"generic_ssl", [] { return generic_ssl("/run/orb.sock"); }},
-    {"generic_ssl_no_service", [] { return generic_ssl(nullptr); }},
-    {"complete_object_key", [] { return object_key_component(make_key(hex("6b 65 79"))); }},
-    {"complete_object_key_empty_key", [] { return object_key_component(make_key({})); }},
-    {"complete_object_key_no_key", [] { return object_key_component(nullptr); }},
-    {"code_sets", code_sets},
-    {"ssl", ssl_component},
+    {"generic_ssl", [] { return generic_ssl_component("/run/orb.sock"); }},
+    {"generic_ssl_no_service", [] { return generic_ssl_component(nullptr); }},
+    {"complete_object_key", [] { return key_component(make_key(hex("6b 65 79"))); }},
+    {"complete_object_key_empty_key", [] { return key_component(make_key({})); }},
+    {"complete_object_key_no_key", [] { return key_component(nullptr); }},
+    {"code_sets", code_sets_component},
+    {"ssl", [] { return ssl_component(6, 6, 8443); }},
 };
+
+void PrintTo(const ComponentCase &c, std::ostream *os) { *os << c.name; }
 
 class ComponentRelease : public testing::TestWithParam<ComponentCase> {};
 
@@ -124,46 +87,16 @@ TEST(ComponentRelease, ListOfEveryKindAndEmptyList) {
 
 // --- profiles ----------------------------------------------------------------
 
-IOP_Profile_rec *as_profile(void *rec) { return static_cast<IOP_Profile_rec *>(rec); }
-
+// Port 2809 where a profile has one; the release reads neither port nor version.
 IOP_Profile_rec *iiop(const char *host, IOP_ObjectKey *key, GSList *components) {
-  auto *p = new_record<IOP_TAG_INTERNET_IOP_rec>(IOP_TAG_INTERNET_IOP);
-  p->iiop_version = GIOP_1_2;
-  p->host = g_strdup(host);
-  p->port = 2809;
-  p->object_key = key;
-  p->components = components;
-  return as_profile(p);
+  return iiop_profile(host, 2809, GIOP_1_2, key, components);
 }
 
 IOP_Profile_rec *generic(const char *protocol, const char *host, const char *service, GSList *components) {
-  auto *p = new_record<IOP_TAG_GENERIC_IOP_rec>(IOP_TAG_GENERIC_IOP);
-  p->protocol_name = g_strdup(protocol);
-  p->host = g_strdup(host);
-  p->service = g_strdup(service);
-  p->components = components;
-  return as_profile(p);
+  return generic_profile(protocol, host, service, GIOP_1_2, components);
 }
 
-IOP_Profile_rec *vendor(const char *path, IOP_ObjectKey *key) {
-  auto *p = new_record<IOP_TAG_BRENK_SPECIFIC_rec>(IOP_TAG_BRENK_SPECIFIC);
-  p->socket_path = g_strdup(path);
-  p->ip6_port = 2809;
-  p->object_key = key;
-  return as_profile(p);
-}
-
-IOP_Profile_rec *multiple_components(GSList *components) {
-  auto *p = new_record<IOP_TAG_MULTIPLE_COMPONENTS_rec>(IOP_TAG_MULTIPLE_COMPONENTS);
-  p->components = components;
-  return as_profile(p);
-}
-
-IOP_Profile_rec *unknown_profile(guint32 tag, const Octets &o, gboolean release = FALSE) {
-  auto *p = new_record<IOP_UnknownProfile_rec>(tag);
-  p->profile_data = raw(o, release);
-  return as_profile(p);
-}
+IOP_Profile_rec *vendor(const char *path, IOP_ObjectKey *key) { return vendor_profile(path, 2809, key); }
 
 struct ProfileCase {
   const char *name;
@@ -175,18 +108,21 @@ const ProfileCase kProfileCases[] = {
     {"iiop_host_only", [] { return iiop("h", nullptr, nullptr); }},
     {"iiop_full", [] { return iiop("h", make_key(hex("01 02")), every_component()); }},
     {"generic_empty", [] { return generic(nullptr, nullptr, nullptr, nullptr); }},
-    {"generic_no_service", [] { return generic("IPv6", "h", nullptr, g_slist_append(nullptr, generic_ssl("2810"))); }},
+    {"generic_no_service",
+     [] { return generic("IPv6", "h", nullptr, g_slist_append(nullptr, generic_ssl_component("2810"))); }},
     {"generic_full", [] { return generic("UNIX", "h", "/run/orb.sock", every_component()); }},
     {"vendor_empty", [] { return vendor(nullptr, nullptr); }},
     {"vendor_full", [] { return vendor("/run/orb.sock", make_key(hex("0a 0b 0c"))); }},
-    {"multiple_components_empty", [] { return multiple_components(nullptr); }},
-    {"multiple_components_full", [] { return multiple_components(every_component()); }},
+    {"multiple_components_empty", [] { return multiple_components_profile(nullptr); }},
+    {"multiple_components_full", [] { return multiple_components_profile(every_component()); }},
     {"unknown_empty", [] { return unknown_profile(2, {}); }},
     {"unknown_octets", [] { return unknown_profile(2, hex("00 01 02 03")); }},
     {"unknown_released_though_release_true", [] { return unknown_profile(3, hex("01 ff"), TRUE); }},
     {"unknown_component_tag_number", [] { return unknown_profile(IOP_TAG_COMPLETE_OBJECT_KEY, hex("00")); }},
     {"unknown_tag_max", [] { return unknown_profile(0xffffffffu, hex("00 11 22")); }},
 };
+
+void PrintTo(const ProfileCase &c, std::ostream *os) { *os << c.name; }
 
 class ProfileRelease : public testing::TestWithParam<ProfileCase> {};
 
@@ -223,12 +159,12 @@ TEST(ProfileRelease, PerTagStepsClearKeyAndComponents) {
   EXPECT_EQ(g->components, nullptr);
   g_free(g);
 
-  auto *m = reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(multiple_components(every_component()));
+  auto *m = reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(multiple_components_profile(every_component()));
   IOP_TAG_MULTIPLE_COMPONENTS_free(m);
   EXPECT_EQ(m->components, nullptr);
   g_free(m);
 
-  auto *c = reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(object_key_component(make_key(hex("03"))));
+  auto *c = reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(key_component(make_key(hex("03"))));
   GSList *one = g_slist_append(nullptr, c);
   IOP_components_free(&one);
   EXPECT_EQ(one, nullptr);
@@ -276,10 +212,10 @@ TEST(TypedValues, CopyGivesBufferOfItsOwn) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     auto *src = static_cast<CORBA_sequence_CORBA_octet *>(Brenk_small_alloc(TC_CORBA_sequence_CORBA_octet));
-    *src = raw(c.octets, c.release);
+    set_octets(src, c.octets, c.release);
     guint8 *src_octets = src->_buffer;
 
-    auto *rec = new_record<IOP_UnknownComponent_rec>(42);
+    auto *rec = record<IOP_UnknownComponent_rec>(42);
     gconstpointer from = src;
     gpointer to = &rec->component_data;
     Brenk_copy_value_core(&from, &to, TC_CORBA_sequence_CORBA_octet);

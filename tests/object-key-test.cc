@@ -33,6 +33,8 @@ const HashCase kHashCases[] = {
     {"wraps_at_32_bits", {1, 2, 3, 4, 5, 6, 7, 8}, 0xd706e884u},
 };
 
+void PrintTo(const HashCase &c, std::ostream *os) { *os << c.name; }
+
 class KeyHash : public testing::TestWithParam<HashCase> {};
 
 TEST_P(KeyHash, WorkedValues) {
@@ -56,6 +58,8 @@ const DumpCase kDumpCases[] = {
     {"empty", {}, ""},
     {"two_digit_octets", {0xab, 0xcd}, "abcd"},
 };
+
+void PrintTo(const DumpCase &c, std::ostream *os) { *os << c.name; }
 
 class KeyDump : public testing::TestWithParam<DumpCase> {};
 
@@ -84,6 +88,8 @@ const EqualCase kEqualCases[] = {
     {"last_octet_differs", {1, 2, 3}, {1, 2, 4}, FALSE},
     {"first_octet_differs", {0x80, 2, 3}, {0x00, 2, 3}, FALSE},
 };
+
+void PrintTo(const EqualCase &c, std::ostream *os) { *os << c.name; }
 
 class KeyEqual : public testing::TestWithParam<EqualCase> {};
 

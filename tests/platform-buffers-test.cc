@@ -108,6 +108,8 @@ std::vector<SendCase> send_cases() {
   };
 }
 
+void PrintTo(const SendCase &c, std::ostream *os) { *os << c.name; }
+
 class SendBufferOctets : public testing::TestWithParam<SendCase> {};
 
 TEST_P(SendBufferOctets, PlacesExactOctets) {
@@ -352,6 +354,8 @@ const EncapsCase kEncapsCases[] = {
     {"no_room_after_padding", hex("7f 000000 00"), false, 1, false},
     {"nothing_left", hex("00000001"), false, 4, false},
 };
+
+void PrintTo(const EncapsCase &c, std::ostream *os) { *os << c.name; }
 
 class EncapsView : public testing::TestWithParam<EncapsCase> {};
 

@@ -12,6 +12,7 @@
 #include "platform/objref.h"
 #include "support/log-capture.h"
 #include "support/octets.h"
+#include "support/records.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ const OrbCase kOrbCases[] = {
      {{"IPv4", "host4", "2810", TRUE}, {"IPv6", "host6", "2811", FALSE}, {"SCTP", "hosts", "7000", TRUE}}},
 };
 
-struct RefRelease {
-  void operator()(CORBA_Object o) const { Brenk_Object_release(o); }
-};
-using Ref = std::unique_ptr<CORBA_Object_type, RefRelease>;
-
 struct LocalOrb {
   CORBA_ORB orb;
   Brenk_OAObject *oa;
@@ -90,6 +86,8 @@ std::string info(CORBA_Object obj, gconstpointer profile) {
   return std::to_string(ok) + " " + std::to_string(int(version)) + " " + proto + " " + host + " " + service + " " +
          std::to_string(ssl);
 }
+
+void PrintTo(const OrbCase &c, std::ostream *os) { *os << c.name; }
 
 class RoundTrip : public testing::TestWithParam<OrbCase> {};
 

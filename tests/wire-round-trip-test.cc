@@ -154,6 +154,8 @@ const OrbCase kOrbCases[] = {
       {"SCTP", "box", "9998", true}}},
 };
 
+void PrintTo(const OrbCase &c, std::ostream *os) { *os << c.name; }
+
 class OwnProfiles : public testing::TestWithParam<std::tuple<OrbCase, GIOP_VersionIndex>> {
  protected:
   void SetUp() override {
@@ -329,6 +331,8 @@ Octets write_ior(CORBA_Object obj, const char *type_id) {
   giop_send_buffer_free(out);
   return octets;
 }
+
+void PrintTo(const KeepCase &c, std::ostream *os) { *os << c.name; }
 
 class KeepOctets : public testing::TestWithParam<std::tuple<KeepCase, bool>> {};
 

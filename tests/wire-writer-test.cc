@@ -9,98 +9,9 @@
 
 #include "iop/iop-internal.h"
 #include "support/octets.h"
+#include "support/records.h"
 
 namespace {
-
-// --- records, built the way the ORB or a reader would fill them ------------
-
-template <typename T>
-T *record(guint32 tag) {
-  T *rec = g_new0(T, 1);
-  rec->tag = tag;
-  return rec;
-}
-
-GSList *components(std::initializer_list<gpointer> items) {
-  GSList *list = nullptr;
-  for (gpointer c : items) list = g_slist_append(list, c);
-  return list;
-}
-
-gpointer ssl(guint32 supports, guint32 requires_, guint16 port) {
-  auto *c = record<IOP_TAG_SSL_SEC_TRANS_rec>(IOP_TAG_SSL_SEC_TRANS);
-  c->target_supports = supports;
-  c->target_requires = requires_;
-  c->port = port;
-  return c;
-}
-
-gpointer generic_ssl(const char *service) {
-  auto *c = record<IOP_TAG_GENERIC_SSL_SEC_TRANS_rec>(IOP_TAG_GENERIC_SSL_SEC_TRANS);
-  c->service = g_strdup(service);
-  return c;
-}
-
-gpointer code_sets() { return record<IOP_TAG_CODE_SETS_rec>(IOP_TAG_CODE_SETS); }
-
-// A key of the record's own, which the writer must not use.
-gpointer key_component(IOP_ObjectKey *own_key = nullptr) {
-  auto *c = record<IOP_TAG_COMPLETE_OBJECT_KEY_rec>(IOP_TAG_COMPLETE_OBJECT_KEY);
-  c->object_key = own_key;
-  return c;
-}
-
-gpointer unknown_component(guint32 tag, const Octets &data) {
-  auto *c = record<IOP_UnknownComponent_rec>(tag);
-  c->component_data._maximum = c->component_data._length = guint32(data.size());
-  c->component_data._buffer = data.empty() ? nullptr : static_cast<guint8 *>(g_memdup2(data.data(), data.size()));
-  return c;
-}
-
-IOP_Profile_rec *as_profile(gpointer rec) { return static_cast<IOP_Profile_rec *>(rec); }
-
-IOP_Profile_rec *iiop(GIOP_VersionIndex version, const char *host, guint16 port, GSList *comps = nullptr,
-                      IOP_ObjectKey *own_key = nullptr) {
-  auto *p = record<IOP_TAG_INTERNET_IOP_rec>(IOP_TAG_INTERNET_IOP);
-  p->iiop_version = version;
-  p->host = g_strdup(host);
-  p->port = port;
-  p->components = comps;
-  p->object_key = own_key;
-  return as_profile(p);
-}
-
-IOP_Profile_rec *generic(GIOP_VersionIndex version, const char *protocol, const char *host, const char *service,
-                         GSList *comps = nullptr) {
-  auto *p = record<IOP_TAG_GENERIC_IOP_rec>(IOP_TAG_GENERIC_IOP);
-  p->iiop_version = version;
-  p->protocol_name = g_strdup(protocol);
-  p->host = g_strdup(host);
-  p->service = g_strdup(service);
-  p->components = comps;
-  return as_profile(p);
-}
-
-IOP_Profile_rec *vendor(const char *socket_path, guint16 ip6_port, IOP_ObjectKey *own_key = nullptr) {
-  auto *p = record<IOP_TAG_BRENK_SPECIFIC_rec>(IOP_TAG_BRENK_SPECIFIC);
-  p->socket_path = g_strdup(socket_path);
-  p->ip6_port = ip6_port;
-  p->object_key = own_key;
-  return as_profile(p);
-}
-
-IOP_Profile_rec *multiple(GSList *comps) {
-  auto *p = record<IOP_TAG_MULTIPLE_COMPONENTS_rec>(IOP_TAG_MULTIPLE_COMPONENTS);
-  p->components = comps;
-  return as_profile(p);
-}
-
-IOP_Profile_rec *unknown_profile(guint32 tag, const Octets &data) {
-  auto *p = record<IOP_UnknownProfile_rec>(tag);
-  p->profile_data._maximum = p->profile_data._length = guint32(data.size());
-  p->profile_data._buffer = data.empty() ? nullptr : static_cast<guint8 *>(g_memdup2(data.data(), data.size()));
-  return as_profile(p);
-}
 
 // --- the table ---------------------------------------------------------------
 
@@ -113,31 +24,42 @@ struct WriterCase {
 
 const WriterCase kWriterCases[] = {
     // The worked examples.
-    {"iiop_worked_example", [] { return iiop(GIOP_1_2, "box", 4660); }, false,
+    {"iiop_worked_example", [] { return iiop_profile("box", 4660); }, false,
      "00000000 1c000000 01 0102 00 04000000 626f7800 3412 0000 03000000 aabbcc 00 00000000"},
-    {"multiple_components_worked_example", [] { return multiple(components({key_component(), code_sets()})); }, false,
+    {"multiple_components_worked_example",
+     [] {
+       return multiple_components_profile(list_of({key_component(), code_sets_component()}));
+     },
+     false,
      "01000000 30000000 01 000000 02000000"
      " 05000000 03000000 aabbcc 00"
      " 01000000 14000000 01 000000 01000105 00000000 09010100 00000000"},
     // The SSL example is the component behind the count, at offset 16.
-    {"ssl_worked_example", [] { return multiple(components({ssl(6, 6, 4661)})); }, false,
+    {"ssl_worked_example", [] { return multiple_components_profile(list_of({ssl_component(6, 6, 4661)})); }, false,
      "01000000 1e000000 01 000000 01000000"
      " 14000000 0e000000 01 000000 06000000 06000000 3512"},
 
     // The reference's key goes into every key slot, never the record's own.
     {"iiop_record_key_ignored",
-     [] { return iiop(GIOP_1_1, "h", 0x0b0a, components({ssl(0x11, 0x22, 3000)}), make_key({1, 2})); }, false,
+     [] {
+       return iiop_profile("h", 0x0b0a, GIOP_1_1, make_key({1, 2}), list_of({ssl_component(0x11, 0x22, 3000)}));
+     },
+     false,
      "00000000 2e000000 01 0101 00 02000000 6800 0a0b 03000000 aabbcc 00"
      " 01000000 14000000 0e000000 01 000000 11000000 22000000 b80b"},
-    {"vendor_record_key_ignored", [] { return vendor("/s", 0x1234, make_key({7})); }, false,
+    {"vendor_record_key_ignored", [] { return vendor_profile("/s", 0x1234, make_key({7})); }, false,
      "caaedfba 17000000 01 0102 00 03000000 2f7300 00 3412 0000 03000000 aabbcc"},
-    {"complete_key_component_record_key_ignored", [] { return multiple(components({key_component(make_key({9, 9}))})); },
+    {"complete_key_component_record_key_ignored",
+     [] {
+       return multiple_components_profile(list_of({key_component(make_key({9, 9}))}));
+     },
      false, "01000000 13000000 01 000000 01000000 05000000 03000000 aabbcc"},
 
     // A 1.0 profile still carries its component list.
-    {"iiop_1_0_writes_component_list", [] { return iiop(GIOP_1_0, "h", 1); }, false,
+    {"iiop_1_0_writes_component_list", [] { return iiop_profile("h", 1, GIOP_1_0); }, false,
      "00000000 18000000 01 0100 00 02000000 6800 0100 03000000 aabbcc 00 00000000"},
-    {"iiop_1_0_writes_its_components", [] { return iiop(GIOP_1_0, "h", 0, components({ssl(6, 6, 8443)})); }, false,
+    {"iiop_1_0_writes_its_components",
+     [] { return iiop_profile("h", 0, GIOP_1_0, nullptr, list_of({ssl_component(6, 6, 8443)})); }, false,
      "00000000 2e000000 01 0100 00 02000000 6800 0000 03000000 aabbcc 00"
      " 01000000 14000000 0e000000 01 000000 06000000 06000000 fb20"},
 
@@ -147,8 +69,8 @@ const WriterCase kWriterCases[] = {
     // which is the key's octet sequence with no byte-order octet.
     {"generic_with_components",
      [] {
-       return generic(GIOP_1_2, "IPv6", "h", "2809",
-                      components({generic_ssl("x"), unknown_component(7, {1, 2, 3}), key_component()}));
+       return generic_profile("IPv6", "h", "2809", GIOP_1_2,
+                              list_of({generic_ssl_component("x"), unknown_component(7, {1, 2, 3}), key_component()}));
      },
      false,
      "00584c4b 53000000 01 0102 00 05000000 4950763600 000000 02000000 6800 0000 05000000 3238303900 000000"
@@ -158,34 +80,41 @@ const WriterCase kWriterCases[] = {
      " 05000000 03000000 aabbcc"},
 
     // Absent strings of local profiles are written as "".
-    {"generic_absent_service", [] { return generic(GIOP_1_0, "UNIX", "h", nullptr); }, false,
+    {"generic_absent_service", [] { return generic_profile("UNIX", "h", nullptr, GIOP_1_0); }, false,
      "00584c4b 24000000 01 0100 00 05000000 554e495800 000000 02000000 6800 0000 01000000 00 000000 00000000"},
-    {"vendor_absent_socket_path", [] { return vendor(nullptr, 2809); }, false,
+    {"vendor_absent_socket_path", [] { return vendor_profile(nullptr, 2809); }, false,
      "caaedfba 13000000 01 0102 00 01000000 00 00 f90a 03000000 aabbcc"},
-    {"generic_ssl_absent_service", [] { return multiple(components({generic_ssl(nullptr)})); }, false,
+    {"generic_ssl_absent_service",
+     [] { return multiple_components_profile(list_of({generic_ssl_component(nullptr)})); }, false,
      "01000000 19000000 01 000000 01000000 00584c4b 09000000 01 000000 01000000 00"},
 
     // A reference without a key writes the empty key.
-    {"keyless_iiop", [] { return iiop(GIOP_1_2, "h", 1); }, true,
+    {"keyless_iiop", [] { return iiop_profile("h", 1); }, true,
      "00000000 14000000 01 0102 00 02000000 6800 0100 00000000 00000000"},
-    {"keyless_vendor", [] { return vendor("/s", 1); }, true,
+    {"keyless_vendor", [] { return vendor_profile("/s", 1); }, true,
      "caaedfba 14000000 01 0102 00 03000000 2f7300 00 0100 0000 00000000"},
-    {"keyless_complete_key_component", [] { return multiple(components({key_component()})); }, true,
+    {"keyless_complete_key_component", [] { return multiple_components_profile(list_of({key_component()})); }, true,
      "01000000 10000000 01 000000 01000000 05000000 00000000"},
 
     // Unknown profiles: tag, length, the stored octets; no byte-order octet
     // of the writer's, even when the stored one names the other order.
-    {"unknown_profile_other_byte_order", [] { return unknown_profile(0x11223344, {0x00, 0xde, 0xad}); }, false,
-     "44332211 03000000 00dead"},
+    {"unknown_profile_other_byte_order",
+     [] {
+       return unknown_profile(0x11223344, {0x00, 0xde, 0xad});
+     },
+     false, "44332211 03000000 00dead"},
     {"unknown_profile_empty", [] { return unknown_profile(2, {}); }, false, "02000000 00000000"},
     {"unknown_components",
-     [] { return multiple(components({unknown_component(0, {0x00, 0xaa}), unknown_component(4, {})})); }, false,
-     "01000000 1c000000 01 000000 02000000 00000000 02000000 00aa 0000 04000000 00000000"},
+     [] {
+       return multiple_components_profile(list_of({unknown_component(0, {0x00, 0xaa}), unknown_component(4, {})}));
+     },
+     false, "01000000 1c000000 01 000000 02000000 00000000 02000000 00aa 0000 04000000 00000000"},
 
     // Code sets: always the same 20 octets.
-    {"code_sets_alone", [] { return multiple(components({code_sets()})); }, false,
+    {"code_sets_alone", [] { return multiple_components_profile(list_of({code_sets_component()})); }, false,
      "01000000 24000000 01 000000 01000000 01000000 14000000 01 000000 01000105 00000000 09010100 00000000"},
-    {"multiple_components_empty", [] { return multiple(nullptr); }, false, "01000000 08000000 01 000000 00000000"},
+    {"multiple_components_empty", [] { return multiple_components_profile(nullptr); }, false,
+     "01000000 08000000 01 000000 00000000"},
 };
 
 void PrintTo(const WriterCase &c, std::ostream *os) { *os << c.name; }
@@ -225,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Wire, WriterOctets, testing::ValuesIn(kWriterCases),
 // Profiles one behind the other: each tag starts at the next multiple of 4
 // of the message, whatever the length of the profile before it.
 TEST_F(WriterOctets, ProfilesFollowAligned) {
-  IOP_Profile_rec *first = vendor("/s", 1);
+  IOP_Profile_rec *first = vendor_profile("/s", 1);
   IOP_Profile_rec *second = unknown_profile(2, {0x01});
   IOP_Profile_rec *third = unknown_profile(3, {});
   IOP_profile_marshal(obj_, buf_, first);
@@ -242,7 +171,7 @@ TEST_F(WriterOctets, ProfilesFollowAligned) {
 
 // The component list writer on its own: the count, then each component.
 TEST_F(WriterOctets, ComponentListCountsItsComponents) {
-  GSList *list = components({code_sets(), ssl(6, 6, 4661), key_component()});
+  GSList *list = list_of({code_sets_component(), ssl_component(6, 6, 4661), key_component()});
   IOP_components_marshal(obj_, buf_, list);
   EXPECT_EQ(to_hex(octets_of(buf_)),
             to_hex(hex("03000000"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/objref.h"
+
 Octets hex(const char *text) {
   Octets out;
   int hi = -1;
@@ -57,4 +59,20 @@ IOP_ObjectKey *make_key(const Octets &octets) {
   key->_release = TRUE;
   if (!octets.empty()) memcpy(key->_buffer, octets.data(), octets.size());
   return key;
+}
+
+Octets reference_file_octets(const std::string &path) {
+  gchar *text = nullptr;
+  EXPECT_TRUE(g_file_get_contents(path.c_str(), &text, nullptr, nullptr)) << path;
+  GBytes *b = text ? Brenk_string_to_octets(g_strstrip(text), nullptr) : nullptr;
+  g_free(text);
+  EXPECT_NE(b, nullptr) << path;
+  Octets out;
+  if (b) {
+    gsize n;
+    auto *p = static_cast<const guint8 *>(g_bytes_get_data(b, &n));
+    out.assign(p, p + n);
+    g_bytes_unref(b);
+  }
+  return out;
 }

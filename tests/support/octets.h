@@ -26,4 +26,8 @@ RecvBuffer *recv_buffer(const Octets &body, bool little_endian);
 // A key holding these octets, from the ORB core's allocator.
 IOP_ObjectKey *make_key(const Octets &octets);
 
+// The octets of the stringified reference a file holds (white space around
+// it ignored); none, and a failed expectation, where it does not read.
+Octets reference_file_octets(const std::string &path);
+
 #endif

@@ -1,12 +1,14 @@
 /* A CDR writer of its own for crafted references: any byte order, any
  * length, any count, whether or not the octets behind it are there. The
  * module's writer only writes well-formed references in the host's order,
- * so seeds and hostile cases are built with this one. Header-only. */
-#ifndef IOP_FUZZ_CDR_WRITER_H
-#define IOP_FUZZ_CDR_WRITER_H
+ * so the suites' wire fixtures and the fuzz seeds are built with this one.
+ * Header-only, so that the fuzz harnesses need no test library. */
+#ifndef TESTS_SUPPORT_CDR_WRITER_H
+#define TESTS_SUPPORT_CDR_WRITER_H
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace iop_fuzz {
@@ -74,6 +76,16 @@ inline Cdr iiop_body(bool le, uint8_t minor, const std::string &host, uint16_t p
   Cdr b(le, true);
   b.octet(1).octet(minor).string(host).ushort(port).sequence(key);
   return b;
+}
+
+// A reference as an encapsulation: the type id, the profile count (the
+// profiles' own unless one is given) and each profile's tag and body.
+inline Cdr ior_encaps(bool le, const std::string &type_id, const std::vector<std::pair<uint32_t, Cdr>> &profiles,
+                      uint32_t count = ~0u) {
+  Cdr c(le, true);
+  c.string(type_id).ulong(count == ~0u ? uint32_t(profiles.size()) : count);
+  for (const auto &[tag, body] : profiles) c.ulong(tag).encaps(body);
+  return c;
 }
 
 inline Cdr code_sets_body(bool le, uint32_t n_char_conv = 0) {
