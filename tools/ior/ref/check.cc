@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 
 #include "common/address-family.h"
+#include "common/number-text.h"
 #include "common/report.h"
 #include "common/text-escape.h"
 #include "ref/decoded.h"
@@ -187,10 +188,10 @@ void check_remarks(const DecodedRef &ref, Checker &c) {
               n2s(n.length) + " octets behind the last field, inside the encapsulation: no reader reads them");
         break;
       case Remark::kByteOrderBits: {
-        char hex[8];
-        g_snprintf(hex, sizeof hex, "0x%02x", t.octets[n.offset]);
+        std::string hex;
+        ior::append_hex8(hex, t.octets[n.offset]);
         c.add(Finding::kWarning, t.path(d.node),
-              std::string("byte-order octet ") + hex +
+              "byte-order octet " + hex +
                   " has bits other than bit 0 set: readers that compare the whole octet read the other byte order");
         break;
       }

@@ -1,5 +1,6 @@
 #include "view/component-view.h"
 
+#include "common/number-text.h"
 #include "common/text-escape.h"
 #include "iop/iop-profiles.h"
 #include "view/tree-sink.h"
@@ -35,9 +36,7 @@ void code_set(Sink &out, std::string_view key, guint32 id) {
     out.begin_element();
   else
     out.begin_object(key);
-  char buf[16];
-  g_snprintf(buf, sizeof buf, "0x%08x", id);
-  out.text("code_set", buf);
+  out.text("code_set", ior::Hex32(id).view());
   const char *name = code_set_name(id);
   out.text("name", name ? name : "unknown");
   if (key.empty())
@@ -183,11 +182,9 @@ void emit_component(const Tree &t, guint32 c, Sink &out) {
     code_set_component(out, "wchar", t, t.child(data, Field::kCodeSetsWchar));
   } else if (tag == wire::kTagOrbType) {
     auto id = guint32(number(t, data, Field::kOrbType));
-    char buf[16];
-    g_snprintf(buf, sizeof buf, "0x%08x", id);
     const char *vendor = nullptr, *product = nullptr;
     orb_type_name(id, &vendor, &product);
-    out.named("orb_type", buf, {{"orb_product", product}, {"orb_vendor", vendor}}, "unregistered");
+    out.named("orb_type", ior::Hex32(id).view(), {{"orb_product", product}, {"orb_vendor", vendor}}, "unregistered");
   } else if (tag == wire::kTagAlternateIiopAddress) {
     guint32 host = t.child(data, Field::kAlternateHost);
     auto port = guint16(number(t, data, Field::kAlternatePort));

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "common/number-text.h"
 #include "common/text-escape.h"
 #include "wire/names.h"
 
@@ -15,11 +16,7 @@ using wire::Tree;
 
 namespace {
 
-void hex32_to(std::string *out, guint32 v) {
-  char buf[16];
-  g_snprintf(buf, sizeof buf, "0x%08x", v);
-  out->append(buf);
-}
+void hex32_to(std::string *out, guint32 v) { ior::append_hex32(*out, v); }
 
 void code_set_to(std::string *out, guint32 id) {
   hex32_to(out, id);
@@ -30,9 +27,9 @@ void code_set_to(std::string *out, guint32 id) {
 // A tag's name, or for one no table names its value in hex too.
 std::string tag_name(wire::Names table, guint32 tag) {
   if (const char *name = value_name(table, tag)) return name;
-  char hex[24];
-  g_snprintf(hex, sizeof hex, "(0x%08x) unknown", tag);
-  return hex;
+  std::string s = "(";
+  ior::append_hex32(s, tag);
+  return s.append(") unknown");
 }
 
 // What a count counts, from its sequence's name: "conversion code sets".
@@ -62,9 +59,9 @@ std::string explain_meaning(const Tree &t, guint32 i) {
     case Role::kByteOrder: {
       std::string order = (n.value & 1) ? "byte order: little-endian" : "byte order: big-endian";
       if (n.value & ~1u) {
-        char bits[48];
-        g_snprintf(bits, sizeof bits, " (octet 0x%02x: bits other than bit 0 set)", guint(n.value));
-        order += bits;
+        order += " (octet ";
+        ior::append_hex8(order, guint8(n.value));
+        order += ": bits other than bit 0 set)";
       }
       return order;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/address-family.h"
+#include "common/number-text.h"
 #include "common/text-escape.h"
 
 #include "view/component-view.h"
@@ -91,9 +92,11 @@ void key(Sink &out, const Tree &t, guint32 profile) {
 
 void version(Sink &out, const Tree &t, guint32 profile) {
   guint64 v = t[t.child(profile, Field::kIiopVersion)].value;
-  char buf[16];
-  g_snprintf(buf, sizeof buf, "%u.%u", guint(v >> 8), guint(v & 0xff));
-  out.text("iiop_version", buf);
+  std::string s;
+  ior::append_decimal(s, guint(v >> 8));
+  s.push_back('.');
+  ior::append_decimal(s, guint(v & 0xff));
+  out.text("iiop_version", s);
 }
 
 void profile(Sink &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *rec) {
