@@ -7,6 +7,10 @@
 //   tool-floor floor FILE               reads each line, turns its hex into
 //                                       octets with a table, reads the reference
 //                                       with Brenk_demarshal_IOR and releases it
+//   tool-floor module FILE              the same, and what `ior decode` shows
+//                                       of the module: the harvested key, each
+//                                       profile's describe string and
+//                                       connection info
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +78,25 @@ int make(long n, const char *examples, const char *path) {
   return fclose(out) == 0 ? 0 : 1;
 }
 
-int floor_loop(const char *path) {
+// What `ior decode` must take from the module beyond the floor, for
+// each reference: the harvested key, and for each profile its describe
+// string and its connection info.
+void module_outputs(GSList *profiles) {
+  CORBA_Object obj = Brenk_Object_new(nullptr, nullptr);
+  obj->profile_list = profiles;
+  obj->object_key = IOP_profiles_sync_objkey(profiles);
+  for (GSList *l = profiles; l; l = l->next) {
+    g_free(IOP_profile_dump(obj, l->data));
+    GIOP_VersionIndex version;
+    const char *proto, *host, *service;
+    gboolean ssl;
+    char port[8];
+    IOP_profile_get_info(obj, l->data, &version, &proto, &host, &service, &ssl, port);
+  }
+  Brenk_Object_release(obj);
+}
+
+int floor_loop(const char *path, bool module) {
   FILE *in = fopen(path, "r");
   if (!in) return 1;
   signed char value[256];
@@ -100,7 +122,10 @@ int floor_loop(const char *path) {
     char *id = nullptr;
     GSList *profiles = nullptr;
     if (!buf || Brenk_demarshal_IOR(nullptr, buf, &id, &profiles)) bad++;
-    IOP_delete_profiles(nullptr, &profiles);
+    if (module && profiles)
+      module_outputs(profiles);
+    else
+      IOP_delete_profiles(nullptr, &profiles);
     giop_recv_buffer_unuse(buf);
     refs++;
   }
@@ -117,7 +142,8 @@ void quiet(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
 int main(int argc, char **argv) {
   g_log_set_default_handler(quiet, nullptr);
   if (argc == 5 && strcmp(argv[1], "make") == 0) return make(atol(argv[2]), argv[3], argv[4]);
-  if (argc == 3 && strcmp(argv[1], "floor") == 0) return floor_loop(argv[2]);
-  fprintf(stderr, "usage: tool-floor make N EXAMPLES_DIR OUT | tool-floor floor FILE\n");
+  if (argc == 3 && strcmp(argv[1], "floor") == 0) return floor_loop(argv[2], false);
+  if (argc == 3 && strcmp(argv[1], "module") == 0) return floor_loop(argv[2], true);
+  fprintf(stderr, "usage: tool-floor make N EXAMPLES_DIR OUT | tool-floor floor|module FILE\n");
   return 2;
 }

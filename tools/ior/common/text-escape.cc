@@ -34,6 +34,12 @@ bool hidden_unichar(gunichar u) {
 
 }  // namespace
 
+gsize text_plain_prefix(const guint8 *data, gsize len) {
+  gsize i = 0;
+  while (i < len && data[i] >= 0x20 && data[i] < 0x7f && data[i] != '\\') i++;
+  return i;
+}
+
 void text_escape_append(std::string &out, const guint8 *data, gsize len) {
   const char *p = reinterpret_cast<const char *>(data);
   const char *end = p + len;

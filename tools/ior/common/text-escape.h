@@ -17,6 +17,9 @@
 std::string text_escape(const guint8 *data, gsize len);
 void text_escape_append(std::string &out, const guint8 *data, gsize len);
 std::string text_escape(const char *s);
+// How many octets from the start text_escape passes through as they are
+// (printable ASCII other than the backslash): all of them for most text.
+gsize text_plain_prefix(const guint8 *data, gsize len);
 // Whether the text holds anything that text_escape would escape other than
 // a backslash: control, format or separator characters, or octets that are
 // not UTF-8.

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 
 #include "common/address-family.h"
+#include "common/number-text.h"
 #include "common/report.h"
 #include "common/text-escape.h"
 #include "ref/decoded.h"
@@ -28,21 +29,28 @@ class Checker {
  public:
   explicit Checker(std::vector<Finding> *out) : out_(out) {}
   void add(Finding::Grade g, const std::string &path, const std::string &msg) { out_->push_back({g, path, msg}); }
-  void host(const std::string &path, const char *host);
+  // A host's findings at the path that path() makes, called only when
+  // there is one.
+  template <class Path>
+  void host(Path path, const char *host);
 
  private:
   std::vector<Finding> *out_;
 };
 
-void Checker::host(const std::string &path, const char *h) {
-  std::string shown = text_quoted(h);
+template <class Path>
+void Checker::host(Path at, const char *h) {
   if (text_has_hidden(reinterpret_cast<const guint8 *>(h), strlen(h))) {
-    add(Finding::kError, path,
-        "host " + shown + " holds control or format characters: no name service resolves it, and shown as it is "
-                          "it reads as another host");
+    add(Finding::kError, at(),
+        "host " + text_quoted(h) +
+            " holds control or format characters: no name service resolves it, and shown as it is it reads as "
+            "another host");
     return;
   }
-  switch (classify_host(h)) {
+  HostKind kind = classify_host(h);
+  if (kind == kHostPublic) return;
+  std::string path = at(), shown = text_quoted(h);
+  switch (kind) {
     case kHostLoopback:
       add(Finding::kWarning, path, "host " + shown + " is a loopback address: a client elsewhere reaches itself");
       break;
@@ -85,11 +93,16 @@ bool seq_equal(const CORBA_sequence_CORBA_octet &a, const CORBA_sequence_CORBA_o
   return a._length == b._length && (a._length == 0 || memcmp(a._buffer, b._buffer, a._length) == 0);
 }
 
-// The first field in which two component lists differ, or "".
-std::string components_differ(GSList *a, GSList *b, const std::string &path) {
+// The first field in which two component lists differ, or "". The
+// path is made only for the field that differs.
+std::string components_differ(GSList *a, GSList *b, const std::string &profile) {
   for (guint i = 0;; i++, a = a->next, b = b->next) {
-    if (!a || !b) return a == b ? "" : path + ".length";
-    std::string at = path + "[" + n2s(i) + "]";
+    if (!a || !b) return a == b ? "" : profile + ".components.length";
+    struct At {
+      const std::string &profile;
+      guint i;
+      std::string operator+(const char *rest) const { return profile + ".components[" + n2s(i) + "]" + rest; }
+    } at{profile, i};
     auto *ca = static_cast<IOP_Component_rec *>(a->data), *cb = static_cast<IOP_Component_rec *>(b->data);
     if (ca->tag != cb->tag) return at + ".tag";
     if (ca->tag == IOP_TAG_CODE_SETS) continue;
@@ -145,17 +158,17 @@ std::string records_differ(const DecodedRef &a, const DecodedRef &b) {
       if (p->iiop_version != q->iiop_version) return at + ".iiop_version";
       if (g_strcmp0(p->host, q->host) != 0) return at + ".host";
       if (p->port != q->port) return at + ".port";
-      d = components_differ(p->components, q->components, at + ".components");
+      d = components_differ(p->components, q->components, at);
     } else if (x->tag == IOP_TAG_GENERIC_IOP) {
       auto *p = reinterpret_cast<IOP_TAG_GENERIC_IOP_rec *>(x), *q = reinterpret_cast<IOP_TAG_GENERIC_IOP_rec *>(y);
       if (p->iiop_version != q->iiop_version) return at + ".iiop_version";
       if (g_strcmp0(p->protocol_name, q->protocol_name) != 0) return at + ".protocol_name";
       if (g_strcmp0(p->host, q->host) != 0) return at + ".host";
       if (g_strcmp0(p->service, q->service) != 0) return at + ".service";
-      d = components_differ(p->components, q->components, at + ".components");
+      d = components_differ(p->components, q->components, at);
     } else if (x->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
       d = components_differ(reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(x)->components,
-                            reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(y)->components, at + ".components");
+                            reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(y)->components, at);
     } else if (x->tag == IOP_TAG_BRENK_SPECIFIC) {
       auto *p = reinterpret_cast<IOP_TAG_BRENK_SPECIFIC_rec *>(x), *q = reinterpret_cast<IOP_TAG_BRENK_SPECIFIC_rec *>(y);
       if (g_strcmp0(p->socket_path, q->socket_path) != 0) return at + ".socket_path";
@@ -187,10 +200,19 @@ void check_remarks(const DecodedRef &ref, Checker &c) {
               n2s(n.length) + " octets behind the last field, inside the encapsulation: no reader reads them");
         break;
       case Remark::kByteOrderBits: {
-        char hex[8];
-        g_snprintf(hex, sizeof hex, "0x%02x", t.octets[n.offset]);
-        c.add(Finding::kWarning, t.path(d.node),
-              std::string("byte-order octet ") + hex +
+        // A summary walk keeps no byte-order node: the remark is on the
+        // reference or the encapsulation, whose contents start with the
+        // octet.
+        std::string path = t.path(d.node), hex;
+        gsize at = n.offset;
+        if (n.role != ior::wire::Role::kByteOrder) {
+          if (!path.empty()) path.push_back('.');
+          path.append(ior::wire::field_info(Field::kByteOrder).segment);
+          at = n.value_offset;
+        }
+        ior::append_hex8(hex, t.octets[at]);
+        c.add(Finding::kWarning, path,
+              "byte-order octet " + hex +
                   " has bits other than bit 0 set: readers that compare the whole octet read the other byte order");
         break;
       }
@@ -207,9 +229,9 @@ const char *finding_grade_name(Finding::Grade g) {
 }
 
 HostKind classify_host(const char *host) {
-  std::string h = host ? host : "";
+  const char *h = host ? host : "";
   guint8 a[16];
-  if (inet_pton(AF_INET, h.c_str(), a) == 1) {
+  if (inet_pton(AF_INET, h, a) == 1) {
     if (a[0] == 127) return kHostLoopback;
     if (a[0] == 0) return kHostUnspecified;
     if (a[0] == 169 && a[1] == 254) return kHostLinkLocal;
@@ -218,7 +240,7 @@ HostKind classify_host(const char *host) {
       return kHostPrivate;
     return kHostPublic;
   }
-  if (inet_pton(AF_INET6, h.c_str(), a) == 1) {
+  if (inet_pton(AF_INET6, h, a) == 1) {
     static const guint8 kZero[16] = {};
     if (memcmp(a, kZero, 15) == 0 && a[15] == 1) return kHostLoopback;
     if (memcmp(a, kZero, 16) == 0) return kHostUnspecified;
@@ -232,12 +254,14 @@ HostKind classify_host(const char *host) {
     }
     return kHostPublic;
   }
-  gchar *l = g_ascii_strdown(h.c_str(), -1);
-  std::string lower = l;
-  g_free(l);
-  while (!lower.empty() && lower.back() == '.') lower.pop_back();
-  if (lower == "localhost" || g_str_has_suffix(lower.c_str(), ".localhost")) return kHostLoopback;
-  if (lower.find('.') == std::string::npos) return kHostUnqualified;
+  // A name, without its trailing dots, compared without regard to case.
+  std::string_view name = h;
+  while (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  auto ends_with = [&](std::string_view s) {
+    return name.size() >= s.size() && g_ascii_strncasecmp(name.data() + name.size() - s.size(), s.data(), s.size()) == 0;
+  };
+  if ((name.size() == 9 && ends_with("localhost")) || ends_with(".localhost")) return kHostLoopback;
+  if (name.find('.') == std::string_view::npos) return kHostUnqualified;
   return kHostPublic;
 }
 
@@ -265,7 +289,8 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
   Checker c(&out);
   DecodedRef &ref = state_->ref;
   GError *error = nullptr;
-  if (!ior_decode_octets(octets, &ref, &error)) {
+  // The summary walk: check reads fields, not the framing around them.
+  if (!ior_decode_octets(octets, &ref, &error, ior::wire::Detail::kSummary)) {
     // The walk's stop, as every command names it.
     const Tree &t = ref.tree;
     if (!t.ok())
@@ -319,10 +344,10 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
       own_host = t.text(t.child(pn, Field::kHost));
       has_own_host = true;
       own_port = guint16(t[t.child(pn, Field::kPort)].value);
-      c.host(at + ".host", own_host.c_str());
+      c.host([&] { return at + ".host"; }, own_host.c_str());
     } else if (p->tag == IOP_TAG_GENERIC_IOP) {
       std::string protocol = t.text(t.child(pn, Field::kProtocolName));
-      if (protocol == "IPv4" || protocol == "IPv6") c.host(at + ".host", t.text(t.child(pn, Field::kHost)).c_str());
+      if (protocol == "IPv4" || protocol == "IPv6") c.host([&] { return at + ".host"; }, t.text(t.child(pn, Field::kHost)).c_str());
     }
 
     // Components, as the walk read them.
@@ -336,7 +361,8 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
     guint j = 0;
     for (guint32 cn : children(t, t.child(pn, Field::kComponents))) {
       if (t[cn].field != Field::kComponent) continue;
-      std::string cat = at + ".components[" + n2s(j++) + "]";
+      // The component's path, made only for a finding.
+      auto cat = [&, j = j++] { return at + ".components[" + n2s(j) + "]"; };
       auto tag = guint32(t[cn].value);
       guint32 data = t.child(cn, Field::kComponentData);
       if (tag == IOP_TAG_SSL_SEC_TRANS) {
@@ -344,23 +370,23 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
         guint32 port = t.ssl_port(data);
         if (port != kNoNode && t[port].value) ssl_port = true;
         if (wide)
-          c.add(Finding::kWarning, cat + ".component_data",
+          c.add(Finding::kWarning, cat() + ".component_data",
                 "SSL component in this module's own " + n2s(t[data].value_length) +
                     "-octet layout (ulong target_supports and target_requires): other ORBs read the standard "
                     "8-octet one and misread the port (ior encode --ssl-layout standard writes that one)");
       } else if (tag == IOP_TAG_COMPLETE_OBJECT_KEY) {
         if (t[t.child(cn, Field::kComponentKey)].value_length == 0)
-          c.add(Finding::kWarning, cat + ".component_data", "the complete object key is empty");
+          c.add(Finding::kWarning, cat() + ".component_data", "the complete object key is empty");
       } else if (tag == ior::wire::kTagAlternateIiopAddress) {
         if (data == kNoNode) {
-          c.add(Finding::kNote, cat, "TAG_ALTERNATE_IIOP_ADDRESS does not parse: clients pass over it");
+          c.add(Finding::kNote, cat(), "TAG_ALTERNATE_IIOP_ADDRESS does not parse: clients pass over it");
           continue;
         }
         std::string ahost = t.text(t.child(data, Field::kAlternateHost));
-        c.host(cat + ".component_data.host", ahost.c_str());
+        c.host([&] { return cat() + ".component_data.host"; }, ahost.c_str());
         int fa = address_family(ahost.c_str()), fp = has_own_host ? address_family(own_host.c_str()) : 0;
         if (fa && fp && fa != fp)
-          c.add(Finding::kWarning, cat + ".component_data.host",
+          c.add(Finding::kWarning, cat() + ".component_data.host",
                 "alternate address is IPv" + n2s(fa) + ", the profile's host IPv" + n2s(fp) +
                     ": a client of one family fails on the other");
       }

@@ -1,5 +1,6 @@
 #include "view/component-view.h"
 
+#include "common/number-text.h"
 #include "common/text-escape.h"
 #include "iop/iop-profiles.h"
 #include "wire/names.h"
@@ -19,7 +20,7 @@ namespace {
 gint64 number(const Tree &t, guint32 parent, Field f) { return gint64(t[t.child(parent, f)].value); }
 
 void hex(Sink &out, std::string_view key, const Tree &t, guint32 n) {
-  out.text(key, hex_string(t.value_octets(t[n]), t[n].value_length));
+  out.text(key, hex_text(t.value_octets(t[n]), t[n].value_length));
 }
 
 // A string field as the walk read it, without its NUL.
@@ -34,9 +35,7 @@ void code_set(Sink &out, std::string_view key, guint32 id) {
     out.begin_element();
   else
     out.begin_object(key);
-  char buf[16];
-  g_snprintf(buf, sizeof buf, "0x%08x", id);
-  out.text("code_set", buf);
+  out.text("code_set", ior::Hex32(id).view());
   const char *name = code_set_name(id);
   out.text("name", name ? name : "unknown");
   if (key.empty())
@@ -141,18 +140,39 @@ bool has_remark(const Tree &t, guint32 n, Remark r) {
 
 }  // namespace
 
-std::string address_text(std::string_view host, guint16 port) {
+void address_append(std::string &s, std::string_view host, guint16 port) {
   bool ipv6 = host.find(':') != std::string_view::npos;
-  std::string s;
   if (ipv6) s += '[';
   s.append(host);
   if (ipv6) s += ']';
-  return s + ":" + std::to_string(port);
+  s += ':';
+  ior::append_decimal(s, port);
+}
+
+std::string address_text(std::string_view host, guint16 port) {
+  std::string s;
+  address_append(s, host, port);
+  return s;
+}
+
+std::string_view hex_text(const guint8 *data, gsize len) {
+  // One buffer for every call: it keeps its room from one to the next.
+  static thread_local std::string scratch;
+  scratch.clear();
+  hex_append(scratch, data, len);
+  return scratch;
+}
+
+std::string_view address_view(std::string_view host, guint16 port) {
+  static thread_local std::string scratch;
+  scratch.clear();
+  address_append(scratch, host, port);
+  return scratch;
 }
 
 void emit_key(std::string_view name, const guint8 *data, gsize len, Sink &out) {
   out.begin_object(name);
-  out.text("hex", hex_string(data, len));
+  out.text("hex", hex_text(data, len));
   out.wire("text", data, len, Sink::Style::kOrNull);
   out.end_object();
 }
@@ -182,18 +202,16 @@ void emit_component(const Tree &t, guint32 c, Sink &out) {
     code_set_component(out, "wchar", t, t.child(data, Field::kCodeSetsWchar));
   } else if (tag == wire::kTagOrbType) {
     auto id = guint32(number(t, data, Field::kOrbType));
-    char buf[16];
-    g_snprintf(buf, sizeof buf, "0x%08x", id);
     const char *vendor = nullptr, *product = nullptr;
     orb_type_name(id, &vendor, &product);
-    out.named("orb_type", buf, {{"orb_product", product}, {"orb_vendor", vendor}}, "unregistered");
+    out.named("orb_type", ior::Hex32(id).view(), {{"orb_product", product}, {"orb_vendor", vendor}}, "unregistered");
   } else if (tag == wire::kTagAlternateIiopAddress) {
     guint32 host = t.child(data, Field::kAlternateHost);
     auto port = guint16(number(t, data, Field::kAlternatePort));
     string(out, "host", t, host);
     out.number("port", port);
-    std::string h(reinterpret_cast<const char *>(t.value_octets(t[host])), t[host].value_length - 1);
-    out.wire("address", address_text(h, port), Sink::Style::kPlain);
+    std::string_view h(reinterpret_cast<const char *>(t.value_octets(t[host])), t[host].value_length - 1);
+    out.wire("address", address_view(h, port), Sink::Style::kPlain);
   } else if (tag == wire::kTagPolicies) {
     policies(out, t, data);
   } else if (tag == wire::kTagOmniorbUnixTrans) {

@@ -1,7 +1,9 @@
 #include "view/explain-text.h"
 
 #include <charconv>
+#include <cstring>
 
+#include "common/number-text.h"
 #include "common/text-escape.h"
 #include "wire/names.h"
 
@@ -15,32 +17,36 @@ using wire::Tree;
 
 namespace {
 
-void hex32_to(std::string *out, guint32 v) {
-  char buf[16];
-  g_snprintf(buf, sizeof buf, "0x%08x", v);
-  out->append(buf);
-}
-
 void code_set_to(std::string *out, guint32 id) {
-  hex32_to(out, id);
+  ior::append_hex32(*out, id);
   const char *name = code_set_name(id);
-  out->append(" ").append(name ? name : "(not in the table)");
+  out->push_back(' ');
+  out->append(name ? name : "(not in the table)");
 }
 
 // A tag's name, or for one no table names its value in hex too.
-std::string tag_name(wire::Names table, guint32 tag) {
-  if (const char *name = value_name(table, tag)) return name;
-  char hex[24];
-  g_snprintf(hex, sizeof hex, "(0x%08x) unknown", tag);
-  return hex;
+void tag_name_to(std::string *out, wire::Names table, guint32 tag) {
+  if (const char *name = value_name(table, tag)) {
+    out->append(name);
+    return;
+  }
+  out->push_back('(');
+  ior::append_hex32(*out, tag);
+  out->append(") unknown");
 }
 
 // What a count counts, from its sequence's name: "conversion code sets".
-std::string counted(const Tree &t, const Node &n) {
-  std::string s = wire::field_info(t[n.parent].field).segment;
-  for (char &c : s)
-    if (c == '_') c = ' ';
-  return s;
+void counted_to(std::string *out, const Tree &t, const Node &n) {
+  gsize at = out->size();
+  out->append(wire::field_info(t[n.parent].field).segment);
+  for (gsize k = at; k < out->size(); k++)
+    if ((*out)[k] == '_') (*out)[k] = ' ';
+}
+
+// "WORDS N", the number in decimal.
+void said(std::string *out, std::string_view words, guint64 v) {
+  out->append(words);
+  ior::append_decimal(*out, v);
 }
 
 }  // namespace
@@ -53,72 +59,92 @@ std::pair<gsize, gsize> explain_span(const Tree &t, guint32 i) {
   return run ? std::pair{n.value_offset, n.value_length} : std::pair{n.offset, n.length};
 }
 
-std::string explain_meaning(const Tree &t, guint32 i) {
+void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
   const Node &n = t[i];
-  std::string v = std::to_string(n.value);
   switch (n.role) {
     case Role::kPadding:
-      return "padding";
-    case Role::kByteOrder: {
-      std::string order = (n.value & 1) ? "byte order: little-endian" : "byte order: big-endian";
+      out->append("padding");
+      return;
+    case Role::kByteOrder:
+      out->append((n.value & 1) ? "byte order: little-endian" : "byte order: big-endian");
       if (n.value & ~1u) {
-        char bits[48];
-        g_snprintf(bits, sizeof bits, " (octet 0x%02x: bits other than bit 0 set)", guint(n.value));
-        order += bits;
+        out->append(" (octet ");
+        ior::append_hex8(*out, guint8(n.value));
+        out->append(": bits other than bit 0 set)");
       }
-      return order;
-    }
+      return;
     case Role::kUnread:
-      if (n.field == Field::kIiop10Tail) return "behind a 1.0 profile's key, no component list: kept as it came";
-      if (n.field == Field::kComponentExtra) return "not part of the component's fields";
-      return "not read: skipped with the encapsulation";
+      if (n.field == Field::kIiop10Tail)
+        out->append("behind a 1.0 profile's key, no component list: kept as it came");
+      else if (n.field == Field::kComponentExtra)
+        out->append("not part of the component's fields");
+      else
+        out->append("not read: skipped with the encapsulation");
+      return;
     case Role::kBehind:
-      return "behind the reference: not read";
+      out->append("behind the reference: not read");
+      return;
     case Role::kValue:
       break;
   }
-  std::string s;
   switch (n.field) {
     case Field::kLength:
-      return "length " + v;
+      return said(out, "length ", n.value);
     case Field::kEncapsLength:
-      return "encapsulation of " + v + " octets";
+      said(out, "encapsulation of ", n.value);
+      out->append(" octets");
+      return;
     case Field::kCount:
-      return counted(t, n) + ": " + v;
+      counted_to(out, t, n);
+      return said(out, ": ", n.value);
     case Field::kNil:
-      return "the nil reference";
+      out->append("the nil reference");
+      return;
     case Field::kProfileTag:
-      return "profile tag " + v + " " + tag_name(wire::Names::kProfileTags, guint32(n.value));
+      said(out, "profile tag ", n.value);
+      out->push_back(' ');
+      return tag_name_to(out, wire::Names::kProfileTags, guint32(n.value));
     case Field::kComponentTag:
-      return "component tag " + v + " " + tag_name(wire::Names::kComponentTags, guint32(n.value));
+      said(out, "component tag ", n.value);
+      out->push_back(' ');
+      return tag_name_to(out, wire::Names::kComponentTags, guint32(n.value));
     case Field::kIiopVersion:
-      return "version " + std::to_string(n.value >> 8) + "." + std::to_string(n.value & 0xff);
+      said(out, "version ", n.value >> 8);
+      return said(out, ".", n.value & 0xff);
     case Field::kIp6Port:
-      return "IPv6 port " + v;
+      return said(out, "IPv6 port ", n.value);
     case Field::kSslSupportsWide:
-      return "target_supports " + v + " (a ulong: this module's own 14-octet layout)";
+      said(out, "target_supports ", n.value);
+      out->append(" (a ulong: this module's own 14-octet layout)");
+      return;
     case Field::kSslPortPacked:
-      return "port " + v + " (no padding before it)";
+      said(out, "port ", n.value);
+      out->append(" (no padding before it)");
+      return;
     case Field::kOrbType:
-      s = "ORB type ";
-      hex32_to(&s, guint32(n.value));
-      return s;
+      out->append("ORB type ");
+      return ior::append_hex32(*out, guint32(n.value));
     case Field::kNativeCodeSet:
-      s = "native code set ";
-      code_set_to(&s, guint32(n.value));
-      return s;
+      out->append("native code set ");
+      return code_set_to(out, guint32(n.value));
     case Field::kConversionCodeSet:
-      s = "code set ";
-      code_set_to(&s, guint32(n.value));
-      return s + " (this module drops it)";
+      out->append("code set ");
+      code_set_to(out, guint32(n.value));
+      out->append(" (this module drops it)");
+      return;
     case Field::kVendorFixed:
-      return "two octets, passed over unread";
+      out->append("two octets, passed over unread");
+      return;
     case Field::kObjectKey:
     case Field::kComponentKey:
-      return "object key \"" + text_escape(t.value_octets(n), n.value_length) + "\"";
+      out->append("object key \"");
+      text_escape_append(*out, t.value_octets(n), n.value_length);
+      out->push_back('"');
+      return;
     case Field::kProfileRaw:
     case Field::kComponentRaw:
-      return "raw octets, kept as received";
+      out->append("raw octets, kept as received");
+      return;
     default:
       break;
   }
@@ -127,15 +153,29 @@ std::string explain_meaning(const Tree &t, guint32 i) {
     case Kind::kString: {
       gsize len = n.value_length;
       if (len && t.octets[n.value_offset + len - 1] == '\0') len--;
-      return text_quoted(t.value_octets(n), len);
+      out->push_back('"');
+      text_escape_append(*out, t.value_octets(n), len);
+      out->push_back('"');
+      return;
     }
     case Kind::kOctets:
-      return std::to_string(n.value_length) + " octets";
+      ior::append_decimal(*out, n.value_length);
+      out->append(" octets");
+      return;
     case Kind::kBoolean:
-      return std::string(f.segment) + (n.value ? " true" : " false");
+      out->append(f.segment);
+      out->append(n.value ? " true" : " false");
+      return;
     default:
-      return std::string(f.segment) + " " + v;
+      out->append(f.segment);
+      return said(out, " ", n.value);
   }
+}
+
+std::string explain_meaning(const Tree &t, guint32 i) {
+  std::string s;
+  explain_meaning_append(&s, t, i);
+  return s;
 }
 
 namespace {
@@ -159,22 +199,28 @@ bool has_line(const Node &n) {
   }
 }
 
-void hex_octets(std::string *out, const guint8 *p, gsize n) {
+// Octets in hex, a space between them, at p (3 * n - 1 characters).
+char *hex_octets(char *p, const guint8 *octets, gsize n) {
   static const char kHex[] = "0123456789abcdef";
   for (gsize k = 0; k < n; k++) {
-    if (k) out->push_back(' ');
-    out->push_back(kHex[p[k] >> 4]);
-    out->push_back(kHex[p[k] & 15]);
+    if (k) *p++ = ' ';
+    *p++ = kHex[octets[k] >> 4];
+    *p++ = kHex[octets[k] & 15];
   }
+  return p;
 }
 
-void offset_to(std::string *out, gsize v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  gsize n = gsize(r.ptr - buf);
-  if (n < 6) out->append(6 - n, ' ');
-  out->append(buf, n);
-  out->append("  ");
+// An offset right-aligned in six columns, then two spaces, at p; the
+// characters written.
+gsize offset_to(char *p, gsize v) {
+  char digits[24];
+  gsize n = gsize(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+  gsize pad = n < 6 ? 6 - n : 0;
+  memset(p, ' ', pad);
+  memcpy(p + pad, digits, n);
+  p[pad + n] = ' ';
+  p[pad + n + 1] = ' ';
+  return pad + n + 2;
 }
 
 // One item's lines: offset, up to eight octets, the path indented by its
@@ -184,23 +230,37 @@ void line(std::string *out, const Tree &t, guint32 i, std::string_view path) {
   const Node &n = t[i];
   auto [offset, len] = explain_span(t, i);
   gsize shown = MIN(len, offset <= t.size ? t.size - offset : 0);
-  offset_to(out, offset);
   gsize first = MIN(shown, kPerLine);
-  hex_octets(out, t.octets + offset, first);
   gsize width = first ? 3 * first - 1 : 0;
-  out->append(23 - MIN(width, gsize(23)) + 2, ' ');
-  out->append(gsize(n.depth) * 2, ' ');
+  gsize gap = 23 - MIN(width, gsize(23)) + 2 + gsize(n.depth) * 2;
+  gsize shown_path = path.empty() ? 1 : path.size();
+  // The head of the line (offset, octets, path) in one step; at most 26
+  // characters of offset.
+  gsize at = out->size();
+  out->resize(at + 26 + width + gap + shown_path + 2);
+  char *start = out->data() + at, *p = start;
+  p += offset_to(p, offset);
+  p = hex_octets(p, t.octets + offset, first);
+  memset(p, ' ', gap);
+  p += gap;
   if (path.empty())
-    out->push_back('-');
+    *p++ = '-';
   else
-    out->append(path);
-  out->append("  ");
-  out->append(explain_meaning(t, i));
+    p = static_cast<char *>(memcpy(p, path.data(), path.size())) + path.size();
+  *p++ = ' ';
+  *p++ = ' ';
+  out->resize(at + gsize(p - start));
+  explain_meaning_append(out, t, i);
   out->push_back('\n');
   for (gsize row = kPerLine; row < shown; row += kPerLine) {
-    offset_to(out, offset + row);
-    hex_octets(out, t.octets + offset + row, MIN(shown, row + kPerLine) - row);
-    out->push_back('\n');
+    gsize k = MIN(shown, row + kPerLine) - row;
+    at = out->size();
+    out->resize(at + 26 + 3 * k);
+    start = out->data() + at;
+    p = start + offset_to(start, offset + row);
+    p = hex_octets(p, t.octets + offset + row, k);
+    *p++ = '\n';
+    out->resize(at + gsize(p - start));
   }
 }
 
@@ -216,7 +276,7 @@ void render(std::string *out, const Tree &t, guint32 i, std::string *path) {
   }
   if (n.index != wire::kNoIndex) {
     path->push_back('[');
-    path->append(std::to_string(n.index));
+    ior::append_decimal(*path, n.index);
     path->push_back(']');
   }
   Kind kind = wire::field_info(n.field).kind;

@@ -23,6 +23,7 @@ std::vector<guint32> explain_lines(const wire::Tree &t);
 // A line's octets (offset, length) and what they mean.
 std::pair<gsize, gsize> explain_span(const wire::Tree &t, guint32 node);
 std::string explain_meaning(const wire::Tree &t, guint32 node);
+void explain_meaning_append(std::string *out, const wire::Tree &t, guint32 node);
 
 }  // namespace ior::view
 

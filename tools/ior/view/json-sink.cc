@@ -8,31 +8,53 @@ namespace ior::view {
 
 namespace {
 
-// RapidJSON's output stream over a string.
+// RapidJSON's output stream over a string: the writer makes room for a
+// whole value at a time (PutReserve) and puts its characters in without a
+// check each (PutUnsafe). The string runs ahead of what is written, by
+// the room made; done() cuts it back, once: what the caller appends
+// after it stays.
 struct StringStream {
   typedef char Ch;
   std::string *s;
-  void Put(char c) { s->push_back(c); }
+  gsize used;
+  bool open = true;
+  void Reserve(gsize n) {
+    if (s->size() - used < n) s->resize(used + n + 256);
+  }
+  void Put(char c) {
+    Reserve(1);
+    (*s)[used++] = c;
+  }
   void Flush() {}
+  void done() {
+    if (open) s->resize(used);
+    open = false;
+  }
 };
+
+inline void PutReserve(StringStream &stream, size_t count) { stream.Reserve(count); }
+inline void PutUnsafe(StringStream &stream, char c) { stream.s->data()[stream.used++] = c; }
 
 }  // namespace
 
 struct JsonSink::Writer {
   StringStream stream;
   rapidjson::Writer<StringStream> json;
-  explicit Writer(std::string *out) : stream{out}, json(stream) {}
+  explicit Writer(std::string *out) : stream{out, out->size()}, json(stream) {}
 };
 
 JsonSink::JsonSink(std::string *out) : w_(std::make_unique<Writer>(out)) {}
-JsonSink::~JsonSink() = default;
+JsonSink::~JsonSink() { w_->stream.done(); }
 
 void JsonSink::key(std::string_view k) {
   if (!k.empty()) w_->json.Key(k.data(), rapidjson::SizeType(k.size()));
 }
 
 void JsonSink::begin() { w_->json.StartObject(); }
-void JsonSink::end() { w_->json.EndObject(); }
+void JsonSink::end() {
+  w_->json.EndObject();
+  w_->stream.done();
+}
 
 void JsonSink::begin_object(std::string_view k) {
   key(k);

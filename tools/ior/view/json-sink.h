@@ -34,7 +34,8 @@ class JsonSink : public Sink {
              std::string_view unnamed) override;
   void boolean(std::string_view key, bool v) override;
 
-  // Opens and closes the outermost object.
+  // Opens and closes the outermost object. The string holds the JSON
+  // once end() is called (or the sink is gone), not before.
   void begin();
   void end();
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/address-family.h"
+#include "common/number-text.h"
 #include "common/text-escape.h"
 
 #include "view/component-view.h"
@@ -17,8 +18,7 @@ using wire::Tree;
 
 namespace {
 
-void components(Sink &out, const Tree &t, guint32 profile) {
-  guint32 list = t.child(profile, Field::kComponents);
+void components(Sink &out, const Tree &t, guint32 list) {
   gsize n = 0;
   for (guint32 c : wire::children(t, list)) n += t[c].field == Field::kComponent;
   out.begin_array("components", "component", n);
@@ -36,15 +36,14 @@ std::string_view string_of(const Tree &t, guint32 n) {
 // What the octets say where the connection info may say otherwise: the
 // module names an IIOP profile's protocol IPv4 whatever its host, and
 // gives SSL only to the profiles of its own SSL servers.
-void from_octets(Sink &out, const Tree &t, guint32 profile) {
+void from_octets(Sink &out, const Tree &t, const wire::ChildIndex &fields) {
   out.begin_object("from_octets");
-  guint32 host = t.child(profile, Field::kHost);
-  std::string h = t.text(host);
-  int family = address_family(h.c_str());
+  // The walk's strings end in their NUL and hold no other.
+  int family = address_family(reinterpret_cast<const char *>(t.value_octets(t[fields[Field::kHost]])));
   out.text("address_family", family == 4 ? "IPv4" : family == 6 ? "IPv6" : "name");
   gint64 ssl_port = -1;
   std::string_view ssl_service;
-  for (guint32 c : wire::children(t, t.child(profile, Field::kComponents))) {
+  for (guint32 c : wire::children(t, fields[Field::kComponents])) {
     guint32 data = t[c].field == Field::kComponent ? t.child(c, Field::kComponentData) : wire::kNoNode;
     if (data == wire::kNoNode) continue;
     if (t[c].value == IOP_TAG_SSL_SEC_TRANS) {
@@ -63,7 +62,8 @@ void from_octets(Sink &out, const Tree &t, guint32 profile) {
   out.end_object();
 }
 
-void connection(Sink &out, CORBA_Object obj, const IOP_Profile_rec *p, const Tree &t, guint32 profile) {
+void connection(Sink &out, CORBA_Object obj, const IOP_Profile_rec *p, const Tree &t,
+                const wire::ChildIndex &fields) {
   GIOP_VersionIndex version = GIOP_1_0;
   const char *proto = nullptr, *host = nullptr, *service = nullptr;
   gboolean ssl = FALSE;
@@ -75,25 +75,27 @@ void connection(Sink &out, CORBA_Object obj, const IOP_Profile_rec *p, const Tre
   out.wire("host", host ? host : "");
   out.wire("service", service ? service : "");
   out.boolean("ssl", ssl);
-  if (p->tag == IOP_TAG_INTERNET_IOP || p->tag == IOP_TAG_GENERIC_IOP) from_octets(out, t, profile);
+  if (p->tag == IOP_TAG_INTERNET_IOP || p->tag == IOP_TAG_GENERIC_IOP) from_octets(out, t, fields);
   out.end_object();
 }
 
 
-void string(Sink &out, std::string_view key, const Tree &t, guint32 profile, Field f) {
-  out.wire(key, string_of(t, t.child(profile, f)));
+void string(Sink &out, std::string_view key, const Tree &t, const wire::ChildIndex &fields, Field f) {
+  out.wire(key, string_of(t, fields[f]));
 }
 
-void key(Sink &out, const Tree &t, guint32 profile) {
-  guint32 k = t.child(profile, Field::kObjectKey);
+void key(Sink &out, const Tree &t, const wire::ChildIndex &fields) {
+  guint32 k = fields[Field::kObjectKey];
   emit_key("object_key", t.value_octets(t[k]), t[k].value_length, out);
 }
 
-void version(Sink &out, const Tree &t, guint32 profile) {
-  guint64 v = t[t.child(profile, Field::kIiopVersion)].value;
-  char buf[16];
-  g_snprintf(buf, sizeof buf, "%u.%u", guint(v >> 8), guint(v & 0xff));
-  out.text("iiop_version", buf);
+void version(Sink &out, const Tree &t, const wire::ChildIndex &fields) {
+  guint64 v = t[fields[Field::kIiopVersion]].value;
+  std::string s;
+  ior::append_decimal(s, guint(v >> 8));
+  s.push_back('.');
+  ior::append_decimal(s, guint(v & 0xff));
+  out.text("iiop_version", s);
 }
 
 void profile(Sink &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *rec) {
@@ -103,33 +105,34 @@ void profile(Sink &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec 
   char *dump = IOP_profile_dump(ref.obj, rec);
   out.wire("dump", dump, Sink::Style::kPlain);
   g_free(dump);
+  const wire::ChildIndex fields(t, p);
   if (tag == IOP_TAG_INTERNET_IOP) {
-    version(out, t, p);
-    std::string_view host = string_of(t, t.child(p, Field::kHost));
-    auto port = guint16(t[t.child(p, Field::kPort)].value);
+    version(out, t, fields);
+    std::string_view host = string_of(t, fields[Field::kHost]);
+    auto port = guint16(t[fields[Field::kPort]].value);
     out.wire("host", host);
     out.number("port", port);
-    out.wire("address", address_text(host, port), Sink::Style::kPlain);
-    key(out, t, p);
-    connection(out, ref.obj, rec, t, p);
-    components(out, t, p);
+    out.wire("address", address_view(host, port), Sink::Style::kPlain);
+    key(out, t, fields);
+    connection(out, ref.obj, rec, t, fields);
+    components(out, t, fields[Field::kComponents]);
   } else if (tag == IOP_TAG_MULTIPLE_COMPONENTS) {
-    components(out, t, p);
+    components(out, t, fields[Field::kComponents]);
   } else if (tag == IOP_TAG_GENERIC_IOP) {
-    version(out, t, p);
-    string(out, "protocol_name", t, p, Field::kProtocolName);
-    string(out, "host", t, p, Field::kHost);
-    string(out, "service", t, p, Field::kService);
-    connection(out, ref.obj, rec, t, p);
-    components(out, t, p);
+    version(out, t, fields);
+    string(out, "protocol_name", t, fields, Field::kProtocolName);
+    string(out, "host", t, fields, Field::kHost);
+    string(out, "service", t, fields, Field::kService);
+    connection(out, ref.obj, rec, t, fields);
+    components(out, t, fields[Field::kComponents]);
   } else if (tag == IOP_TAG_BRENK_SPECIFIC) {
-    string(out, "socket_path", t, p, Field::kSocketPath);
-    out.number("ip6_port", gint64(t[t.child(p, Field::kIp6Port)].value));
-    key(out, t, p);
-    connection(out, ref.obj, rec, t, p);
+    string(out, "socket_path", t, fields, Field::kSocketPath);
+    out.number("ip6_port", gint64(t[fields[Field::kIp6Port]].value));
+    key(out, t, fields);
+    connection(out, ref.obj, rec, t, fields);
   } else {
-    guint32 raw = t.child(p, Field::kProfileRaw);
-    out.text("hex", hex_string(t.value_octets(t[raw]), t[raw].value_length));
+    guint32 raw = fields[Field::kProfileRaw];
+    out.text("hex", hex_text(t.value_octets(t[raw]), t[raw].value_length));
   }
   out.end_element();
 }

@@ -1,98 +1,117 @@
 #include "view/text-sink.h"
 
 #include <charconv>
+#include <cstring>
 
+#include "common/number-text.h"
 #include "common/text-escape.h"
 
 namespace ior::view {
 
 namespace {
 
-template <class Int>
-void number_to(std::string *out, Int v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out->append(buf, gsize(r.ptr - buf));
+char *put(char *p, std::string_view s) {
+  memcpy(p, s.data(), s.size());
+  return p + s.size();
 }
 
 }  // namespace
 
-void TextSink::head(std::string_view key) {
-  out_->append(gsize(depth_) * 2, ' ');
+// The line's head and `tail` octets more are made room for in one step;
+// the caller writes the tail at the pointer returned.
+char *TextSink::head(std::string_view key, gsize tail) {
+  std::string_view name = key;
+  char index[24];
+  gsize index_len = 0;
   if (key.empty() && !arrays_.empty()) {
     Array &a = arrays_.back();
-    out_->append(a.element);
-    out_->push_back(' ');
-    number_to(out_, a.next++);
-  } else {
-    out_->append(key);
+    name = a.element;
+    index[0] = ' ';
+    index_len = gsize(std::to_chars(index + 1, index + sizeof index, a.next++).ptr - index);
   }
-  out_->push_back(':');
+  gsize indent = gsize(depth_) * 2;
+  gsize at = out_->size();
+  out_->resize(at + indent + name.size() + index_len + 1 + tail);
+  char *p = out_->data() + at;
+  memset(p, ' ', indent);
+  p = put(p + indent, name);
+  p = put(p, {index, index_len});
+  *p++ = ':';
+  return p;
 }
 
 void TextSink::begin_object(std::string_view key) {
-  head(key);
-  out_->push_back('\n');
+  *head(key, 1) = '\n';
   depth_++;
 }
 
 void TextSink::begin_array(std::string_view key, std::string_view element, gsize count) {
-  if (count == 0) {
-    head(key);
-    out_->append(" none\n");
-  }
+  if (count == 0) put(head(key, 6), " none\n");
   arrays_.push_back({element, 0});
 }
 
 void TextSink::begin_element() {
-  head("");
-  out_->push_back('\n');
+  *head("", 1) = '\n';
   depth_++;
 }
 
 void TextSink::begin_tagged_element(guint32 tag, const char *tag_name) {
-  head("");
-  out_->append(" tag ");
-  number_to(out_, tag);
+  char number[16];
+  gsize digits = gsize(std::to_chars(number, number + sizeof number, tag).ptr - number);
   if (tag_name) {
-    out_->push_back(' ');
-    out_->append(tag_name);
+    std::string_view name(tag_name);
+    char *p = put(head("", 5 + digits + 1 + name.size() + 1), " tag ");
+    p = put(p, {number, digits});
+    *p++ = ' ';
+    p = put(p, name);
+    *p = '\n';
   } else {
-    char hex[24];
-    g_snprintf(hex, sizeof hex, " (0x%08x) unknown", tag);
-    out_->append(hex);
+    constexpr std::string_view kUnknown = ") unknown\n";
+    char *p = put(head("", 5 + digits + 2 + 10 + kUnknown.size()), " tag ");
+    p = put(p, {number, digits});
+    p = put(p, " (");
+    p = put(p, Hex32(tag).view());
+    put(p, kUnknown);
   }
-  out_->push_back('\n');
   depth_++;
 }
 
 void TextSink::text(std::string_view key, std::string_view value) {
-  head(key);
-  out_->push_back(' ');
-  out_->append(value);
-  out_->push_back('\n');
+  char *p = head(key, value.size() + 2);
+  *p++ = ' ';
+  p = put(p, value);
+  *p = '\n';
 }
 
 void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
-  head(key);
   bool quoted = style != Style::kPlain;
-  out_->append(quoted ? " \"" : " ");
+  // Most text off the wire is printable ASCII, shown as it is.
+  if (text_plain_prefix(data, len) == len) {
+    char *p = head(key, len + (quoted ? 4 : 2));
+    p = put(p, quoted ? " \"" : " ");
+    p = put(p, {reinterpret_cast<const char *>(data), len});
+    if (quoted) *p++ = '"';
+    *p = '\n';
+    return;
+  }
+  put(head(key, quoted ? 2 : 1), quoted ? " \"" : " ");
   text_escape_append(*out_, data, len);
   if (quoted) out_->push_back('"');
   out_->push_back('\n');
 }
 
 void TextSink::number(std::string_view key, gint64 v) {
-  head(key);
-  out_->push_back(' ');
-  number_to(out_, v);
-  out_->push_back('\n');
+  char digits[24];
+  gsize n = gsize(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+  char *p = head(key, n + 2);
+  *p++ = ' ';
+  p = put(p, {digits, n});
+  *p = '\n';
 }
 
 void TextSink::named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
                      std::string_view unnamed) {
-  head(key);
-  out_->push_back(' ');
+  put(head(key, 1), " ");
   out_->append(value);
   out_->append(" (");
   bool any = false;

@@ -33,8 +33,9 @@ class TextSink : public Sink {
 
  private:
   // Starts a line: the indentation and the member's key, or (key "") the
-  // next element's name and index.
-  void head(std::string_view key);
+  // next element's name and index, then ':'; room for `tail` octets more
+  // follows, where the pointer returned points.
+  char *head(std::string_view key, gsize tail);
 
   struct Array {
     std::string_view element;

@@ -23,12 +23,6 @@ std::string Tree::path(guint32 node) const {
   return s;
 }
 
-guint32 Tree::child(guint32 node, Field f) const {
-  for (guint32 c : children(*this, node))
-    if (nodes[c].field == f && nodes[c].role == Role::kValue) return c;
-  return kNoNode;
-}
-
 std::string Tree::text(guint32 node) const {
   const Node &n = nodes[node];
   gsize len = n.value_length;

@@ -91,7 +91,11 @@ class Tree {
   void append_path(std::string *out, guint32 node) const;
 
   // The first child of a node with the field, or kNoNode.
-  guint32 child(guint32 node, Field f) const;
+  guint32 child(guint32 node, Field f) const {
+    for (guint32 c = node == kNoNode ? kNoNode : nodes[node].first_child; c != kNoNode; c = nodes[c].next_sibling)
+      if (nodes[c].field == f && nodes[c].role == Role::kValue) return c;
+    return kNoNode;
+  }
   // An SSL component's port, in the standard layout or this module's own;
   // kNoNode where the walk did not read it.
   guint32 ssl_port(guint32 component_data) const {
@@ -132,6 +136,28 @@ class Children {
   guint32 first_;
 };
 inline Children children(const Tree &t, guint32 n) { return {t, n}; }
+
+// A node's children by field, found in one pass over them: for a reader
+// that asks for several fields of one node, where child() would go over
+// the children again for each.
+class ChildIndex {
+ public:
+  ChildIndex(const Tree &t, guint32 node) {
+    for (guint32 &f : first_) f = kNoNode;
+    for (guint32 c : children(t, node)) {
+      const Node &n = t[c];
+      guint32 &f = first_[guint8(n.field)];
+      if (n.role == Role::kValue && f == kNoNode) f = c;
+    }
+  }
+  // Tree::child(node, f).
+  guint32 operator[](Field f) const { return first_[guint8(f)]; }
+
+ private:
+#define IOR_WIRE_FIELD_COUNT(id, segment, kind, names) +1
+  guint32 first_[0 IOR_WIRE_FIELDS(IOR_WIRE_FIELD_COUNT)];
+#undef IOR_WIRE_FIELD_COUNT
+};
 
 }  // namespace ior::wire
 
