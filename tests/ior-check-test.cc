@@ -157,4 +157,33 @@ TEST(Check, ClassifiesHosts) {
   for (const auto &c : cases) EXPECT_EQ(classify_host(c.host), c.kind) << c.host;
 }
 
+// Repeated profiles are found by their octets in one pass: a scan of every
+// pair took 9.4 s on 65,000 profiles. 200,000 distinct unknown profiles and
+// one repeat are checked well within a bound only a pairwise scan breaks,
+// under the sanitizers too.
+TEST(Check, FindsARepeatedProfileAmongManyInLinearTime) {
+  constexpr guint32 kProfiles = 200000;
+  std::vector<std::pair<guint32, Cdr>> profiles;
+  profiles.reserve(kProfiles + 1);
+  for (guint32 i = 0; i < kProfiles; i++) {
+    Cdr body(true, true);
+    body.ulong(i);
+    profiles.emplace_back(0x4f4d0000u, body);
+  }
+  profiles.push_back(profiles[7]);
+  Bytes octets = ior(kId, profiles);
+  gint64 start = g_get_monotonic_time();
+  std::vector<Finding> fs = check(octets);
+  double seconds = double(g_get_monotonic_time() - start) / G_USEC_PER_SEC;
+  EXPECT_LT(seconds, 60) << "a pairwise scan";
+  gsize repeats = 0;
+  for (const Finding &f : fs)
+    if (f.message.rfind("repeats profiles[", 0) == 0) {
+      repeats++;
+      EXPECT_EQ(f.path, "profiles[200000]");
+      EXPECT_EQ(f.message, "repeats profiles[7] octet for octet");
+    }
+  EXPECT_EQ(repeats, 1u) << show(fs);
+}
+
 }  // namespace
