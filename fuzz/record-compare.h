@@ -140,6 +140,7 @@ class Comparer {
               key("object_key", x->object_key, y->object_key)))
           return false;
         if (rule_.rewritten && rule_.keys_resized && x->iiop_version == GIOP_1_0) return true;
+        if (x->trailing_little_endian != y->trailing_little_endian) return differ("trailing_little_endian");
         if (x->trailing_phase != y->trailing_phase)
           return differ("trailing_phase " + std::to_string(x->trailing_phase) + " and " +
                         std::to_string(y->trailing_phase));

@@ -303,17 +303,23 @@ const char kOwnSslOnlyBig[] =
 
 // A 1.0 profile with octets behind its key that are no component list in
 // either byte order (a count of 2, or of 0x02000000, and two octets): they
-// go back as they came, unconverted.
+// go back as they came, and so does the profile's byte order, in which
+// alone they mean what they meant; the rest of the reference is written in
+// the host's.
 const char kTailLittle[] =
     "02000000 5400 0000 01000000"
     " 00000000 16000000 01 0100 00 02000000 6800 0100 00000000 00000002 abcd";
 const char kTailBig[] =
     "00000002 5400 0000 00000001"
     " 00000000 00000016 00 0100 00 00000002 6800 0001 00000000 00000002 abcd";
+const char kTailFromBig[] =
+    "02000000 5400 0000 01000000"
+    " 00000000 16000000 00 0100 00 00000002 6800 0001 00000000 00000002 abcd";
 
 struct KeepCase {
   const char *name;
   const char *little, *big;
+  const char *from_big = nullptr;  // written from the big-endian form; nullptr: little
 };
 
 const KeepCase kKeepCases[] = {
@@ -321,7 +327,7 @@ const KeepCase kKeepCases[] = {
     {"ssl_standard_layout", kSslStandardLittle, kSslStandardBig},
     {"ssl_module_layout", kSslModuleLittle, kSslModuleBig},
     {"own_ssl_only_iiop_1_0", kOwnSslOnlyLittle, kOwnSslOnlyBig},
-    {"iiop_1_0_octets_behind_key", kTailLittle, kTailBig},
+    {"iiop_1_0_octets_behind_key", kTailLittle, kTailBig, kTailFromBig},
 };
 
 Octets write_ior(CORBA_Object obj, const char *type_id) {
@@ -356,8 +362,9 @@ TEST_P(KeepOctets, ReadCopyWriteGivesThemBack) {
   giop_recv_buffer_unuse(in);
   Brenk_Object_release(obj);
 
-  EXPECT_EQ(to_hex(read_back), to_hex(hex(c.little)));
-  EXPECT_EQ(to_hex(write_ior(copy, "T")), to_hex(hex(c.little)));
+  const char *want = little_endian || !c.from_big ? c.little : c.from_big;
+  EXPECT_EQ(to_hex(read_back), to_hex(hex(want)));
+  EXPECT_EQ(to_hex(write_ior(copy, "T")), to_hex(hex(want)));
   Brenk_Object_release(copy);
 }
 

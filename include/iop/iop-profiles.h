@@ -46,6 +46,10 @@ typedef struct {
    * key of another length, that padding is made to fit and the rest keeps
    * its alignment, so that it reads back as it was read. */
   guint8            trailing_phase;
+  /* TRUE when the profile they came in was little-endian. They mean what
+   * they mean in that byte order, so a profile that keeps them is written
+   * back in it, whatever the host's. */
+  guint8            trailing_little_endian;
 } IOP_TAG_INTERNET_IOP_rec;
 
 typedef struct {

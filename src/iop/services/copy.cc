@@ -23,6 +23,7 @@ void IOP_TAG_INTERNET_IOP_copy(IOP_TAG_INTERNET_IOP_rec *dst, const IOP_TAG_INTE
   dst->components = IOP_components_copy(src->components);
   if (src->trailing_octets._length) copy_octets(&dst->trailing_octets, &src->trailing_octets);
   dst->trailing_phase = src->trailing_phase;
+  dst->trailing_little_endian = src->trailing_little_endian;
 }
 
 void IOP_TAG_GENERIC_IOP_copy(IOP_TAG_GENERIC_IOP_rec *dst, const IOP_TAG_GENERIC_IOP_rec *src) {

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "iop/iop-internal.h"
 #include "iop/list-builder.h"
 #include "iop/scope-exit.h"
@@ -27,9 +29,34 @@ void put_trailing_octets(SendBuffer *buf, const IOP_TAG_INTERNET_IOP_rec *profil
   giop_send_buffer_append(buf, tail._buffer + padding, tail._length - padding);
 }
 
+// A profile that keeps octets behind its key, read in the other byte order
+// than the host's: its byte-order octet, and its numbers swapped. Only the
+// fields of a 1.0 profile stand before those octets.
+void put_in_order_read(CORBA_Object obj, SendBuffer *buf, const IOP_TAG_INTERNET_IOP_rec *profile) {
+  const guint8 order = profile->trailing_little_endian ? 1 : 0;
+  giop_send_buffer_append(buf, &order, 1);
+  iop::wire::put_version(buf, profile->iiop_version);
+  const char *host = profile->host ? profile->host : "";
+  cdr::put_ulong(buf, GUINT32_SWAP_LE_BE(guint32(strlen(host) + 1)));
+  giop_send_buffer_append(buf, host, strlen(host) + 1);
+  const guint16 port = GUINT16_SWAP_LE_BE(profile->port);
+  giop_send_buffer_align(buf, 2);
+  giop_send_buffer_append(buf, &port, 2);
+  const IOP_ObjectKey *key = obj->object_key;
+  const guint32 len = key ? key->_length : 0;
+  cdr::put_ulong(buf, GUINT32_SWAP_LE_BE(len));
+  if (len) giop_send_buffer_append(buf, key->_buffer, len);
+  put_trailing_octets(buf, profile);
+}
+
 }  // namespace
 
 void IOP_TAG_INTERNET_IOP_marshal(CORBA_Object obj, SendBuffer *buf, const IOP_TAG_INTERNET_IOP_rec *profile) {
+  if (profile->trailing_octets._length && bool(profile->trailing_little_endian) != (G_BYTE_ORDER == G_LITTLE_ENDIAN)) {
+    put_in_order_read(obj, buf, profile);
+    return;
+  }
+  cdr::put_byte_order(buf);
   iop::wire::put_version(buf, profile->iiop_version);
   cdr::put_string(buf, profile->host);
   cdr::put_ushort(buf, profile->port);
@@ -61,6 +88,7 @@ void read_after_1_0_key(RecvBuffer *view, IOP_TAG_INTERNET_IOP_rec *rec) {
   tail._release = FALSE;
   // The view's alignment origin lies at a multiple-of-8 address.
   rec->trailing_phase = guint8(reinterpret_cast<guintptr>(view->read_pos) & 3u);
+  rec->trailing_little_endian = cdr::little_endian(view);
 }
 
 }  // namespace

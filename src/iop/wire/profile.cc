@@ -15,7 +15,8 @@ void IOP_profile_marshal(CORBA_Object obj, SendBuffer *buf, gconstpointer profil
       IOP_TAG_MULTIPLE_COMPONENTS_marshal(obj, buf, static_cast<const IOP_TAG_MULTIPLE_COMPONENTS_rec *>(profile));
       break;
     case IOP_TAG_INTERNET_IOP:
-      cdr::put_byte_order(buf);
+      // The byte-order octet too: a profile with octets kept behind its key
+      // goes back in the byte order it came in.
       IOP_TAG_INTERNET_IOP_marshal(obj, buf, static_cast<const IOP_TAG_INTERNET_IOP_rec *>(profile));
       break;
     case IOP_TAG_GENERIC_IOP:
