@@ -4,7 +4,7 @@
 
 #include "commands/commands.h"
 #include "common/report.h"
-#include "input/input-stream.h"
+#include "commands/each-ref.h"
 #include "input/corbaloc.h"
 #include "view/ref-view.h"
 #include "wire/names.h"
@@ -103,28 +103,8 @@ bool print_url(const std::string &label, const DecodedRef &ref) {
 // One URL a line for every reference of one input; FALSE when any of them,
 // or the input itself, was bad.
 bool corbaloc_input(const char *arg) {
-  InputStream in(arg);
-  std::string label;
-  DecodedRef ref;
-  bool ok = true;
-  for (;;) {
-    GError *error = nullptr;
-    GBytes *octets;
-    InputStream::Result r = in.next_octets(&octets, &label, &error);
-    if (r == InputStream::kEnd) break;
-    bool decoded = r == InputStream::kReference && ior_decode_octets(octets, &ref, &error);
-    if (octets) g_bytes_unref(octets);
-    if (!decoded) {
-      ior::report_error(label, error);
-      g_error_free(error);
-      ok = false;
-      continue;
-    }
-    ior_report_notes(label, ref);
-    if (!print_url(label, ref)) ok = false;
-  }
-  if (ok && in.report_if_empty()) ok = false;
-  return ok;
+  return each_ref(arg, ior::wire::Detail::kFull,
+                  [](const InputStream &, const std::string &label, const DecodedRef &ref) { return print_url(label, ref); });
 }
 
 }  // namespace

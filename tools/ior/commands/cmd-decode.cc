@@ -3,7 +3,7 @@
 
 #include "commands/commands.h"
 #include "common/report.h"
-#include "input/input-stream.h"
+#include "commands/each-ref.h"
 #include "ref/decoded.h"
 #include "view/brief-sink.h"
 #include "view/json-sink.h"
@@ -29,29 +29,12 @@ struct DecodeOptions {
 // Decodes every reference of one input; FALSE when any of them, or the
 // input itself, was bad.
 bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
-  InputStream in(arg);
-  std::string label, out;
-  // One record of a decoded reference for all of them: its arrays keep
-  // their room.
-  DecodedRef ref;
-  bool ok = true;
-  // Which input and line a reference came from, wherever there may be more
-  // than one: several inputs, or a file or stdin.
-  bool named = opts.several || !in.literal();
-  for (;;) {
-    GError *error = nullptr;
-    GBytes *octets;
-    InputStream::Result r = in.next_octets(&octets, &label, &error);
-    if (r == InputStream::kEnd) break;
-    bool decoded = r == InputStream::kReference && ior_decode_octets(octets, &ref, &error, ior::wire::Detail::kSummary);
-    if (octets) g_bytes_unref(octets);
-    if (!decoded) {
-      ior::report_error(label, error);
-      g_error_free(error);
-      ok = false;
-      continue;
-    }
-    ior_report_notes(label, ref);
+  std::string out;
+  return each_ref(arg, ior::wire::Detail::kSummary, [&](const InputStream &in, const std::string &label,
+                                                        const DecodedRef &ref) {
+    // Which input and line a reference came from, wherever there may be
+    // more than one: several inputs, or a file or stdin.
+    bool named = opts.several || !in.literal();
     out.clear();
     if (opts.rewrite) {
       char *s = ior_ref_rewrite(&ref);
@@ -77,9 +60,8 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     }
     *first = false;
     fwrite(out.data(), 1, out.size(), stdout);
-  }
-  if (ok && in.report_if_empty()) ok = false;
-  return ok;
+    return true;
+  });
 }
 
 }  // namespace

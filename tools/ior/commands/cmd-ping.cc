@@ -6,7 +6,7 @@
 #include "common/errors.h"
 #include "common/report.h"
 #include "commands/ping-target.h"
-#include "input/input-stream.h"
+#include "commands/each-ref.h"
 #include "net/ping.h"
 #include "view/ref-view.h"
 
@@ -82,28 +82,10 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
 // Pings every reference of one input; FALSE when any of them, or the input
 // itself, was bad or did not answer.
 bool ping_input(const char *arg, double timeout) {
-  InputStream in(arg);
-  std::string label;
-  DecodedRef ref;
-  bool ok = true;
-  for (;;) {
-    GError *error = nullptr;
-    GBytes *octets;
-    InputStream::Result r = in.next_octets(&octets, &label, &error);
-    if (r == InputStream::kEnd) break;
-    bool decoded = r == InputStream::kReference && ior_decode_octets(octets, &ref, &error);
-    if (octets) g_bytes_unref(octets);
-    if (!decoded) {
-      ior::report_error(label, error);
-      g_error_free(error);
-      ok = false;
-      continue;
-    }
-    ior_report_notes(label, ref);
-    if (ping(label, ref, timeout) != IOR_EXIT_OK) ok = false;
-  }
-  if (ok && in.report_if_empty()) ok = false;
-  return ok;
+  return each_ref(arg, ior::wire::Detail::kFull, [timeout](const InputStream &, const std::string &label,
+                                                           const DecodedRef &ref) {
+    return ping(label, ref, timeout) == IOR_EXIT_OK;
+  });
 }
 
 }  // namespace
