@@ -7,13 +7,6 @@
 # contacted, and every case ends within its timeout.
 set -uo pipefail
 : "${IOR:?}" "${IOP_SOURCE_DIR:?}"
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 # shellcheck source=support/cli-tally.sh
 . "$(dirname "$0")/support/cli-tally.sh"
 

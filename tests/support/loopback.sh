@@ -1,5 +1,14 @@
-# Sourced by the tests that run servers on 127.0.0.1: a free port, and a
-# wait until something accepts on one (at most 10 s).
+# Sourced by the tests that run servers on 127.0.0.1: a temporary folder
+# ($tmp) and the servers' process ids ($pids), both gone when the test
+# ends; a free port, and a wait until something accepts on one (at most
+# 10 s).
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 wait_port() {
   python3 - "$1" <<'PY'
