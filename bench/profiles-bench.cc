@@ -110,6 +110,14 @@ std::vector<Ref> &refs() {
     v.push_back({"typical", Bytes(genior.begin() + 4, genior.end()), genior[0] == 1, 1});
     v.push_back(own_reference());
     for (guint n : {1u, 10u, 100u, 1000u, 10000u, 100000u}) v.push_back(iiop_reference(n));
+    // The two everyday references once more, in the heap that the 100,000
+    // profile runs leave behind, as an ORB's process goes on after a peer
+    // sent it a large reference.
+    for (int i = 0; i < 2; i++) {
+      Ref again = v[i];
+      again.name += "-after-100k";
+      v.push_back(again);
+    }
     return v;
   }();
   return all;
@@ -261,7 +269,44 @@ void BM_describe(benchmark::State &state, const Ref *r) {
   set_bytes(state, *r);
 }
 
+// The connection info of every profile, as the connection layer asks it.
+void BM_info(benchmark::State &state, const Ref *r) {
+  Decoded d(*r);
+  for (auto _ : state) {
+    int usable = 0;
+    for (GSList *l = d.obj->profile_list; l; l = l->next) {
+      GIOP_VersionIndex version;
+      const char *proto, *host, *service;
+      gboolean ssl;
+      char port[8];
+      usable += IOP_profile_get_info(d.obj, l->data, &version, &proto, &host, &service, &ssl, port);
+      benchmark::DoNotOptimize(host);
+    }
+    benchmark::DoNotOptimize(usable);
+  }
+  set_bytes(state, *r);
+}
+
 // --- floors -----------------------------------------------------------------
+
+// The memory system's part of a walk over a decoded list: each cell, its
+// record and the record's first string read, in list order, as hash, equal
+// and the connection info read them, with nothing computed. Its growth with
+// n is the caches' and the memory's, which no walk over these records
+// escapes.
+void BM_floor_walk(benchmark::State &state, const Ref *r) {
+  Decoded d(*r);
+  for (auto _ : state) {
+    guint32 sum = 0;
+    for (GSList *l = d.obj->profile_list; l; l = l->next) {
+      auto *p = static_cast<const IOP_Profile_rec *>(l->data);
+      sum += p->tag;
+      if (p->tag == IOP_TAG_INTERNET_IOP) sum += guint8(reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p)->host[0]);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  set_bytes(state, *r);
+}
 
 void BM_floor_memcpy(benchmark::State &state, const Ref *r) {
   for (auto _ : state) {
@@ -454,6 +499,8 @@ void register_all() {
     reg("equal", BM_equal);
     reg("hash", BM_hash);
     reg("describe", BM_describe);
+    reg("info", BM_info);
+    reg("floor_walk", BM_floor_walk);
   }
 }
 
