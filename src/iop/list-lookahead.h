@@ -18,16 +18,21 @@ inline void prefetch(const void *p) {
 
 class ProfileLookahead {
  public:
-  explicit ProfileLookahead(GSList *list) : records_(list), fields_(list), keys_(list) {
+  // Called once for each profile the walk visits, with its cell, before the
+  // visit. A short list fits the caches: the look-ahead starts only once the
+  // walk has visited kStartAfter profiles, so that it costs nothing there.
+  void step(GSList *at) {
+    if (G_LIKELY(started_)) {
+      if (records_) records_ = ask_record(records_);
+      if (fields_) fields_ = ask_fields(fields_);
+      if (keys_) keys_ = ask_key_octets(keys_);
+      return;
+    }
+    if (++visited_ < kStartAfter) return;
+    started_ = true;
+    records_ = fields_ = keys_ = at;
     for (int i = 0; i < kRecords && records_; i++) records_ = ask_record(records_);
     for (int i = 0; i < kFields && fields_; i++) fields_ = ask_fields(fields_);
-  }
-
-  // Called once for each profile the walk visits, before the visit.
-  void step() {
-    if (records_) records_ = ask_record(records_);
-    if (fields_) fields_ = ask_fields(fields_);
-    if (keys_) keys_ = ask_key_octets(keys_);
   }
 
  private:
@@ -35,6 +40,7 @@ class ProfileLookahead {
   // its fields when it has had time to arrive, a key's octets last.
   static constexpr int kRecords = 8;
   static constexpr int kFields = 4;
+  static constexpr int kStartAfter = 32;
 
   static GSList *ask_record(GSList *l) {
     prefetch(l->data);
@@ -77,9 +83,11 @@ class ProfileLookahead {
     return l->next;
   }
 
-  GSList *records_;
-  GSList *fields_;
-  GSList *keys_;
+  GSList *records_ = nullptr;
+  GSList *fields_ = nullptr;
+  GSList *keys_ = nullptr;
+  int visited_ = 0;
+  bool started_ = false;
 };
 
 }  // namespace iop

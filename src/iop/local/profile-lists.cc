@@ -18,9 +18,9 @@ namespace {
 
 void free_profiles(GSList *list) {
   IOP_profile_lists_released();
-  iop::ProfileLookahead ahead(list);
+  iop::ProfileLookahead ahead;
   for (GSList *l = list; l; l = l->next) {
-    ahead.step();
+    ahead.step(l);
     IOP_profile_free(static_cast<IOP_Profile_rec *>(l->data));
   }
   g_slist_free(list);

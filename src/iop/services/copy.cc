@@ -107,9 +107,9 @@ GSList *IOP_components_copy(GSList *components) {
 
 GSList *IOP_profiles_copy(GSList *profiles) {
   iop::ListBuilder list;
-  iop::ProfileLookahead ahead(profiles);
+  iop::ProfileLookahead ahead;
   for (GSList *l = profiles; l; l = l->next) {
-    ahead.step();
+    ahead.step(l);
     list.append(IOP_profile_copy(static_cast<IOP_Profile_rec *>(l->data)));
   }
   return list.head;
