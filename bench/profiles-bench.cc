@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -189,6 +189,14 @@ void BM_copy(benchmark::State &state, const Ref *r) {
   set_bytes(state, *r);
 }
 
+// The thread's processor time: on a shared machine a wall clock counts the
+// time the thread waited for a core. The table is in processor time.
+double thread_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // Times `consume` on freshly decoded lists: the harvest consumes the keys it
 // visits, so each timed batch works on lists decoded beforehand, outside
 // the clock, and released after it.
@@ -199,10 +207,9 @@ void on_decoded_lists(benchmark::State &state, const Ref *r, Consume consume) {
   std::vector<GSList *> lists(batch);
   for (auto _ : state) {
     for (auto &l : lists) l = decode(buf);
-    auto start = std::chrono::steady_clock::now();
+    const double start = thread_seconds();
     for (auto &l : lists) consume(l);
-    auto stop = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count() / batch);
+    state.SetIterationTime((thread_seconds() - start) / batch);
     for (auto &l : lists) IOP_delete_profiles(nullptr, &l);
   }
   giop_recv_buffer_unuse(buf);
@@ -491,11 +498,14 @@ void register_all() {
     reg("copy", BM_copy);
     // Most of a harvest iteration is the untimed decode: a short minimum
     // time keeps the run's length in bounds.
-    reg("harvest", BM_harvest)->UseManualTime()->MinTime(0.05);
+    // Below 1,000 profiles each iteration decodes 64 lists for one timed
+    // harvest each, so the timed minimum is 64 times smaller there.
+    const double harvest_min_time = r.n_profiles >= 1000 ? 0.05 : 0.002;
+    reg("harvest", BM_harvest)->UseManualTime()->MinTime(harvest_min_time);
     // Where the harvest frees enough blocks to time: the two sizes its growth
     // is read between.
     if (r.name.rfind("iiop-", 0) == 0 && r.n_profiles >= 1000)
-      reg("floor_free", BM_floor_free)->UseManualTime()->MinTime(0.05);
+      reg("floor_free", BM_floor_free)->UseManualTime()->MinTime(harvest_min_time);
     reg("equal", BM_equal);
     reg("hash", BM_hash);
     reg("describe", BM_describe);
