@@ -342,7 +342,8 @@ void shape_components(GSList *components, std::vector<Block> *out) {
       case IOP_TAG_CODE_SETS: out->push_back({Block::kRecord, sizeof(IOP_TAG_CODE_SETS_rec)}); break;
       case IOP_TAG_COMPLETE_OBJECT_KEY:
         out->push_back({Block::kRecord, sizeof(IOP_TAG_COMPLETE_OBJECT_KEY_rec)});
-        out->push_back({Block::kKey, reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(c)->object_key->_length});
+        if (auto *key = reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(c)->object_key)
+          out->push_back({Block::kKey, key->_length});
         break;
       case IOP_TAG_SSL_SEC_TRANS: out->push_back({Block::kRecord, sizeof(IOP_TAG_SSL_SEC_TRANS_rec)}); break;
       case IOP_TAG_GENERIC_SSL_SEC_TRANS:
@@ -366,7 +367,7 @@ std::vector<Block> shape(GSList *profiles) {
       auto *x = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(p);
       out.push_back({Block::kRecord, sizeof *x});
       out.push_back({Block::kOctets, strlen(x->host) + 1});
-      out.push_back({Block::kKey, x->object_key->_length});
+      if (x->object_key) out.push_back({Block::kKey, x->object_key->_length});
       shape_components(x->components, &out);
     } else if (p->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
       out.push_back({Block::kRecord, sizeof(IOP_TAG_MULTIPLE_COMPONENTS_rec)});
@@ -382,7 +383,7 @@ std::vector<Block> shape(GSList *profiles) {
       auto *x = reinterpret_cast<IOP_TAG_BRENK_SPECIFIC_rec *>(p);
       out.push_back({Block::kRecord, sizeof *x});
       out.push_back({Block::kOctets, strlen(x->socket_path) + 1});
-      out.push_back({Block::kKey, x->object_key->_length});
+      if (x->object_key) out.push_back({Block::kKey, x->object_key->_length});
     } else {
       out.push_back({Block::kRecord, sizeof(IOP_UnknownProfile_rec)});
       if (gsize n = reinterpret_cast<IOP_UnknownProfile_rec *>(p)->profile_data._length)
@@ -392,12 +393,7 @@ std::vector<Block> shape(GSList *profiles) {
   return out;
 }
 
-void BM_floor_alloc(benchmark::State &state, const Ref *r) {
-  RecvBuffer *buf = recv_for(*r);
-  GSList *profiles = decode(buf);
-  std::vector<Block> blocks = shape(profiles);
-  IOP_delete_profiles(nullptr, &profiles);
-  giop_recv_buffer_unuse(buf);
+void make_and_free(benchmark::State &state, const Ref *r, const std::vector<Block> &blocks) {
   std::vector<gpointer> held(blocks.size());
   const guint8 *src = r->body.data();
   for (auto _ : state) {
@@ -436,6 +432,26 @@ void BM_floor_alloc(benchmark::State &state, const Ref *r) {
   }
   state.counters["blocks"] = double(blocks.size());
   set_bytes(state, *r);
+}
+
+void BM_floor_alloc(benchmark::State &state, const Ref *r) {
+  RecvBuffer *buf = recv_for(*r);
+  GSList *profiles = decode(buf);
+  std::vector<Block> blocks = shape(profiles);
+  IOP_delete_profiles(nullptr, &profiles);
+  giop_recv_buffer_unuse(buf);
+  make_and_free(state, r, blocks);
+}
+
+// The same for a copy: the blocks of a harvested list, whose profiles hold
+// no key but the first.
+void BM_floor_copy(benchmark::State &state, const Ref *r) {
+  std::vector<Block> blocks;
+  {
+    Decoded d(*r);
+    blocks = shape(d.obj->profile_list);
+  }
+  make_and_free(state, r, blocks);
 }
 
 // --- omniORB ----------------------------------------------------------------
@@ -496,6 +512,7 @@ void register_all() {
     reg("floor_memcpy", BM_floor_memcpy);
     reg("floor_alloc", BM_floor_alloc);
     reg("copy", BM_copy);
+    reg("floor_copy", BM_floor_copy);
     // Most of a harvest iteration is the untimed decode: a short minimum
     // time keeps the run's length in bounds.
     // Below 1,000 profiles each iteration decodes 64 lists for one timed
