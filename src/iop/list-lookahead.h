@@ -33,6 +33,7 @@ class ProfileLookahead {
     records_ = fields_ = keys_ = at;
     for (int i = 0; i < kRecords && records_; i++) records_ = ask_record(records_);
     for (int i = 0; i < kFields && fields_; i++) fields_ = ask_fields(fields_);
+    for (int i = 0; i < kKeys && keys_; i++) keys_ = ask_key_octets(keys_);
   }
 
  private:
@@ -40,6 +41,7 @@ class ProfileLookahead {
   // its fields when it has had time to arrive, a key's octets last.
   static constexpr int kRecords = 8;
   static constexpr int kFields = 4;
+  static constexpr int kKeys = 2;
   static constexpr int kStartAfter = 32;
 
   static GSList *ask_record(GSList *l) {
