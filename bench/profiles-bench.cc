@@ -533,6 +533,20 @@ void register_all() {
 
 void quiet(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
 
+// A fifth of a second of decoding before the first row, so that the first
+// row does not pay for the processor's and the heap's first steps.
+void warm_up() {
+  RecvBuffer *buf = recv_for(refs()[0]);
+  const double until = thread_seconds() + 0.2;
+  while (thread_seconds() < until) {
+    for (int i = 0; i < 1000; i++) {
+      GSList *profiles = decode(buf);
+      IOP_delete_profiles(nullptr, &profiles);
+    }
+  }
+  giop_recv_buffer_unuse(buf);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -545,6 +559,7 @@ int main(int argc, char **argv) {
   char *orb_argv[] = {orb_name, nullptr};
   CORBA::ORB_var orb = CORBA::ORB_init(orb_argc, orb_argv);
   register_all();
+  warm_up();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
