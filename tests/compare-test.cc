@@ -311,7 +311,7 @@ TEST(ProfileLookup, EachListGivesItsOwnAnswer) {
     Ref r(Brenk_Object_new(nullptr, nullptr));
     ASSERT_FALSE(Brenk_demarshal_IOR(nullptr, buf, nullptr, &r->profile_list));
     giop_recv_buffer_unuse(buf);
-    IOP_profiles_sync_objkey(r->profile_list);
+    r->object_key = IOP_profiles_sync_objkey(r->profile_list);
     auto *g = static_cast<IOP_Profile_rec *>(g_slist_nth_data(r->profile_list, kPad));
     EXPECT_EQ(IOP_profile_equal(r.get(), mine.get(), g, p), gboolean(has_multi)) << i;
     EXPECT_EQ(IOP_profile_equal(mine.get(), r.get(), p, g), gboolean(has_multi)) << i;
