@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,6 +110,14 @@ std::vector<Ref> &refs() {
     v.push_back({"typical", Bytes(genior.begin() + 4, genior.end()), genior[0] == 1, 1});
     v.push_back(own_reference());
     for (guint n : {1u, 10u, 100u, 1000u, 10000u, 100000u}) v.push_back(iiop_reference(n));
+    // The two everyday references once more, in the heap that the 100,000
+    // profile runs leave behind, as an ORB's process goes on after a peer
+    // sent it a large reference.
+    for (int i = 0; i < 2; i++) {
+      Ref again = v[i];
+      again.name += "-after-100k";
+      v.push_back(again);
+    }
     return v;
   }();
   return all;
@@ -181,6 +189,14 @@ void BM_copy(benchmark::State &state, const Ref *r) {
   set_bytes(state, *r);
 }
 
+// The thread's processor time: on a shared machine a wall clock counts the
+// time the thread waited for a core. The table is in processor time.
+double thread_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // Times `consume` on freshly decoded lists: the harvest consumes the keys it
 // visits, so each timed batch works on lists decoded beforehand, outside
 // the clock, and released after it.
@@ -191,10 +207,9 @@ void on_decoded_lists(benchmark::State &state, const Ref *r, Consume consume) {
   std::vector<GSList *> lists(batch);
   for (auto _ : state) {
     for (auto &l : lists) l = decode(buf);
-    auto start = std::chrono::steady_clock::now();
+    const double start = thread_seconds();
     for (auto &l : lists) consume(l);
-    auto stop = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count() / batch);
+    state.SetIterationTime((thread_seconds() - start) / batch);
     for (auto &l : lists) IOP_delete_profiles(nullptr, &l);
   }
   giop_recv_buffer_unuse(buf);
@@ -261,7 +276,44 @@ void BM_describe(benchmark::State &state, const Ref *r) {
   set_bytes(state, *r);
 }
 
+// The connection info of every profile, as the connection layer asks it.
+void BM_info(benchmark::State &state, const Ref *r) {
+  Decoded d(*r);
+  for (auto _ : state) {
+    int usable = 0;
+    for (GSList *l = d.obj->profile_list; l; l = l->next) {
+      GIOP_VersionIndex version;
+      const char *proto, *host, *service;
+      gboolean ssl;
+      char port[8];
+      usable += IOP_profile_get_info(d.obj, l->data, &version, &proto, &host, &service, &ssl, port);
+      benchmark::DoNotOptimize(host);
+    }
+    benchmark::DoNotOptimize(usable);
+  }
+  set_bytes(state, *r);
+}
+
 // --- floors -----------------------------------------------------------------
+
+// The memory system's part of a walk over a decoded list: each cell, its
+// record and the record's first string read, in list order, as hash, equal
+// and the connection info read them, with nothing computed. Its growth with
+// n is the caches' and the memory's, which no walk over these records
+// escapes.
+void BM_floor_walk(benchmark::State &state, const Ref *r) {
+  Decoded d(*r);
+  for (auto _ : state) {
+    guint32 sum = 0;
+    for (GSList *l = d.obj->profile_list; l; l = l->next) {
+      auto *p = static_cast<const IOP_Profile_rec *>(l->data);
+      sum += p->tag;
+      if (p->tag == IOP_TAG_INTERNET_IOP) sum += guint8(reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p)->host[0]);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  set_bytes(state, *r);
+}
 
 void BM_floor_memcpy(benchmark::State &state, const Ref *r) {
   for (auto _ : state) {
@@ -290,7 +342,8 @@ void shape_components(GSList *components, std::vector<Block> *out) {
       case IOP_TAG_CODE_SETS: out->push_back({Block::kRecord, sizeof(IOP_TAG_CODE_SETS_rec)}); break;
       case IOP_TAG_COMPLETE_OBJECT_KEY:
         out->push_back({Block::kRecord, sizeof(IOP_TAG_COMPLETE_OBJECT_KEY_rec)});
-        out->push_back({Block::kKey, reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(c)->object_key->_length});
+        if (auto *key = reinterpret_cast<IOP_TAG_COMPLETE_OBJECT_KEY_rec *>(c)->object_key)
+          out->push_back({Block::kKey, key->_length});
         break;
       case IOP_TAG_SSL_SEC_TRANS: out->push_back({Block::kRecord, sizeof(IOP_TAG_SSL_SEC_TRANS_rec)}); break;
       case IOP_TAG_GENERIC_SSL_SEC_TRANS:
@@ -314,7 +367,7 @@ std::vector<Block> shape(GSList *profiles) {
       auto *x = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(p);
       out.push_back({Block::kRecord, sizeof *x});
       out.push_back({Block::kOctets, strlen(x->host) + 1});
-      out.push_back({Block::kKey, x->object_key->_length});
+      if (x->object_key) out.push_back({Block::kKey, x->object_key->_length});
       shape_components(x->components, &out);
     } else if (p->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
       out.push_back({Block::kRecord, sizeof(IOP_TAG_MULTIPLE_COMPONENTS_rec)});
@@ -330,7 +383,7 @@ std::vector<Block> shape(GSList *profiles) {
       auto *x = reinterpret_cast<IOP_TAG_BRENK_SPECIFIC_rec *>(p);
       out.push_back({Block::kRecord, sizeof *x});
       out.push_back({Block::kOctets, strlen(x->socket_path) + 1});
-      out.push_back({Block::kKey, x->object_key->_length});
+      if (x->object_key) out.push_back({Block::kKey, x->object_key->_length});
     } else {
       out.push_back({Block::kRecord, sizeof(IOP_UnknownProfile_rec)});
       if (gsize n = reinterpret_cast<IOP_UnknownProfile_rec *>(p)->profile_data._length)
@@ -340,12 +393,7 @@ std::vector<Block> shape(GSList *profiles) {
   return out;
 }
 
-void BM_floor_alloc(benchmark::State &state, const Ref *r) {
-  RecvBuffer *buf = recv_for(*r);
-  GSList *profiles = decode(buf);
-  std::vector<Block> blocks = shape(profiles);
-  IOP_delete_profiles(nullptr, &profiles);
-  giop_recv_buffer_unuse(buf);
+void make_and_free(benchmark::State &state, const Ref *r, const std::vector<Block> &blocks) {
   std::vector<gpointer> held(blocks.size());
   const guint8 *src = r->body.data();
   for (auto _ : state) {
@@ -384,6 +432,26 @@ void BM_floor_alloc(benchmark::State &state, const Ref *r) {
   }
   state.counters["blocks"] = double(blocks.size());
   set_bytes(state, *r);
+}
+
+void BM_floor_alloc(benchmark::State &state, const Ref *r) {
+  RecvBuffer *buf = recv_for(*r);
+  GSList *profiles = decode(buf);
+  std::vector<Block> blocks = shape(profiles);
+  IOP_delete_profiles(nullptr, &profiles);
+  giop_recv_buffer_unuse(buf);
+  make_and_free(state, r, blocks);
+}
+
+// The same for a copy: the blocks of a harvested list, whose profiles hold
+// no key but the first.
+void BM_floor_copy(benchmark::State &state, const Ref *r) {
+  std::vector<Block> blocks;
+  {
+    Decoded d(*r);
+    blocks = shape(d.obj->profile_list);
+  }
+  make_and_free(state, r, blocks);
 }
 
 // --- omniORB ----------------------------------------------------------------
@@ -444,20 +512,40 @@ void register_all() {
     reg("floor_memcpy", BM_floor_memcpy);
     reg("floor_alloc", BM_floor_alloc);
     reg("copy", BM_copy);
+    reg("floor_copy", BM_floor_copy);
     // Most of a harvest iteration is the untimed decode: a short minimum
     // time keeps the run's length in bounds.
-    reg("harvest", BM_harvest)->UseManualTime()->MinTime(0.05);
+    // Below 1,000 profiles each iteration decodes 64 lists for one timed
+    // harvest each, so the timed minimum is 64 times smaller there.
+    const double harvest_min_time = r.n_profiles >= 1000 ? 0.05 : 0.002;
+    reg("harvest", BM_harvest)->UseManualTime()->MinTime(harvest_min_time);
     // Where the harvest frees enough blocks to time: the two sizes its growth
     // is read between.
     if (r.name.rfind("iiop-", 0) == 0 && r.n_profiles >= 1000)
-      reg("floor_free", BM_floor_free)->UseManualTime()->MinTime(0.05);
+      reg("floor_free", BM_floor_free)->UseManualTime()->MinTime(harvest_min_time);
     reg("equal", BM_equal);
     reg("hash", BM_hash);
     reg("describe", BM_describe);
+    reg("info", BM_info);
+    reg("floor_walk", BM_floor_walk);
   }
 }
 
 void quiet(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
+
+// A fifth of a second of decoding before the first row, so that the first
+// row does not pay for the processor's and the heap's first steps.
+void warm_up() {
+  RecvBuffer *buf = recv_for(refs()[0]);
+  const double until = thread_seconds() + 0.2;
+  while (thread_seconds() < until) {
+    for (int i = 0; i < 1000; i++) {
+      GSList *profiles = decode(buf);
+      IOP_delete_profiles(nullptr, &profiles);
+    }
+  }
+  giop_recv_buffer_unuse(buf);
+}
 
 }  // namespace
 
@@ -471,6 +559,7 @@ int main(int argc, char **argv) {
   char *orb_argv[] = {orb_name, nullptr};
   CORBA::ORB_var orb = CORBA::ORB_init(orb_argc, orb_argv);
   register_all();
+  warm_up();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

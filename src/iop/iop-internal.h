@@ -159,6 +159,9 @@ void           IOP_ObjectKey_marshal   (CORBA_Object obj, SendBuffer *buf, const
 IOP_ObjectKey *IOP_ObjectKey_demarshal (RecvBuffer *buf);
 guint32        IOP_mem_hash            (gconstpointer data, guint32 len);
 char          *IOP_ObjectKey_dump      (const IOP_ObjectKey *key);
+/* The same text, 2 characters an octet, written at out, not terminated;
+ * returns the end of what it wrote. */
+char          *IOP_ObjectKey_dump_into (const IOP_ObjectKey *key, char *out);
 
 /* Profile services, services/compare.cc */
 IOP_TAG_MULTIPLE_COMPONENTS_rec *IOP_get_mci (GSList *profiles);

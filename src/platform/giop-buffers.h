@@ -95,11 +95,39 @@ giop_send_buffer_append_aligned (SendBuffer *buf, gconstpointer data, gsize n)
   return giop_send_buffer_append_aligned_slow (buf, data, n);
 }
 
+/* Most runs a profile appends are short (a host, a version, a key of a few
+ * octets): copied here in two overlapping moves, where a call to memcpy
+ * with a length known only at run time cost more than the copy. */
+static inline void
+giop_send_buffer_copy_short (guint8 *d, const guint8 *s, gsize n)
+{
+  if (n >= 8) {
+    guint64 a, b;
+    memcpy (&a, s, 8);
+    memcpy (&b, s + n - 8, 8);
+    memcpy (d, &a, 8);
+    memcpy (d + n - 8, &b, 8);
+  } else if (n >= 4) {
+    guint32 a, b;
+    memcpy (&a, s, 4);
+    memcpy (&b, s + n - 4, 4);
+    memcpy (d, &a, 4);
+    memcpy (d + n - 4, &b, 4);
+  } else if (n) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
+  }
+}
+
 static inline void
 giop_send_buffer_append (SendBuffer *buf, gconstpointer data, gsize n)
 {
   if (G_LIKELY ((gsize) (buf->end - buf->pos) >= n)) {
-    if (n) memcpy (buf->pos, data, n);
+    if (n <= 16)
+      giop_send_buffer_copy_short (buf->pos, (const guint8 *) data, n);
+    else
+      memcpy (buf->pos, data, n);
     buf->pos += n;
     buf->header.message_size += (guint32) n;
     return;

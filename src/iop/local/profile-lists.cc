@@ -2,6 +2,7 @@
 
 #include "iop/iop-assert.h"
 #include "iop/iop-internal.h"
+#include "iop/list-lookahead.h"
 
 void IOP_generate_profiles(CORBA_Object obj) {
   IOP_ASSERT(obj && (obj->profile_list == NULL) && obj->orb);
@@ -17,7 +18,11 @@ namespace {
 
 void free_profiles(GSList *list) {
   IOP_profile_lists_released();
-  for (GSList *l = list; l; l = l->next) IOP_profile_free(static_cast<IOP_Profile_rec *>(l->data));
+  iop::ProfileLookahead ahead;
+  for (GSList *l = list; l; l = l->next) {
+    ahead.step(l);
+    IOP_profile_free(static_cast<IOP_Profile_rec *>(l->data));
+  }
   g_slist_free(list);
 }
 

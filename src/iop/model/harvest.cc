@@ -1,6 +1,7 @@
 #include "iop/iop-profiles.h"
 
 #include "iop/iop-internal.h"
+#include "iop/list-lookahead.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ struct Harvest {
 
 IOP_ObjectKey *IOP_profiles_sync_objkey(GSList *profiles) {
   Harvest h;
+  iop::ProfileLookahead ahead;
   for (GSList *l = profiles; l; l = l->next) {
+    ahead.step(l);
     auto *profile = static_cast<IOP_Profile_rec *>(l->data);
     if (profile->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
       auto *mc = reinterpret_cast<IOP_TAG_MULTIPLE_COMPONENTS_rec *>(profile);

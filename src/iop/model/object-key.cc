@@ -33,13 +33,18 @@ IOP_ObjectKey *IOP_ObjectKey_copy(const IOP_ObjectKey *key) {
 // Each octet as printf's "%2x" gives it (lower-case, padded with a blank,
 // so 0x0a is " a"), written from a table: one printf per octet made this
 // the slowest part of describing a profile.
-char *IOP_ObjectKey_dump(const IOP_ObjectKey *key) {
+char *IOP_ObjectKey_dump_into(const IOP_ObjectKey *key, char *out) {
   static const char kHex[] = "0123456789abcdef";
-  GString *s = g_string_sized_new(2 * gsize(key->_length) + 4);
   for (guint32 i = 0; i < key->_length; i++) {
     guint8 v = key->_buffer[i];
-    char two[2] = {v >> 4 ? kHex[v >> 4] : ' ', kHex[v & 15]};
-    g_string_append_len(s, two, 2);
+    *out++ = v >> 4 ? kHex[v >> 4] : ' ';
+    *out++ = kHex[v & 15];
   }
-  return g_string_free(s, FALSE);
+  return out;
+}
+
+char *IOP_ObjectKey_dump(const IOP_ObjectKey *key) {
+  auto *text = static_cast<char *>(g_malloc(2 * gsize(key->_length) + 1));
+  *IOP_ObjectKey_dump_into(key, text) = '\0';
+  return text;
 }

@@ -18,8 +18,9 @@ IOP_TAG_MULTIPLE_COMPONENTS_rec *IOP_get_mci(GSList *profiles) {
 }
 
 namespace {
-// Comparisons of two multiple-components profiles: the warning goes out on
-// the first, once per process, whatever the threads.
+// Comparisons of two multiple-components profiles, counted until it is no
+// longer 0: the warning goes out on the first, once per process, whatever
+// the threads.
 std::atomic<guint64> warned{0};
 
 // Whether a list holds a multiple-components profile matters only to two
@@ -92,7 +93,10 @@ gboolean IOP_profile_equal(CORBA_Object obj1, CORBA_Object obj2, gconstpointer p
   if (p1->tag != p2->tag) return FALSE;
 
   if (p1->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
-    if (warned.fetch_add(1) == 0) g_log(nullptr, G_LOG_LEVEL_WARNING, "IOP_profile_equal: no multiple components support");
+    // As for the code sets warning: past the first comparison the counter
+    // is only read, so later ones take no locked add.
+    if (warned.load(std::memory_order_relaxed) == 0 && warned.fetch_add(1) == 0)
+      g_log(nullptr, G_LOG_LEVEL_WARNING, "IOP_profile_equal: no multiple components support");
     return FALSE;
   }
   if (p1->tag == IOP_TAG_INTERNET_IOP) {

@@ -2,6 +2,25 @@
 
 #include "iop/services/absent-string.h"
 
+namespace {
+
+// The port in decimal without leading zeros, then a NUL: what printing it
+// with "%d" into the 8 characters gives (at most 5 digits), without the
+// cost of a formatted print, which was most of the call.
+void write_port(char *portbuf, guint16 port) {
+  char digits[5];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + port % 10);
+    port = guint16(port / 10);
+  } while (port);
+  char *p = portbuf;
+  while (n) *p++ = digits[--n];
+  *p = '\0';
+}
+
+}  // namespace
+
 gboolean IOP_profile_get_info(CORBA_Object, gconstpointer profile, GIOP_VersionIndex *iiop_version,
                               const char **proto, const char **host, const char **service, gboolean *ssl,
                               char *portbuf) {
@@ -11,7 +30,7 @@ gboolean IOP_profile_get_info(CORBA_Object, gconstpointer profile, GIOP_VersionI
   auto *p = static_cast<const IOP_Profile_rec *>(profile);
   if (p->tag == IOP_TAG_INTERNET_IOP) {
     auto *iiop = static_cast<const IOP_TAG_INTERNET_IOP_rec *>(profile);
-    g_snprintf(portbuf, 8, "%d", int(iiop->port));
+    write_port(portbuf, iiop->port);
     *iiop_version = iiop->iiop_version;
     *proto = "IPv4";
     *host = iiop->host;

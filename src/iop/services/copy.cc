@@ -2,6 +2,7 @@
 
 #include "iop/iop-internal.h"
 #include "iop/list-builder.h"
+#include "iop/list-lookahead.h"
 
 namespace {
 
@@ -108,6 +109,10 @@ GSList *IOP_components_copy(GSList *components) {
 
 GSList *IOP_profiles_copy(GSList *profiles) {
   iop::ListBuilder list;
-  for (GSList *l = profiles; l; l = l->next) list.append(IOP_profile_copy(static_cast<IOP_Profile_rec *>(l->data)));
+  iop::ProfileLookahead ahead;
+  for (GSList *l = profiles; l; l = l->next) {
+    ahead.step(l);
+    list.append(IOP_profile_copy(static_cast<IOP_Profile_rec *>(l->data)));
+  }
   return list.head;
 }

@@ -75,7 +75,15 @@ inline guint16 take_ushort_unaligned(RecvBuffer *b) {
 // ends them and stands nowhere before. A string with a NUL inside would be
 // written back cut short and compared by its first part only.
 inline bool is_cdr_string(const guint8 *s, guint32 len) {
-  return len != 0 && s[len - 1] == '\0' && !memchr(s, '\0', len - 1);
+  if (len == 0 || s[len - 1] != '\0') return false;
+  // Most strings here are short (a host, a type id): scanned in place, a
+  // call to memchr costs more than the scan.
+  if (len <= 32) {
+    for (guint32 i = 0; i + 1 < len; i++)
+      if (s[i] == '\0') return false;
+    return true;
+  }
+  return !memchr(s, '\0', len - 1);
 }
 
 // A CDR string: ulong length, then that many octets, refused unless they are

@@ -20,8 +20,9 @@ void CodeSetComponent_marshal(SendBuffer *buf, guint32 native_code_set) {
 }
 
 namespace {
-// Code set components read whose conversion list was not empty. The warning
-// goes out when it was 0 before: once per process, whatever the threads.
+// Code set components read whose conversion list was not empty, counted
+// until it is no longer 0. The warning goes out when it was 0 before: once
+// per process, whatever the threads.
 std::atomic<guint64> warned{0};
 }  // namespace
 
@@ -31,7 +32,11 @@ gboolean CodeSetComponent_demarshal(RecvBuffer *view, guint32 *native_code_set) 
   *native_code_set = cdr::take_ulong_unaligned(view);
   guint32 count = cdr::take_ulong_unaligned(view);
   if (count == 0) return TRUE;
-  if (warned.fetch_add(1) == 0) g_log(nullptr, G_LOG_LEVEL_WARNING, "Ignoring incoming code_sets component");
+  // Only the first increment is ever looked at: once the counter has left
+  // 0 it is read, not written, so that every later component costs a plain
+  // load instead of a locked add (most peers list conversion code sets).
+  if (warned.load(std::memory_order_relaxed) == 0 && warned.fetch_add(1) == 0)
+    g_log(nullptr, G_LOG_LEVEL_WARNING, "Ignoring incoming code_sets component");
   // Formed in 64 bits, the product cannot wrap.
   if (!cdr::run_fits(view, guint64(count) * 4)) return FALSE;
   view->read_pos += gsize(count) * 4;
