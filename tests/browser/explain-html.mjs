@@ -112,18 +112,21 @@ async function measure(pagePath) {
 }
 
 // A click once the element is drawn: on a loaded machine layout can lag
-// behind the script that made the element, and puppeteer then finds no box.
+// behind the script that made the element, and a tree that draws only what
+// is in view may replace the element while the mouse moves to it. After a
+// few tries with the mouse, the element's own click() does it.
 async function clickOn(page, selector) {
-  for (let tries = 0; ; tries++) {
+  for (let tries = 0; tries < 5; tries++) {
     const handle = await page.waitForSelector(selector, { visible: true, timeout: 10000 });
     try {
       await handle.click();
       return;
     } catch (e) {
-      if (tries >= 20 || !/not clickable|not an Element/.test(e.message)) throw e;
+      if (!/not clickable|not an Element|detached/.test(e.message)) throw e;
     }
     await new Promise((r) => setTimeout(r, 100));
   }
+  await page.$eval(selector, (el) => { el.scrollIntoView(); el.click(); });
 }
 
 async function test(pagePath, textPath, errPath, shotPath) {
@@ -217,10 +220,20 @@ async function test(pagePath, textPath, errPath, shotPath) {
     check(cur === host, `${want.label}: the clicked node is marked: ${cur}`);
 
     const port = want.lines.find((l) => l.path === profile + '.port' && l.meaning.startsWith('port'));
-    const cell = await page.$(`${sel} .hex .r[data-r="${port.offset >> 4}"] .h i:nth-child(${(port.offset & 15) + 1})`);
-    check(cell !== null, `${want.label}: the row of ${port.path} is not drawn after the click`);
-    if (!cell) continue;
-    await cell.hover();
+    const cellSel = `${sel} .hex .r[data-r="${port.offset >> 4}"] .h i:nth-child(${(port.offset & 15) + 1})`;
+    const drawn = await page.$(cellSel);
+    check(drawn !== null, `${want.label}: the row of ${port.path} is not drawn after the click`);
+    if (!drawn) continue;
+    // The real mouse: the grid may draw the row anew while it moves there.
+    for (let tries = 0; ; tries++) {
+      try {
+        await (await page.waitForSelector(cellSel, { visible: true, timeout: 10000 })).hover();
+        break;
+      } catch (e) {
+        if (tries >= 5 || !/not clickable|not an Element|detached/.test(e.message)) throw e;
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
     const shown = await page.$eval(`${sel} .status`, (s) => [s.dataset.path, s.textContent]);
     check(shown[0] === port.path && shown[1].includes(port.meaning), `${want.label}: pointing at the port shows ${shown}`);
     const hov = await page.$eval(`${sel} .tree .l.hov`, (l) => l.parentNode.dataset.path);
