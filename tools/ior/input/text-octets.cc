@@ -1,5 +1,6 @@
 #include "input/text-octets.h"
 
+#include <array>
 #include <string>
 
 #include "common/errors.h"
@@ -51,6 +52,15 @@ gsize agreeing(std::string_view text, gsize at, std::string_view prefix) {
 }
 
 bool is_hex(char c) { return g_ascii_isxdigit(c); }
+
+// Each character's value as a hex digit, or -1.
+constexpr auto kHexValue = [] {
+  std::array<gint8, 256> t{};
+  for (auto &v : t) v = -1;
+  for (int c = 0; c < 10; c++) t['0' + c] = gint8(c);
+  for (int c = 0; c < 6; c++) t['a' + c] = t['A' + c] = gint8(10 + c);
+  return t;
+}();
 
 }  // namespace
 
@@ -107,6 +117,29 @@ bool ior_text_check(std::string_view text, gsize *column, GError **error) {
   g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_NOT_A_REFERENCE,
                       "not a stringified reference (no \"IOR:\" or \"corbaloc:\" prefix)");
   return false;
+}
+
+GBytes *ior_hex_octets(std::string_view text) {
+  gsize start = 0, end = text.size();
+  while (start < end && g_ascii_isspace(text[start])) start++;
+  while (end > start && g_ascii_isspace(text[end - 1])) end--;
+  if (end - start < 6 || (end - start) % 2 || g_ascii_strncasecmp(text.data() + start, "IOR:", 4) != 0) return nullptr;
+  auto *hex = reinterpret_cast<const guint8 *>(text.data() + start + 4);
+  gsize n = (end - start - 4) / 2;
+  auto *octets = static_cast<guint8 *>(g_malloc(n));
+  // A digit that is not one has the sign bit set: one test at the end
+  // stands for one per digit.
+  int bad = 0;
+  for (gsize i = 0; i < n; i++) {
+    int hi = kHexValue[hex[2 * i]], lo = kHexValue[hex[2 * i + 1]];
+    bad |= hi | lo;
+    octets[i] = guint8(hi << 4 | lo);
+  }
+  if (bad < 0) {
+    g_free(octets);
+    return nullptr;
+  }
+  return g_bytes_new_take(octets, n);
 }
 
 GBytes *ior_text_octets(const char *text, GError **error) {

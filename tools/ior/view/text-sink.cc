@@ -17,6 +17,12 @@ char *put(char *p, std::string_view s) {
 
 }  // namespace
 
+void TextSink::grow(gsize n) {
+  // Ahead by a few lines at least, and by as much as is written so far:
+  // growing costs a step per doubling, not one per line.
+  out_->resize(used_ + n + MAX(gsize(2048), used_));
+}
+
 // The line's head and `tail` octets more are made room for in one step;
 // the caller writes the tail at the pointer returned.
 char *TextSink::head(std::string_view key, gsize tail) {
@@ -30,9 +36,7 @@ char *TextSink::head(std::string_view key, gsize tail) {
     index_len = gsize(std::to_chars(index + 1, index + sizeof index, a.next++).ptr - index);
   }
   gsize indent = gsize(depth_) * 2;
-  gsize at = out_->size();
-  out_->resize(at + indent + name.size() + index_len + 1 + tail);
-  char *p = out_->data() + at;
+  char *p = room(indent + name.size() + index_len + 1 + tail);
   memset(p, ' ', indent);
   p = put(p + indent, name);
   p = put(p, {index, index_len});
@@ -81,6 +85,7 @@ void TextSink::text(std::string_view key, std::string_view value) {
   *p++ = ' ';
   p = put(p, value);
   *p = '\n';
+  at_top();
 }
 
 void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
@@ -92,12 +97,15 @@ void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style s
     p = put(p, {reinterpret_cast<const char *>(data), len});
     if (quoted) *p++ = '"';
     *p = '\n';
+    at_top();
     return;
   }
   put(head(key, quoted ? 2 : 1), quoted ? " \"" : " ");
+  settle();
   text_escape_append(*out_, data, len);
   if (quoted) out_->push_back('"');
   out_->push_back('\n');
+  appended();
 }
 
 void TextSink::number(std::string_view key, gint64 v) {
@@ -107,11 +115,13 @@ void TextSink::number(std::string_view key, gint64 v) {
   *p++ = ' ';
   p = put(p, {digits, n});
   *p = '\n';
+  at_top();
 }
 
 void TextSink::named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
                      std::string_view unnamed) {
   put(head(key, 1), " ");
+  settle();
   out_->append(value);
   out_->append(" (");
   bool any = false;
@@ -123,6 +133,7 @@ void TextSink::named(std::string_view key, std::string_view value, std::initiali
   }
   if (!any) out_->append(unnamed);
   out_->append(")\n");
+  appended();
 }
 
 }  // namespace ior::view
