@@ -401,15 +401,19 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
   // Round trip: written again by the module's writer and read back.
   GBytes *again = ior_ref_written(&ref);
   DecodedRef &back = state_->back;
-  if (!ior_decode_octets(again, &back, &error, ior::wire::Detail::kSummary)) {
-    c.add(Finding::kWarning, "", std::string("written again by this module's writer, the reference does not read back: ") +
-                                     error->message);
-    g_clear_error(&error);
-  } else {
-    std::string d = records_differ(ref, back);
-    if (!d.empty())
-      c.add(Finding::kWarning, d, "written again by this module's writer and read back, this field differs: an "
-                                  "ORB on this module passes the reference on changed");
+  // Written back octet for octet as received (as most references are), it
+  // reads back as it read: nothing to compare.
+  if (!g_bytes_equal(again, octets)) {
+    if (!ior_decode_octets(again, &back, &error, ior::wire::Detail::kSummary)) {
+      c.add(Finding::kWarning, "",
+            std::string("written again by this module's writer, the reference does not read back: ") + error->message);
+      g_clear_error(&error);
+    } else {
+      std::string d = records_differ(ref, back);
+      if (!d.empty())
+        c.add(Finding::kWarning, d, "written again by this module's writer and read back, this field differs: an "
+                                    "ORB on this module passes the reference on changed");
+    }
   }
   g_bytes_unref(again);
 }

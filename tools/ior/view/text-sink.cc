@@ -10,10 +10,34 @@ namespace ior::view {
 
 namespace {
 
+// Most of what a line holds is a few octets long (a key, an index, a
+// number): copied by fixed-size moves that overlap, not by a call.
 char *put(char *p, std::string_view s) {
-  memcpy(p, s.data(), s.size());
-  return p + s.size();
+  const char *from = s.data();
+  gsize n = s.size();
+  if (n > 16) {
+    memcpy(p, from, n);
+  } else if (n >= 8) {
+    guint64 a, b;
+    memcpy(&a, from, 8);
+    memcpy(&b, from + n - 8, 8);
+    memcpy(p, &a, 8);
+    memcpy(p + n - 8, &b, 8);
+  } else if (n >= 4) {
+    guint32 a, b;
+    memcpy(&a, from, 4);
+    memcpy(&b, from + n - 4, 4);
+    memcpy(p, &a, 4);
+    memcpy(p + n - 4, &b, 4);
+  } else if (n) {
+    p[0] = from[0];
+    p[n / 2] = from[n / 2];
+    p[n - 1] = from[n - 1];
+  }
+  return p + n;
 }
+
+constexpr std::string_view kSpaces = "                                ";
 
 }  // namespace
 
@@ -37,7 +61,10 @@ char *TextSink::head(std::string_view key, gsize tail) {
   }
   gsize indent = gsize(depth_) * 2;
   char *p = room(indent + name.size() + index_len + 1 + tail);
-  memset(p, ' ', indent);
+  if (indent <= kSpaces.size())
+    put(p, kSpaces.substr(0, indent));
+  else
+    memset(p, ' ', indent);
   p = put(p + indent, name);
   p = put(p, {index, index_len});
   *p++ = ':';
@@ -85,7 +112,6 @@ void TextSink::text(std::string_view key, std::string_view value) {
   *p++ = ' ';
   p = put(p, value);
   *p = '\n';
-  at_top();
 }
 
 void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
@@ -97,7 +123,6 @@ void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style s
     p = put(p, {reinterpret_cast<const char *>(data), len});
     if (quoted) *p++ = '"';
     *p = '\n';
-    at_top();
     return;
   }
   put(head(key, quoted ? 2 : 1), quoted ? " \"" : " ");
@@ -115,7 +140,6 @@ void TextSink::number(std::string_view key, gint64 v) {
   *p++ = ' ';
   p = put(p, {digits, n});
   *p = '\n';
-  at_top();
 }
 
 void TextSink::named(std::string_view key, std::string_view value, std::initializer_list<Name> names,

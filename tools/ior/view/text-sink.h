@@ -3,8 +3,8 @@
  * and index ("profile 0: tag 0 TAG_INTERNET_IOP"), an empty array as
  * "key: none". Written into one buffer as the events come. The buffer
  * runs ahead of the text by the room made for the lines to come; it is
- * cut back to the text whenever the view is back at its top level (after
- * each event there) and when the sink goes. */
+ * cut back to the text when an object or array at the top level ends
+ * (as a whole view does) and when the sink goes. */
 #ifndef IOR_VIEW_TEXT_SINK_H
 #define IOR_VIEW_TEXT_SINK_H
 
