@@ -34,6 +34,8 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
   // One record of a decoded reference for all of them: its arrays keep
   // their room.
   DecodedRef ref;
+  // And one JSON writer, whose stack keeps its room too.
+  ior::view::JsonSink json(&out);
   bool ok = true;
   // Which input and line a reference came from, wherever there may be more
   // than one: several inputs, or a file or stdin.
@@ -58,7 +60,6 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       out.append(s).push_back('\n');
       g_free(s);
     } else if (opts.json) {
-      ior::view::JsonSink json(&out);
       json.begin();
       if (named) json.wire("input", label);
       ior::view::emit_ref(ref, json);

@@ -1,5 +1,7 @@
 #include "view/json-sink.h"
 
+#include <cstring>
+
 #include <rapidjson/writer.h>
 
 #include "common/text-escape.h"
@@ -19,7 +21,9 @@ struct StringStream {
   gsize used;
   bool open = true;
   void Reserve(gsize n) {
-    if (s->size() - used < n) s->resize(used + n + 256);
+    // Ahead by as much again as is written: a step per doubling, not one
+    // per value (the writer asks for room for a string escaped in full).
+    if (s->size() - used < n) s->resize(used + n + MAX(gsize(1024), used));
   }
   void Put(char c) {
     Reserve(1);
@@ -37,6 +41,38 @@ inline void PutUnsafe(StringStream &stream, char c) { stream.s->data()[stream.us
 
 }  // namespace
 
+}  // namespace ior::view
+
+// The writer's scan for the part of a string that needs no escape, which
+// it makes only for its own buffer: here a run of such characters is
+// copied in one step, where the writer would put them one at a time. What
+// JSON escapes is a control character, '"' and '\\'; any other octet is
+// copied as it is (the writer's UTF-8 to UTF-8 does the same).
+template <>
+inline bool rapidjson::Writer<ior::view::StringStream>::ScanWriteUnescapedString(
+    rapidjson::GenericStringStream<rapidjson::UTF8<>> &is, size_t length) {
+  const char *from = is.src_, *end = is.head_ + length, *p = from;
+  // Eight at a time while none of them needs an escape: a word has a byte
+  // below 0x20, or one equal to '"' or '\\', when the classic zero-byte
+  // tests say so of it, of it xor '"'s and of it xor '\\'s.
+  constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    guint64 x;
+    memcpy(&x, p, 8);
+    guint64 quote = x ^ (kOnes * '"'), slash = x ^ (kOnes * '\\');
+    guint64 hit = ((x - kOnes * 0x20) & ~x) | ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash);
+    if (hit & kHigh) break;
+    p += 8;
+  }
+  while (p < end && guchar(*p) >= 0x20 && *p != '"' && *p != '\\') p++;
+  memcpy(os_->s->data() + os_->used, from, gsize(p - from));
+  os_->used += gsize(p - from);
+  is.src_ = p;
+  return p < end;
+}
+
+namespace ior::view {
+
 struct JsonSink::Writer {
   StringStream stream;
   rapidjson::Writer<StringStream> json;
@@ -50,7 +86,12 @@ void JsonSink::key(std::string_view k) {
   if (!k.empty()) w_->json.Key(k.data(), rapidjson::SizeType(k.size()));
 }
 
-void JsonSink::begin() { w_->json.StartObject(); }
+void JsonSink::begin() {
+  // Another object, behind whatever the string holds now.
+  w_->stream = {w_->stream.s, w_->stream.s->size()};
+  w_->json.Reset(w_->stream);
+  w_->json.StartObject();
+}
 void JsonSink::end() {
   w_->json.EndObject();
   w_->stream.done();
