@@ -124,9 +124,30 @@ void JsonSink::text(std::string_view k, std::string_view value) {
   w_->json.String(value.data(), rapidjson::SizeType(value.size()));
 }
 
+namespace {
+
+// Octets from 1 to 0x7f only: what GLib's validation takes for UTF-8 (it
+// refuses a NUL), as most text off the wire is, told eight at a time where
+// the validation goes an octet at a time. A word has a zero octet when the
+// classic test says so (exact once no octet has its top bit set).
+bool ascii(const guint8 *data, gsize len) {
+  constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  gsize i = 0;
+  guint64 hit = 0;
+  for (; i + 8 <= len; i += 8) {
+    guint64 x;
+    memcpy(&x, data + i, 8);
+    hit |= x | ((x - kOnes) & ~x);
+  }
+  for (; i < len; i++) hit |= data[i] ? data[i] : 0x80;
+  return (hit & kHigh) == 0;
+}
+
+}  // namespace
+
 void JsonSink::wire(std::string_view k, const guint8 *data, gsize len, Style style) {
   auto *s = reinterpret_cast<const char *>(data);
-  if (g_utf8_validate_len(s, len, nullptr)) {
+  if (ascii(data, len) || g_utf8_validate_len(s, len, nullptr)) {
     key(k);
     w_->json.String(s, rapidjson::SizeType(len));
     return;

@@ -12,7 +12,7 @@ namespace {
 
 // Most of what a line holds is a few octets long (a key, an index, a
 // number): copied by fixed-size moves that overlap, not by a call.
-char *put(char *p, std::string_view s) {
+[[gnu::always_inline]] inline char *put(char *p, std::string_view s) {
   const char *from = s.data();
   gsize n = s.size();
   if (n > 16) {
@@ -116,18 +116,32 @@ void TextSink::text(std::string_view key, std::string_view value) {
 
 void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
   bool quoted = style != Style::kPlain;
-  // Most text off the wire is printable ASCII, shown as it is.
-  if (text_plain_prefix(data, len) == len) {
-    char *p = head(key, len + (quoted ? 4 : 2));
-    p = put(p, quoted ? " \"" : " ");
-    p = put(p, {reinterpret_cast<const char *>(data), len});
+  // Most text off the wire is printable ASCII, shown as it is: copied as
+  // it is checked, eight octets at a time, into room for all of it.
+  char *p = head(key, len + (quoted ? 4 : 2));
+  p = put(p, quoted ? " \"" : " ");
+  gsize plain = 0;
+  constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  for (; plain + 8 <= len; plain += 8) {
+    guint64 x;
+    memcpy(&x, data + plain, 8);
+    // An octet below 0x20, with its top bit set, 0x7f or '\\' (see
+    // text_plain_prefix).
+    guint64 del = x ^ (kOnes * 0x7f), slash = x ^ (kOnes * '\\');
+    if ((((x - kOnes * 0x20) & ~x) | x | ((del - kOnes) & ~del) | ((slash - kOnes) & ~slash)) & kHigh) break;
+    memcpy(p + plain, &x, 8);
+  }
+  for (; plain < len && data[plain] >= 0x20 && data[plain] < 0x7f && data[plain] != '\\'; plain++) p[plain] = char(data[plain]);
+  p += plain;
+  if (plain == len) {
     if (quoted) *p++ = '"';
     *p = '\n';
     return;
   }
-  put(head(key, quoted ? 2 : 1), quoted ? " \"" : " ");
+  // The rest escaped (the plain part is what the escape keeps as it is).
+  used_ = gsize(p - out_->data());
   settle();
-  text_escape_append(*out_, data, len);
+  text_escape_append(*out_, data + plain, len - plain);
   if (quoted) out_->push_back('"');
   out_->push_back('\n');
   appended();
