@@ -57,12 +57,24 @@ char *TextSink::head(std::string_view key, gsize tail) {
     Array &a = arrays_.back();
     name = a.element;
     index[0] = ' ';
-    index_len = gsize(std::to_chars(index + 1, index + sizeof index, a.next++).ptr - index);
+    gsize n = a.next++;
+    if (n < 10) {
+      index[1] = char('0' + n);
+      index_len = 2;
+    } else {
+      index_len = gsize(std::to_chars(index + 1, index + sizeof index, n).ptr - index);
+    }
   }
   gsize indent = gsize(depth_) * 2;
-  char *p = room(indent + name.size() + index_len + 1 + tail);
+  // The room made holds kSpaces.size() octets more than the line, so that
+  // the indentation goes in as one fixed-size move, the line written over
+  // the spaces it does not need.
+  gsize line = indent + name.size() + index_len + 1 + tail;
+  if (out_->size() - used_ < line + kSpaces.size()) grow(line + kSpaces.size());
+  char *p = out_->data() + used_;
+  used_ += line;
   if (indent <= kSpaces.size())
-    put(p, kSpaces.substr(0, indent));
+    memcpy(p, kSpaces.data(), kSpaces.size());
   else
     memset(p, ' ', indent);
   p = put(p + indent, name);

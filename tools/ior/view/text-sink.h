@@ -51,14 +51,7 @@ class TextSink : public Sink {
   // next element's name and index, then ':'; room for `tail` octets more
   // follows, where the pointer returned points.
   char *head(std::string_view key, gsize tail);
-  // Room for n octets at the end of the text, taken: the pointer returned
-  // is where they go.
-  char *room(gsize n) {
-    if (out_->size() - used_ < n) grow(n);
-    char *p = out_->data() + used_;
-    used_ += n;
-    return p;
-  }
+  // Makes room for n octets more behind the text.
   void grow(gsize n);
   // The buffer cut back to the text, for an append or for the caller.
   void settle() {
