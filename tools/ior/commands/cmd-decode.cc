@@ -34,8 +34,9 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
   // One record of a decoded reference for all of them: its arrays keep
   // their room.
   DecodedRef ref;
-  // And one JSON writer, whose stack keeps its room too.
+  // And one writer of each kind, whose stacks keep their room too.
   ior::view::JsonSink json(&out);
+  ior::view::TextSink text_out(&out);
   bool ok = true;
   // Which input and line a reference came from, wherever there may be more
   // than one: several inputs, or a file or stdin.
@@ -72,8 +73,10 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       ior::view::emit_ref(ref, brief);
     } else {
       if (!*first) out.push_back('\n');
-      ior::view::TextSink text_out(&out);
+      text_out.restart();
       if (named) text_out.text("input", label);
+      // The view ends at its top level, where the sink cuts the string
+      // back to the text.
       ior::view::emit_ref(ref, text_out);
     }
     *first = false;

@@ -19,6 +19,14 @@ class TextSink : public Sink {
  public:
   explicit TextSink(std::string *out) : out_(out), used_(out->size()) {}
   ~TextSink() override { settle(); }
+  // Another view, behind whatever the string holds now (its owner may
+  // have cut it or added to it since the last view ended): one sink for
+  // view after view keeps its room.
+  void restart() {
+    used_ = out_->size();
+    depth_ = 0;
+    arrays_.clear();
+  }
   TextSink(const TextSink &) = delete;
   TextSink &operator=(const TextSink &) = delete;
 
