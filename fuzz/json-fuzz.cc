@@ -1,106 +1,11 @@
-// Arbitrary octets as an encapsulation holding a reference, read as
-// `ior decode --json` reads it and written through the JSON sink: whatever
-// decodes must come out as one line that a strict parser (UTF-8 checked)
-// accepts, and every member must hold what the view gave the sink. The
-// view's events are recorded into a document of their own beside the sink;
-// the parsed output must equal it, string for string, octet for octet.
+// Arbitrary octets through `ior decode --json` (see json-check.h for what
+// must hold).
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
-#include <glib.h>
-#include <rapidjson/document.h>
-
-#include "ref/decoded.h"
-#include "view/json-sink.h"
-#include "view/ref-view.h"
+#include "json-check.h"
 
 namespace {
-
-using ior::view::Sink;
-using rapidjson::Value;
-
-// The value each event stands for, as the JSON sink documents it: a string
-// off the wire that is UTF-8 as it is; one that is not, with each stray
-// octet as U+FFFD and its octets in hex beside it (or null where asked).
-class Expected : public Sink {
- public:
-  explicit Expected(rapidjson::Document *doc) : a_(doc->GetAllocator()) {
-    doc->SetObject();
-    open_.push_back(doc);
-  }
-
-  void begin_object(std::string_view key) override { push(key, Value(rapidjson::kObjectType)); }
-  void end_object() override { open_.pop_back(); }
-  void begin_array(std::string_view key, std::string_view, gsize) override { push(key, Value(rapidjson::kArrayType)); }
-  void end_array() override { open_.pop_back(); }
-  void begin_element() override { push("", Value(rapidjson::kObjectType)); }
-  void begin_tagged_element(guint32 tag, const char *tag_name) override {
-    push("", Value(rapidjson::kObjectType));
-    add("tag", Value(tag));
-    add("tag_name", str(tag_name ? tag_name : "unknown"));
-  }
-  void end_element() override { open_.pop_back(); }
-  void text(std::string_view key, std::string_view value) override { add(key, str(value)); }
-  using Sink::wire;
-  void wire(std::string_view key, const guint8 *data, gsize len, Style style) override {
-    auto *s = reinterpret_cast<const char *>(data);
-    if (g_utf8_validate_len(s, len, nullptr)) {
-      add(key, str({s, len}));
-      return;
-    }
-    if (style == Style::kOrNull) {
-      add(key, Value());
-      return;
-    }
-    gchar *valid = g_utf8_make_valid(s, gssize(len));
-    add(key, str(valid));
-    g_free(valid);
-    std::string hex;
-    for (gsize i = 0; i < len; i++) {
-      char two[3];
-      g_snprintf(two, sizeof two, "%02x", data[i]);
-      hex += two;
-    }
-    add(std::string(key) + "_octets", str(hex));
-  }
-  void number(std::string_view key, gint64 v) override { add(key, Value(static_cast<int64_t>(v))); }
-  void boolean(std::string_view key, bool v) override { add(key, Value(v)); }
-  void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
-             std::string_view) override {
-    add(key, str(value));
-    for (const Name &n : names) add(n.first, n.second ? str(n.second) : Value());
-  }
-
- private:
-  Value str(std::string_view s) { return Value(s.data(), rapidjson::SizeType(s.size()), a_); }
-  void add(std::string_view key, Value v) {
-    Value &into = *open_.back();
-    if (into.IsArray())
-      into.PushBack(v, a_);
-    else
-      into.AddMember(str(key), v, a_);
-  }
-  void push(std::string_view key, Value v) {
-    Value &into = *open_.back();
-    if (into.IsArray()) {
-      into.PushBack(v, a_);
-      open_.push_back(&into[into.Size() - 1]);
-    } else {
-      into.AddMember(str(key), v, a_);
-      open_.push_back(&(into.MemberEnd() - 1)->value);
-    }
-  }
-
-  rapidjson::Document::AllocatorType &a_;
-  std::vector<Value *> open_;
-};
-
-[[noreturn]] void finding(const std::string &what, const std::string &json) {
-  fprintf(stderr, "finding: %s\n%s\n", what.c_str(), json.c_str());
-  abort();
-}
 
 void quiet(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
 
@@ -112,44 +17,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  GBytes *octets = g_bytes_new(data, size);
-  DecodedRef ref;
-  GError *error = nullptr;
-  bool decoded = ior_decode_octets(octets, &ref, &error, ior::wire::Detail::kSummary);
-  g_bytes_unref(octets);
-  g_clear_error(&error);
-  if (!decoded) return 0;
-
-  // The input's label is text off the command line, UTF-8 or not: the
-  // input's first octets stand for one.
-  const guint8 *label = data;
-  gsize label_len = MIN(size, gsize(8));
-  std::string out;
-  {
-    ior::view::JsonSink json(&out);
-    json.begin();
-    json.wire("input", label, label_len, Sink::Style::kQuoted);
-    ior::view::emit_ref(ref, json);
-    json.number("schema", 2);
-    json.end();
+  std::string finding = iop_fuzz::check_json_input(data, size);
+  if (!finding.empty()) {
+    fprintf(stderr, "finding: %s\n", finding.c_str());
+    abort();
   }
-  rapidjson::Document want;
-  {
-    Expected expected(&want);
-    expected.wire("input", label, label_len, Sink::Style::kQuoted);
-    ior::view::emit_ref(ref, expected);
-    expected.number("schema", 2);
-  }
-
-  // One object on one line: JSON Lines.
-  if (out.find('\n') != std::string::npos) finding("a newline inside the object", out);
-  rapidjson::Document got;
-  got.Parse<rapidjson::kParseValidateEncodingFlag>(out.data(), out.size());
-  if (got.HasParseError())
-    finding("not JSON at offset " + std::to_string(got.GetErrorOffset()) + " (code " +
-                std::to_string(int(got.GetParseError())) + ")",
-            out);
-  if (!got.IsObject()) finding("not an object", out);
-  if (got != want) finding("a member differs from what the view gave", out);
   return 0;
 }
