@@ -143,6 +143,24 @@ TEST(Check, ReportsEachFindingAtItsPath) {
   }
 }
 
+// Repeats are named by the first profile with the same octets, whether
+// among the first few profiles, which are compared one by one, or past
+// them, where a table finds them.
+TEST(Check, NamesTheFirstProfileARepeatRepeats) {
+  // Each profile's port, the same port for the same octets.
+  const std::vector<guint16> ports = {1, 2, 3, 2, 5, 6, 7, 8, 9, 10, 11, 12, 3, 14, 15, 11, 17, 18, 19, 3};
+  std::vector<std::pair<guint32, Cdr>> profiles;
+  for (guint16 port : ports) profiles.push_back({0, iiop("orb.example", port, kKey, {})});
+  std::string repeats;
+  for (const Finding &f : check(ior(kId, profiles)))
+    if (f.message.find("repeats") != std::string::npos) repeats += f.path + " " + f.message + "\n";
+  EXPECT_EQ(repeats,
+            "profiles[3] repeats profiles[1] octet for octet\n"
+            "profiles[12] repeats profiles[2] octet for octet\n"
+            "profiles[15] repeats profiles[10] octet for octet\n"
+            "profiles[19] repeats profiles[2] octet for octet\n");
+}
+
 TEST(Check, ClassifiesHosts) {
   const struct {
     const char *host;

@@ -244,6 +244,32 @@ TEST(Text, StreamLabelsThePlace) {
   g_clear_error(&error);
 }
 
+// The one-pass reader of "IOR:" and hex gives what the module's reader
+// gives, whatever the case and length (through the blocks it takes at once
+// and the digits after them), and leaves every text with a fault, wherever
+// the fault is, to the checks that name it.
+TEST(Text, HexInOnePassAsTheModuleReadsIt) {
+  std::string digits = "0123456789abcdefABCDEF00ffFf7e80";
+  for (gsize n = 2; n <= 2 * digits.size(); n += 2) {
+    std::string text = " IOR:" + (digits + digits + digits).substr(n % 7, n) + "\t";
+    GBytes *fast = ior_hex_octets(text);
+    GBytes *slow = ior_text_octets(text.c_str(), nullptr);
+    ASSERT_NE(fast, nullptr) << text;
+    EXPECT_TRUE(g_bytes_equal(fast, slow)) << text;
+    g_bytes_unref(fast);
+    g_bytes_unref(slow);
+  }
+  const std::string good = "IOR:" + digits + digits;
+  for (gsize i = 4; i < good.size(); i++)
+    for (char bad : {'g', 'G', '/', ':', '@', '`', ' ', '\x80', '\xb0', '\x10'}) {
+      std::string text = good;
+      text[i] = bad;
+      EXPECT_EQ(ior_hex_octets(text), nullptr) << i << " " << int(bad);
+    }
+  for (const char *text : {"IOR:", "IOR:0", "IOR:000", "\"IOR:00\"", "corbaloc::h/k", "00ff", ""})
+    EXPECT_EQ(ior_hex_octets(text), nullptr) << text;
+}
+
 struct HostCase {
   const char *name;
   const char *arg;

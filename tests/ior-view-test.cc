@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "../fuzz/json-check.h"
 #include "ref/decoded.h"
 #include "support/cdr-writer.h"
+#include "support/octets.h"
 #include "view/brief-sink.h"
 #include "view/json-sink.h"
 #include "view/ref-view.h"
@@ -124,6 +126,39 @@ TEST(View, JsonHoldsTheValuesOffTheWire) {
   // The text view keeps its escaping.
   EXPECT_NE(v.text.find("type_id: \"IDL:Evil:1.0\\n\\x1b[31m\\x1f\""), std::string::npos) << v.text;
   EXPECT_NE(v.text.find("host: \"h.example\\xff\""), std::string::npos) << v.text;
+}
+
+// The JSON fuzz harness's check (a strict parse, every member as the view
+// gave it) on every shipped example, every seed of the walk's corpus, and
+// keys that are ASCII but for a NUL or an octet above 0x7f, which JSON
+// cannot show as text.
+TEST(View, JsonOfEveryCorpusReferenceParsesStrictlyAndHoldsTheView) {
+  std::vector<std::pair<std::string, Octets>> refs;
+  auto add_dir = [&](const std::string &dir, bool stringified) {
+    GDir *d = g_dir_open(dir.c_str(), 0, nullptr);
+    ASSERT_NE(d, nullptr) << dir;
+    while (const char *name = g_dir_read_name(d)) {
+      std::string path = dir + "/" + name;
+      if (stringified) {
+        if (g_str_has_suffix(name, ".ior")) refs.emplace_back(path, reference_file_octets(path));
+        continue;
+      }
+      gchar *data = nullptr;
+      gsize n = 0;
+      ASSERT_TRUE(g_file_get_contents(path.c_str(), &data, &n, nullptr)) << path;
+      refs.emplace_back(path, Octets(data, data + n));
+      g_free(data);
+    }
+    g_dir_close(d);
+  };
+  add_dir(std::string(IOP_SOURCE_DIR) + "/examples", true);
+  add_dir(std::string(IOP_SOURCE_DIR) + "/fuzz/corpus/walk", false);
+  for (const Bytes &key : {Bytes{'a', 0, 'b', 'c', 'd', 'e', 'f', 'g', 'h'}, Bytes{'a', 'b', 'c', 'd', 'e', 'f', 'g', 0x80},
+                           Bytes{0}, Bytes{}})
+    refs.emplace_back("key", reference("IDL:A:1.0", "h.example", key, {}));
+  EXPECT_GT(refs.size(), gsize(50));
+  for (const auto &[name, octets] : refs)
+    EXPECT_EQ(iop_fuzz::check_json_input(octets.data(), octets.size()), "") << name;
 }
 
 TEST(View, ShowsBesideTheConnectionInfoWhatTheOctetsSay) {

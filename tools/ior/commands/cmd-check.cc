@@ -27,8 +27,13 @@ void print(const std::string &label, const Finding &f, bool json) {
     s.push_back('\n');
     fwrite(s.data(), 1, s.size(), stdout);
   } else {
-    printf("%s: %s: %s%s%s\n", label.c_str(), finding_grade_name(f.grade), f.path.c_str(), f.path.empty() ? "" : ": ",
-           f.message.c_str());
+    // One line put together in a buffer kept for every line: "LABEL: GRADE:
+    // PATH: MESSAGE" (no PATH for the reference as a whole).
+    static std::string line;
+    line.assign(label).append(": ").append(finding_grade_name(f.grade)).append(": ");
+    if (!f.path.empty()) line.append(f.path).append(": ");
+    line.append(f.message).push_back('\n');
+    fwrite(line.data(), 1, line.size(), stdout);
   }
 }
 

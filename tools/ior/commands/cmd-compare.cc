@@ -36,9 +36,14 @@ std::string written(CORBA_Object obj, const IOP_Profile_rec *p) {
 std::vector<std::string_view> endpoint_fields(guint32 tag, bool strict) {
   std::vector<std::string_view> f;
   if (strict && tag != IOP_TAG_BRENK_SPECIFIC) f.push_back("iiop_version");
-  if (tag == IOP_TAG_INTERNET_IOP) f.insert(f.end(), {"host", "port"});
-  if (tag == IOP_TAG_GENERIC_IOP) f.insert(f.end(), {"protocol_name", "host", "service"});
-  if (tag == IOP_TAG_BRENK_SPECIFIC) f.insert(f.end(), {"socket_path", "ip6_port"});
+  // One at a time: g++ 12 at -O2 misreads an insert of a list here as
+  // an overflow.
+  auto add = [&f](std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names) f.push_back(n);
+  };
+  if (tag == IOP_TAG_INTERNET_IOP) add({"host", "port"});
+  if (tag == IOP_TAG_GENERIC_IOP) add({"protocol_name", "host", "service"});
+  if (tag == IOP_TAG_BRENK_SPECIFIC) add({"socket_path", "ip6_port"});
   if (strict && tag != IOP_TAG_BRENK_SPECIFIC) f.push_back("components");
   return f;
 }

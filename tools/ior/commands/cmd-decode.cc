@@ -30,6 +30,10 @@ struct DecodeOptions {
 // input itself, was bad.
 bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
   std::string out;
+  // One writer of each kind for every reference: their stacks keep their
+  // room.
+  ior::view::JsonSink json(&out);
+  ior::view::TextSink text_out(&out);
   return each_ref(arg, ior::wire::Detail::kSummary, [&](const InputStream &in, const std::string &label,
                                                         const DecodedRef &ref) {
     // Which input and line a reference came from, wherever there may be
@@ -41,7 +45,6 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       out.append(s).push_back('\n');
       g_free(s);
     } else if (opts.json) {
-      ior::view::JsonSink json(&out);
       json.begin();
       if (named) json.wire("input", label);
       ior::view::emit_ref(ref, json);
@@ -54,8 +57,10 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       ior::view::emit_ref(ref, brief);
     } else {
       if (!*first) out.push_back('\n');
-      ior::view::TextSink text_out(&out);
+      text_out.restart();
       if (named) text_out.text("input", label);
+      // The view ends at its top level, where the sink cuts the string
+      // back to the text.
       ior::view::emit_ref(ref, text_out);
     }
     *first = false;

@@ -1,5 +1,6 @@
 #include "common/text-escape.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -36,6 +37,17 @@ bool hidden_unichar(gunichar u) {
 
 gsize text_plain_prefix(const guint8 *data, gsize len) {
   gsize i = 0;
+  // Eight at a time while all are plain: a word holds an octet that is not
+  // when one is below 0x20, has its top bit set, or equals 0x7f or '\\'
+  // (the classic tests for a byte below n and for a zero byte, of the word
+  // and of it xor each of the two).
+  constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  for (; i + 8 <= len; i += 8) {
+    guint64 x;
+    memcpy(&x, data + i, 8);
+    guint64 del = x ^ (kOnes * 0x7f), slash = x ^ (kOnes * '\\');
+    if ((((x - kOnes * 0x20) & ~x) | x | ((del - kOnes) & ~del) | ((slash - kOnes) & ~slash)) & kHigh) break;
+  }
   while (i < len && data[i] >= 0x20 && data[i] < 0x7f && data[i] != '\\') i++;
   return i;
 }
@@ -115,14 +127,26 @@ std::string text_escape(const char *s) {
   return s ? text_escape(reinterpret_cast<const guint8 *>(s), strlen(s)) : std::string();
 }
 
+namespace {
+
+// Each octet's two digits.
+constexpr auto kHexPairs = [] {
+  std::array<char, 512> t{};
+  const char *digits = "0123456789abcdef";
+  for (int i = 0; i < 256; i++) {
+    t[2 * i] = digits[i >> 4];
+    t[2 * i + 1] = digits[i & 15];
+  }
+  return t;
+}();
+
+}  // namespace
+
 void hex_append(std::string &out, const guint8 *data, gsize len) {
-  static const char kHex[] = "0123456789abcdef";
   gsize at = out.size();
   out.resize(at + 2 * len);
-  for (gsize i = 0; i < len; i++) {
-    out[at + 2 * i] = kHex[data[i] >> 4];
-    out[at + 2 * i + 1] = kHex[data[i] & 15];
-  }
+  char *p = out.data() + at;
+  for (gsize i = 0; i < len; i++) memcpy(p + 2 * i, &kHexPairs[2 * data[i]], 2);
 }
 
 std::string hex_string(const guint8 *data, gsize len) {

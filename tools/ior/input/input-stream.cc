@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/errors.h"
+#include "common/number-text.h"
 #include "common/report.h"
 #include "common/text-escape.h"
 #include "input/text-octets.h"
@@ -156,10 +157,13 @@ InputStream::Result InputStream::next(std::string *text, std::string *label, GEr
 }
 
 InputStream::Result InputStream::next_octets(GBytes **octets, std::string *label, GError **error) {
-  std::string text;
+  std::string &text = text_;
   Result r = next(&text, label, error);
   *octets = nullptr;
   if (r != kReference) return r;
+  // Most lines are "IOR:" and hex: read in one pass; the rest, and any
+  // fault, by the checks that name it.
+  if ((*octets = ior_hex_octets(text))) return kReference;
   gsize column;
   if (!ior_text_check(text, &column, error)) {
     *label = position(column);
@@ -198,12 +202,13 @@ InputStream::Result InputStream::next_item(std::string *text, std::string *label
                 "no end of line within %" G_GSIZE_FORMAT " characters: the rest of the input is not read", kMaxSkip);
     return kError;
   }
-  std::string line;
+  std::string &line = line_;
   Fault fault;
   gsize column = 0;
   while (read_line(&line, &fault, &column)) {
     line_no_++;
-    *label = name_ + ":" + std::to_string(line_no_);
+    label->assign(name_).push_back(':');
+    ior::append_decimal(*label, line_no_);
     if (fault == Fault::kNul) {
       *label = position(column);
       g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_NUL, "a NUL character");
@@ -218,7 +223,8 @@ InputStream::Result InputStream::next_item(std::string *text, std::string *label
     gsize start = 0;
     while (start < line.size() && g_ascii_isspace(line[start])) start++;
     if (start == line.size() || line[start] == '#') continue;
-    *text = std::move(line);
+    // The line's room goes to the caller, and the caller's to the next line.
+    text->swap(line);
     return kReference;
   }
   done_ = true;

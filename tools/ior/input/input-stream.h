@@ -60,6 +60,9 @@ class InputStream {
   std::string position(gsize column) const;  // FILE:LINE:COLUMN of the current line
 
   std::string arg_, name_;
+  // The line being read and the text of the last reference: their room
+  // kept from one line to the next.
+  std::string line_, text_;
   int fd_ = -1;
   std::unique_ptr<char[]> block_;
   gsize pos_ = 0, end_ = 0;  // the unread part of block_

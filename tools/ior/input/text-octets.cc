@@ -1,6 +1,11 @@
 #include "input/text-octets.h"
 
+#include <array>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "common/errors.h"
 #include "common/text-escape.h"
@@ -51,6 +56,15 @@ gsize agreeing(std::string_view text, gsize at, std::string_view prefix) {
 }
 
 bool is_hex(char c) { return g_ascii_isxdigit(c); }
+
+// Each character's value as a hex digit, or -1.
+constexpr auto kHexValue = [] {
+  std::array<gint8, 256> t{};
+  for (auto &v : t) v = -1;
+  for (int c = 0; c < 10; c++) t['0' + c] = gint8(c);
+  for (int c = 0; c < 6; c++) t['a' + c] = t['A' + c] = gint8(10 + c);
+  return t;
+}();
 
 }  // namespace
 
@@ -107,6 +121,51 @@ bool ior_text_check(std::string_view text, gsize *column, GError **error) {
   g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_NOT_A_REFERENCE,
                       "not a stringified reference (no \"IOR:\" or \"corbaloc:\" prefix)");
   return false;
+}
+
+GBytes *ior_hex_octets(std::string_view text) {
+  gsize start = 0, end = text.size();
+  while (start < end && g_ascii_isspace(text[start])) start++;
+  while (end > start && g_ascii_isspace(text[end - 1])) end--;
+  if (end - start < 6 || (end - start) % 2 || g_ascii_strncasecmp(text.data() + start, "IOR:", 4) != 0) return nullptr;
+  auto *hex = reinterpret_cast<const guint8 *>(text.data() + start + 4);
+  gsize n = (end - start - 4) / 2;
+  auto *octets = static_cast<guint8 *>(g_malloc(n));
+  // A digit that is not one has the sign bit set: one test at the end
+  // stands for one per digit.
+  int bad = 0;
+  gsize i = 0;
+#ifdef __SSE2__
+  // Sixteen digits at a time: each a digit or (its case bit set) a letter
+  // a-f, by signed compares (an octet above 0x7f is below both ranges);
+  // the values of each pair joined into an octet in its 16-bit lane.
+  const __m128i case_bit = _mm_set1_epi8(0x20), zero = _mm_set1_epi8('0' - 1), nine = _mm_set1_epi8('9' + 1),
+                a = _mm_set1_epi8('a' - 1), f = _mm_set1_epi8('f' + 1), low = _mm_set1_epi16(0xff);
+  for (; i + 8 <= n; i += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hex + 2 * i));
+    __m128i lower = _mm_or_si128(v, case_bit);
+    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, zero), _mm_cmplt_epi8(v, nine));
+    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, a), _mm_cmplt_epi8(lower, f));
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xffff) {
+      bad = -1;
+      break;
+    }
+    __m128i value = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(v, _mm_set1_epi8('0'))),
+                                 _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+    __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, low), 4), _mm_srli_epi16(value, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(octets + i), _mm_packus_epi16(pair, pair));
+  }
+#endif
+  for (; i < n; i++) {
+    int hi = kHexValue[hex[2 * i]], lo = kHexValue[hex[2 * i + 1]];
+    bad |= hi | lo;
+    octets[i] = guint8(hi << 4 | lo);
+  }
+  if (bad < 0) {
+    g_free(octets);
+    return nullptr;
+  }
+  return g_bytes_new_take(octets, n);
 }
 
 GBytes *ior_text_octets(const char *text, GError **error) {

@@ -11,6 +11,13 @@
 // is not well formed.
 GBytes *ior_text_octets(const char *text, GError **error);
 
+// "IOR:" and hex, white space around it ignored, turned into octets in
+// one pass with a table: the octets ior_text_octets gives for the text.
+// NULL, without an error, for any other text or one that is not well
+// formed: the slow path (ior_text_check, then ior_text_octets) takes it
+// and names what is wrong.
+GBytes *ior_hex_octets(std::string_view text);
+
 // Where the text of a stringified reference first goes wrong, before any
 // octet is read: an empty text, a missing, wrong or colon-less prefix, the
 // prefix alone, a character that is not a hex digit, an odd number of

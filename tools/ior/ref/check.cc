@@ -265,10 +265,22 @@ HostKind classify_host(const char *host) {
   return kHostPublic;
 }
 
+namespace {
+
+// A profile's octets, tag and all.
+std::string_view octets_of_profile(const Tree &t, guint32 p) {
+  return {reinterpret_cast<const char *>(t.octets + t[p].offset), t[p].length};
+}
+
+constexpr guint kFewProfiles = 8;
+
+}  // namespace
+
 struct CheckRun::State {
   DecodedRef ref, back;
-  // Repeats: the same octets as an earlier profile, found by a table of
-  // the profiles' octets so that many profiles cost no more than one each.
+  // Repeats: the same octets as an earlier profile, found (past the first
+  // few) by a table of the profiles' octets so that many profiles cost no
+  // more than one each.
   std::unordered_map<std::string_view, guint> seen;
 };
 
@@ -333,9 +345,20 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
     if (key != kNoNode && t[key].value_length == 0)
       c.add(Finding::kWarning, at + ".object_key", "the object key is empty: no server can tell the object by it");
 
-    std::string_view octets_of(reinterpret_cast<const char *>(t.octets + t[pn].offset), t[pn].length);
-    auto [first, fresh] = seen.emplace(octets_of, i);
-    if (!fresh) c.add(Finding::kWarning, at, "repeats profiles[" + n2s(first->second) + "] octet for octet");
+    std::string_view octets_of = octets_of_profile(t, pn);
+    // A few profiles are compared one by one; the table takes them once
+    // there are more.
+    guint repeated = i;
+    if (i < kFewProfiles) {
+      for (guint k = 0; k < i && repeated == i; k++)
+        if (octets_of_profile(t, ref.profiles[k]) == octets_of) repeated = k;
+    } else {
+      if (i == kFewProfiles)
+        for (guint k = 0; k < i; k++) seen.emplace(octets_of_profile(t, ref.profiles[k]), k);
+      auto [first, fresh] = seen.emplace(octets_of, i);
+      if (!fresh) repeated = first->second;
+    }
+    if (repeated != i) c.add(Finding::kWarning, at, "repeats profiles[" + n2s(repeated) + "] octet for octet");
 
     std::string own_host;
     bool has_own_host = false;
@@ -401,15 +424,19 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
   // Round trip: written again by the module's writer and read back.
   GBytes *again = ior_ref_written(&ref);
   DecodedRef &back = state_->back;
-  if (!ior_decode_octets(again, &back, &error, ior::wire::Detail::kSummary)) {
-    c.add(Finding::kWarning, "", std::string("written again by this module's writer, the reference does not read back: ") +
-                                     error->message);
-    g_clear_error(&error);
-  } else {
-    std::string d = records_differ(ref, back);
-    if (!d.empty())
-      c.add(Finding::kWarning, d, "written again by this module's writer and read back, this field differs: an "
-                                  "ORB on this module passes the reference on changed");
+  // Written back octet for octet as received (as most references are), it
+  // reads back as it read: nothing to compare.
+  if (!g_bytes_equal(again, octets)) {
+    if (!ior_decode_octets(again, &back, &error, ior::wire::Detail::kSummary)) {
+      c.add(Finding::kWarning, "",
+            std::string("written again by this module's writer, the reference does not read back: ") + error->message);
+      g_clear_error(&error);
+    } else {
+      std::string d = records_differ(ref, back);
+      if (!d.empty())
+        c.add(Finding::kWarning, d, "written again by this module's writer and read back, this field differs: an "
+                                    "ORB on this module passes the reference on changed");
+    }
   }
   g_bytes_unref(again);
 }

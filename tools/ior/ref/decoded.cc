@@ -105,13 +105,15 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error, ior:
     return FALSE;
   }
   out->octets = g_bytes_ref(octets);
-  ior::wire::walk_into(&out->tree, data, len, detail);
+  // One copy of the octets for the walk and the module's reader.
+  RecvBuffer *buf = giop_recv_buffer_new_encapsulation(data, len);
+  ior::wire::walk_into(&out->tree, buf, data, len, detail);
   if (!out->tree.ok()) {
+    giop_recv_buffer_unuse(buf);
     // The partial tree stays, for the outputs that show where it stops.
     g_set_error(error, IOR_REF_ERROR, IOR_REF_ERROR_MALFORMED, "%s", out->tree.stop_message().c_str());
     return FALSE;
   }
-  RecvBuffer *buf = giop_recv_buffer_new_encapsulation(data, len);
   char *id = nullptr;
   GSList *profiles = nullptr;
   gboolean failed;

@@ -35,7 +35,9 @@ class JsonSink : public Sink {
   void boolean(std::string_view key, bool v) override;
 
   // Opens and closes the outermost object. The string holds the JSON
-  // once end() is called (or the sink is gone), not before.
+  // once end() is called (or the sink is gone), not before. One sink
+  // writes one object after another, each at the end of the string as it
+  // is at begin().
   void begin();
   void end();
 

@@ -10,12 +10,42 @@ namespace ior::view {
 
 namespace {
 
-char *put(char *p, std::string_view s) {
-  memcpy(p, s.data(), s.size());
-  return p + s.size();
+// Most of what a line holds is a few octets long (a key, an index, a
+// number): copied by fixed-size moves that overlap, not by a call.
+[[gnu::always_inline]] inline char *put(char *p, std::string_view s) {
+  const char *from = s.data();
+  gsize n = s.size();
+  if (n > 16) {
+    memcpy(p, from, n);
+  } else if (n >= 8) {
+    guint64 a, b;
+    memcpy(&a, from, 8);
+    memcpy(&b, from + n - 8, 8);
+    memcpy(p, &a, 8);
+    memcpy(p + n - 8, &b, 8);
+  } else if (n >= 4) {
+    guint32 a, b;
+    memcpy(&a, from, 4);
+    memcpy(&b, from + n - 4, 4);
+    memcpy(p, &a, 4);
+    memcpy(p + n - 4, &b, 4);
+  } else if (n) {
+    p[0] = from[0];
+    p[n / 2] = from[n / 2];
+    p[n - 1] = from[n - 1];
+  }
+  return p + n;
 }
 
+constexpr std::string_view kSpaces = "                                ";
+
 }  // namespace
+
+void TextSink::grow(gsize n) {
+  // Ahead by a few lines at least, and by as much as is written so far:
+  // growing costs a step per doubling, not one per line.
+  out_->resize(used_ + n + MAX(gsize(2048), used_));
+}
 
 // The line's head and `tail` octets more are made room for in one step;
 // the caller writes the tail at the pointer returned.
@@ -27,13 +57,26 @@ char *TextSink::head(std::string_view key, gsize tail) {
     Array &a = arrays_.back();
     name = a.element;
     index[0] = ' ';
-    index_len = gsize(std::to_chars(index + 1, index + sizeof index, a.next++).ptr - index);
+    gsize n = a.next++;
+    if (n < 10) {
+      index[1] = char('0' + n);
+      index_len = 2;
+    } else {
+      index_len = gsize(std::to_chars(index + 1, index + sizeof index, n).ptr - index);
+    }
   }
   gsize indent = gsize(depth_) * 2;
-  gsize at = out_->size();
-  out_->resize(at + indent + name.size() + index_len + 1 + tail);
-  char *p = out_->data() + at;
-  memset(p, ' ', indent);
+  // The room made holds kSpaces.size() octets more than the line, so that
+  // the indentation goes in as one fixed-size move, the line written over
+  // the spaces it does not need.
+  gsize line = indent + name.size() + index_len + 1 + tail;
+  if (out_->size() - used_ < line + kSpaces.size()) grow(line + kSpaces.size());
+  char *p = out_->data() + used_;
+  used_ += line;
+  if (indent <= kSpaces.size())
+    memcpy(p, kSpaces.data(), kSpaces.size());
+  else
+    memset(p, ' ', indent);
   p = put(p + indent, name);
   p = put(p, {index, index_len});
   *p++ = ':';
@@ -85,19 +128,35 @@ void TextSink::text(std::string_view key, std::string_view value) {
 
 void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
   bool quoted = style != Style::kPlain;
-  // Most text off the wire is printable ASCII, shown as it is.
-  if (text_plain_prefix(data, len) == len) {
-    char *p = head(key, len + (quoted ? 4 : 2));
-    p = put(p, quoted ? " \"" : " ");
-    p = put(p, {reinterpret_cast<const char *>(data), len});
+  // Most text off the wire is printable ASCII, shown as it is: copied as
+  // it is checked, eight octets at a time, into room for all of it.
+  char *p = head(key, len + (quoted ? 4 : 2));
+  p = put(p, quoted ? " \"" : " ");
+  gsize plain = 0;
+  constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  for (; plain + 8 <= len; plain += 8) {
+    guint64 x;
+    memcpy(&x, data + plain, 8);
+    // An octet below 0x20, with its top bit set, 0x7f or '\\' (see
+    // text_plain_prefix).
+    guint64 del = x ^ (kOnes * 0x7f), slash = x ^ (kOnes * '\\');
+    if ((((x - kOnes * 0x20) & ~x) | x | ((del - kOnes) & ~del) | ((slash - kOnes) & ~slash)) & kHigh) break;
+    memcpy(p + plain, &x, 8);
+  }
+  for (; plain < len && data[plain] >= 0x20 && data[plain] < 0x7f && data[plain] != '\\'; plain++) p[plain] = char(data[plain]);
+  p += plain;
+  if (plain == len) {
     if (quoted) *p++ = '"';
     *p = '\n';
     return;
   }
-  put(head(key, quoted ? 2 : 1), quoted ? " \"" : " ");
-  text_escape_append(*out_, data, len);
+  // The rest escaped (the plain part is what the escape keeps as it is).
+  used_ = gsize(p - out_->data());
+  settle();
+  text_escape_append(*out_, data + plain, len - plain);
   if (quoted) out_->push_back('"');
   out_->push_back('\n');
+  appended();
 }
 
 void TextSink::number(std::string_view key, gint64 v) {
@@ -112,6 +171,7 @@ void TextSink::number(std::string_view key, gint64 v) {
 void TextSink::named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
                      std::string_view unnamed) {
   put(head(key, 1), " ");
+  settle();
   out_->append(value);
   out_->append(" (");
   bool any = false;
@@ -123,6 +183,7 @@ void TextSink::named(std::string_view key, std::string_view value, std::initiali
   }
   if (!any) out_->append(unnamed);
   out_->append(")\n");
+  appended();
 }
 
 }  // namespace ior::view

@@ -1,5 +1,7 @@
 #include "wire/tree.h"
 
+#include <charconv>
+
 namespace ior::wire {
 
 void Tree::append_path(std::string *out, guint32 node) const {
@@ -11,14 +13,17 @@ void Tree::append_path(std::string *out, guint32 node) const {
     out->append(segment);
   }
   if (n.index != kNoIndex) {
-    out->push_back('[');
-    out->append(std::to_string(n.index));
-    out->push_back(']');
+    char index[16] = {'['};
+    char *end = std::to_chars(index + 1, index + sizeof index - 1, n.index).ptr;
+    *end++ = ']';
+    out->append(index, gsize(end - index));
   }
 }
 
 std::string Tree::path(guint32 node) const {
   std::string s;
+  // Room for a path a few levels deep at once, not a step per segment.
+  s.reserve(96);
   if (node != kNoNode) append_path(&s, node);
   return s;
 }

@@ -606,13 +606,18 @@ Tree walk(const guint8 *octets, gsize len, Detail detail) {
 }
 
 void walk_into(Tree *tree, const guint8 *octets, gsize len, Detail detail) {
+  RecvBuffer *buf = giop_recv_buffer_new_encapsulation(octets, len);
+  walk_into(tree, buf, octets, len, detail);
+  giop_recv_buffer_unuse(buf);
+}
+
+void walk_into(Tree *tree, const RecvBuffer *buf, const guint8 *octets, gsize len, Detail detail) {
   Tree &t = *tree;
   t.octets = octets;
   t.size = len;
   t.nodes.clear();
   t.diagnostics.clear();
   t.stop = {};
-  RecvBuffer *buf = giop_recv_buffer_new_encapsulation(octets, len);
   if (!buf) {
     Node root;
     root.field = Field::kReference;
@@ -627,9 +632,10 @@ void walk_into(Tree *tree, const guint8 *octets, gsize len, Detail detail) {
   }
   // A typical reference has a few dozen items.
   t.nodes.reserve(64);
-  Walker w(&t, buf, detail);
+  // The walk moves a cursor of its own over the buffer's octets.
+  RecvBuffer top = *buf;
+  Walker w(&t, &top, detail);
   w.reference();
-  giop_recv_buffer_unuse(buf);
 }
 
 }  // namespace ior::wire

@@ -8,6 +8,7 @@
 #ifndef IOR_WIRE_WALK_H
 #define IOR_WIRE_WALK_H
 
+#include "platform/giop-buffers.h"
 #include "wire/tree.h"
 
 namespace ior::wire {
@@ -23,6 +24,10 @@ Tree walk(const guint8 *octets, gsize len, Detail detail = Detail::kFull);
 // The same into *t, whose arrays keep their room from one reference to
 // the next.
 void walk_into(Tree *t, const guint8 *octets, gsize len, Detail detail = Detail::kFull);
+// The same over the module's reader buffer of those octets (as
+// giop_recv_buffer_new_encapsulation makes it; NULL for no octets), which
+// is left as it is, for the module's reader to read next.
+void walk_into(Tree *t, const RecvBuffer *buf, const guint8 *octets, gsize len, Detail detail);
 
 }  // namespace ior::wire
 
