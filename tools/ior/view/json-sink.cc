@@ -5,6 +5,10 @@
 
 #include "common/text-escape.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace ior::view {
 
 namespace {
@@ -46,6 +50,42 @@ guint32 load32(const char *s) {
 template <bool kAscii>
 const char *copy_plain(char *&p, const char *s, const char *end) {
   gsize n = gsize(end - s);
+#ifdef __SSE2__
+  if (n >= 16) {
+    // Sixteen at a time: an octet is marked when it is '"' or '\\', when
+    // the lesser of it and 0x1f is itself, and (kAscii) by its top bit.
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1f);
+    auto clean = [&](const char *at, __m128i *x) {
+      *x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(*x, quote), _mm_cmpeq_epi8(*x, slash)),
+                                 _mm_cmpeq_epi8(_mm_min_epu8(*x, control), *x));
+      int mask = _mm_movemask_epi8(hit);
+      if (kAscii) mask |= _mm_movemask_epi8(*x);
+      return mask == 0;
+    };
+    __m128i x;
+    while (end - s >= 16) {
+      if (!clean(s, &x)) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x);
+      p += 16;
+      s += 16;
+    }
+    if (s == end) return s;
+    if (end - s < 16 && clean(end - 16, &x)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p + (end - s) - 16), x);
+      p += end - s;
+      return end;
+    }
+  } else if (n >= 8) {
+    guint64 a = load64(s), b = load64(end - 8);
+    if (!marked<kAscii>(a) && !marked<kAscii>(b)) {
+      memcpy(p, &a, 8);
+      memcpy(p + n - 8, &b, 8);
+      p += n;
+      return end;
+    }
+  }
+#else
   if (n >= 8) {
     while (end - s >= 8) {
       guint64 x = load64(s);
@@ -60,7 +100,9 @@ const char *copy_plain(char *&p, const char *s, const char *end) {
       p += end - s;
       return end;
     }
-  } else if (n >= 4) {
+  }
+#endif
+  else if (n >= 4) {
     guint32 a = load32(s), b = load32(end - 4);
     if (!marked<kAscii>(a | guint64(b) << 32)) {
       memcpy(p, &a, 4);
