@@ -1,167 +1,158 @@
 #include "view/json-sink.h"
 
+#include <charconv>
 #include <cstring>
-
-#include <rapidjson/writer.h>
 
 #include "common/text-escape.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace ior::view {
 
 namespace {
 
-// RapidJSON's output stream over a string: the writer makes room for a
-// whole value at a time (PutReserve) and puts its characters in without a
-// check each (PutUnsafe). The string runs ahead of what is written, by
-// the room made; done() cuts it back, once: what the caller appends
-// after it stays.
-struct StringStream {
-  typedef char Ch;
-  std::string *s;
-  gsize used;
-  bool open = true;
-  void Reserve(gsize n) {
-    // Ahead by as much again as is written: a step per doubling, not one
-    // per value (the writer asks for room for a string escaped in full).
-    if (s->size() - used < n) s->resize(used + n + MAX(gsize(1024), used));
-  }
-  void Put(char c) {
-    Reserve(1);
-    (*s)[used++] = c;
-  }
-  void Flush() {}
-  void done() {
-    if (open) s->resize(used);
-    open = false;
-  }
-};
+constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
 
-inline void PutReserve(StringStream &stream, size_t count) { stream.Reserve(count); }
-inline void PutUnsafe(StringStream &stream, char c) { stream.s->data()[stream.used++] = c; }
+// The top bit of each octet of x that JSON escapes (a control character,
+// '"' or '\\'), and with kAscii of each that has its top bit set; exact
+// for the first octet so marked, which is all a scan needs: the classic
+// tests for an octet below n and for a zero octet, on x, on x xor '"'s
+// and on x xor '\\'s.
+template <bool kAscii>
+guint64 marked(guint64 x) {
+  guint64 quote = x ^ (kOnes * '"'), slash = x ^ (kOnes * '\\');
+  guint64 hit = ((x - kOnes * 0x20) & ~x) | ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash);
+  if (kAscii) hit |= x;
+  return hit & kHigh;
+}
 
-// The first character from p on that JSON escapes (a control character,
-// '"' or '\\'; any other octet is copied as it is), or end. Eight at a
-// time while none of them needs one: a word holds one when the classic
-// tests for a byte below n and for a zero byte say so of it, of it xor
-// '"'s and of it xor '\\'s.
-const char *unescaped_end(const char *p, const char *end) {
-  constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  while (end - p >= 8) {
-    guint64 x;
-    memcpy(&x, p, 8);
-    guint64 quote = x ^ (kOnes * '"'), slash = x ^ (kOnes * '\\');
-    guint64 hit = ((x - kOnes * 0x20) & ~x) | ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash);
-    if (hit & kHigh) break;
-    p += 8;
+bool plain(char c) { return guchar(c) >= 0x20 && c != '"' && c != '\\'; }
+
+guint64 load64(const char *s) {
+  guint64 x;
+  memcpy(&x, s, 8);
+  return x;
+}
+guint32 load32(const char *s) {
+  guint32 x;
+  memcpy(&x, s, 4);
+  return x;
+}
+
+// Copies octets from s to p while none needs an escape (nor, kAscii, has
+// its top bit set); p has room for all of them. Returns where it
+// stopped; p is moved past what it copied. Eight at a time; a last part
+// shorter than eight (or a string as short) is told and copied by loads
+// that overlap, with no loop and nothing read outside the string: most
+// keys and values are short.
+template <bool kAscii>
+const char *copy_plain(char *&p, const char *s, const char *end) {
+  gsize n = gsize(end - s);
+#ifdef __SSE2__
+  if (n >= 16) {
+    // Sixteen at a time: an octet is marked when it is '"' or '\\', when
+    // the lesser of it and 0x1f is itself, and (kAscii) by its top bit.
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1f);
+    auto clean = [&](const char *at, __m128i *x) {
+      *x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(*x, quote), _mm_cmpeq_epi8(*x, slash)),
+                                 _mm_cmpeq_epi8(_mm_min_epu8(*x, control), *x));
+      int mask = _mm_movemask_epi8(hit);
+      if (kAscii) mask |= _mm_movemask_epi8(*x);
+      return mask == 0;
+    };
+    __m128i x;
+    while (end - s >= 16) {
+      if (!clean(s, &x)) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x);
+      p += 16;
+      s += 16;
+    }
+    if (s == end) return s;
+    if (end - s < 16 && clean(end - 16, &x)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p + (end - s) - 16), x);
+      p += end - s;
+      return end;
+    }
+  } else if (n >= 8) {
+    guint64 a = load64(s), b = load64(end - 8);
+    if (!marked<kAscii>(a) && !marked<kAscii>(b)) {
+      memcpy(p, &a, 8);
+      memcpy(p + n - 8, &b, 8);
+      p += n;
+      return end;
+    }
   }
-  while (p < end && guchar(*p) >= 0x20 && *p != '"' && *p != '\\') p++;
+#else
+  if (n >= 8) {
+    while (end - s >= 8) {
+      guint64 x = load64(s);
+      if (marked<kAscii>(x)) break;
+      memcpy(p, &x, 8);
+      p += 8;
+      s += 8;
+    }
+    if (s == end) return s;
+    if (end - s < 8 && !marked<kAscii>(load64(end - 8))) {
+      memcpy(p + (end - s) - 8, end - 8, 8);
+      p += end - s;
+      return end;
+    }
+  }
+#endif
+  else if (n >= 4) {
+    guint32 a = load32(s), b = load32(end - 4);
+    if (!marked<kAscii>(a | guint64(b) << 32)) {
+      memcpy(p, &a, 4);
+      memcpy(p + n - 4, &b, 4);
+      p += n;
+      return end;
+    }
+  } else if (n > 0) {
+    // Each of the three octets (at most) in a word of plain ones.
+    guint64 x = kOnes * 'a';
+    x = (x & ~guint64(0xffffff)) | guchar(s[0]) | guint64(guchar(s[n / 2])) << 8 | guint64(guchar(s[n - 1])) << 16;
+    if (!marked<kAscii>(x)) {
+      p[0] = s[0];
+      p[n / 2] = s[n / 2];
+      p[n - 1] = s[n - 1];
+      p += n;
+      return end;
+    }
+  }
+  while (s < end && plain(*s) && (!kAscii || guchar(*s) < 0x80)) *p++ = *s++;
+  return s;
+}
+
+// An octet as JSON writes it when it must: the short escapes where JSON
+// has one, \u00XX for any other control character.
+char *escape(char *p, char c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  *p++ = '\\';
+  switch (c) {
+    case '"': *p++ = '"'; break;
+    case '\\': *p++ = '\\'; break;
+    case '\b': *p++ = 'b'; break;
+    case '\t': *p++ = 't'; break;
+    case '\n': *p++ = 'n'; break;
+    case '\f': *p++ = 'f'; break;
+    case '\r': *p++ = 'r'; break;
+    default:
+      memcpy(p, "u00", 3);
+      p[3] = kHex[guchar(c) >> 4];
+      p[4] = kHex[guchar(c) & 15];
+      p += 5;
+  }
   return p;
 }
-
-}  // namespace
-
-}  // namespace ior::view
-
-// The writer's scan for the part of a string that needs no escape, which
-// it makes only for its own buffer: here a run of such characters is
-// copied in one step, where the writer would put them one at a time.
-template <>
-inline bool rapidjson::Writer<ior::view::StringStream>::ScanWriteUnescapedString(
-    rapidjson::GenericStringStream<rapidjson::UTF8<>> &is, size_t length) {
-  const char *from = is.src_, *end = is.head_ + length, *p = ior::view::unescaped_end(from, end);
-  memcpy(os_->s->data() + os_->used, from, gsize(p - from));
-  os_->used += gsize(p - from);
-  is.src_ = p;
-  return p < end;
-}
-
-namespace ior::view {
-
-namespace {
-
-// RapidJSON's writer, with a string that needs no escape (most keys and
-// values) put in whole behind the writer's separator; any other goes
-// through the writer's escaping.
-class Writer : public rapidjson::Writer<StringStream> {
- public:
-  explicit Writer(StringStream &s) : rapidjson::Writer<StringStream>(s) {}
-  void Str(std::string_view v) {
-    if (unescaped_end(v.data(), v.data() + v.size()) != v.data() + v.size()) {
-      String(v.data(), rapidjson::SizeType(v.size()));
-      return;
-    }
-    Prefix(rapidjson::kStringType);
-    os_->Reserve(v.size() + 2);
-    char *p = os_->s->data() + os_->used;
-    p[0] = '"';
-    memcpy(p + 1, v.data(), v.size());
-    p[v.size() + 1] = '"';
-    os_->used += v.size() + 2;
-    EndValue(true);
-  }
-};
-
-}  // namespace
-
-struct JsonSink::Writer {
-  StringStream stream;
-  ior::view::Writer json;
-  explicit Writer(std::string *out) : stream{out, out->size()}, json(stream) {}
-};
-
-JsonSink::JsonSink(std::string *out) : w_(std::make_unique<Writer>(out)) {}
-JsonSink::~JsonSink() { w_->stream.done(); }
-
-void JsonSink::key(std::string_view k) {
-  if (!k.empty()) w_->json.Str(k);
-}
-
-void JsonSink::begin() {
-  // Another object, behind whatever the string holds now.
-  w_->stream = {w_->stream.s, w_->stream.s->size()};
-  w_->json.Reset(w_->stream);
-  w_->json.StartObject();
-}
-void JsonSink::end() {
-  w_->json.EndObject();
-  w_->stream.done();
-}
-
-void JsonSink::begin_object(std::string_view k) {
-  key(k);
-  w_->json.StartObject();
-}
-void JsonSink::end_object() { w_->json.EndObject(); }
-
-void JsonSink::begin_array(std::string_view k, std::string_view, gsize) {
-  key(k);
-  w_->json.StartArray();
-}
-void JsonSink::end_array() { w_->json.EndArray(); }
-
-void JsonSink::begin_element() { w_->json.StartObject(); }
-void JsonSink::begin_tagged_element(guint32 tag, const char *tag_name) {
-  w_->json.StartObject();
-  w_->json.Str("tag");
-  w_->json.Uint(tag);
-  w_->json.Str("tag_name");
-  w_->json.Str(tag_name ? tag_name : "unknown");
-}
-void JsonSink::end_element() { w_->json.EndObject(); }
-
-void JsonSink::text(std::string_view k, std::string_view value) {
-  key(k);
-  w_->json.Str(value);
-}
-
-namespace {
 
 // Octets from 1 to 0x7f only: what GLib's validation takes for UTF-8 (it
 // refuses a NUL), as most text off the wire is, told eight at a time where
 // the validation goes an octet at a time. A word has a zero octet when the
 // classic test says so (exact once no octet has its top bit set).
 bool ascii(const guint8 *data, gsize len) {
-  constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   gsize i = 0;
   guint64 hit = 0;
   for (; i + 8 <= len; i += 8) {
@@ -175,36 +166,134 @@ bool ascii(const guint8 *data, gsize len) {
 
 }  // namespace
 
+void JsonSink::grow(gsize n) {
+  // Ahead by as much again as is written: a step per doubling, not one
+  // per value.
+  out_->resize(used_ + n + MAX(gsize(1024), used_));
+  open_ = true;
+}
+
+void JsonSink::key(std::string_view k) {
+  if (k.empty()) return;
+  quoted(k.data(), k.size());
+  out_->data()[used_++] = ':';  // quoted() left room for it
+  comma_ = false;
+}
+
+void JsonSink::open(char c) {
+  char *p = value_room(1);
+  *p++ = c;
+  wrote(p);
+  comma_ = false;
+}
+
+void JsonSink::close(char c) {
+  if (out_->size() == used_) grow(1);
+  out_->data()[used_++] = c;
+  comma_ = true;
+}
+
+void JsonSink::quoted(const char *s, gsize len) {
+  // Room for the quotes and one more (a key's ':').
+  char *p = value_room(len + 3);
+  *p++ = '"';
+  const char *end = s + len;
+  s = copy_plain<false>(p, s, end);
+  if (s < end) {
+    // Up to six octets for each left, made room for once.
+    gsize at = gsize(p - out_->data());
+    if (out_->size() - at < 6 * gsize(end - s) + 3) {
+      used_ = at;  // what grow() keeps is kept anyway; it measures from here
+      grow(6 * gsize(end - s) + 3);
+    }
+    p = out_->data() + at;
+    for (; s < end; s++) {
+      if (plain(*s))
+        *p++ = *s;
+      else
+        p = escape(p, *s);
+    }
+  }
+  *p++ = '"';
+  wrote(p);
+}
+
+void JsonSink::literal(std::string_view word) {
+  char *p = value_room(word.size());
+  memcpy(p, word.data(), word.size());
+  wrote(p + word.size());
+}
+
+void JsonSink::begin() {
+  // Another object, behind whatever the string holds now.
+  used_ = out_->size();
+  comma_ = false;
+  open('{');
+}
+
+void JsonSink::begin_object(std::string_view k) {
+  key(k);
+  open('{');
+}
+
+void JsonSink::begin_array(std::string_view k, std::string_view, gsize) {
+  key(k);
+  open('[');
+}
+
+void JsonSink::begin_tagged_element(guint32 tag, const char *tag_name) {
+  open('{');
+  number("tag", tag);
+  text("tag_name", tag_name ? tag_name : "unknown");
+}
+
+void JsonSink::text(std::string_view k, std::string_view value) {
+  key(k);
+  quoted(value.data(), value.size());
+}
+
 void JsonSink::wire(std::string_view k, const guint8 *data, gsize len, Style style) {
   auto *s = reinterpret_cast<const char *>(data);
+  key(k);
+  {
+    // Most text off the wire is ASCII with nothing to escape: copied as
+    // it is checked.
+    char *p = value_room(len + 2);
+    *p++ = '"';
+    if (copy_plain<true>(p, s, s + len) == s + len) {
+      *p++ = '"';
+      wrote(p);
+      return;
+    }
+  }
   if (ascii(data, len) || g_utf8_validate_len(s, len, nullptr)) {
-    key(k);
-    w_->json.Str({s, len});
+    quoted(s, len);
     return;
   }
-  key(k);
   if (style == Style::kOrNull) {
-    w_->json.Null();
+    literal("null");
     return;
   }
   gchar *valid = g_utf8_make_valid(s, gssize(len));
-  w_->json.Str(valid);
+  quoted(valid, strlen(valid));
   g_free(valid);
   std::string octets_key = std::string(k) + "_octets";
   key(octets_key);
   std::string hex;
   hex_append(hex, data, len);
-  w_->json.Str(hex);
+  quoted(hex.data(), hex.size());
 }
 
 void JsonSink::number(std::string_view k, gint64 v) {
   key(k);
-  w_->json.Int64(v);
+  char *p = value_room(24);
+  p = std::to_chars(p, p + 24, v).ptr;
+  wrote(p);
 }
 
 void JsonSink::boolean(std::string_view k, bool v) {
   key(k);
-  w_->json.Bool(v);
+  literal(v ? "true" : "false");
 }
 
 void JsonSink::named(std::string_view k, std::string_view value, std::initializer_list<Name> names,
@@ -213,9 +302,9 @@ void JsonSink::named(std::string_view k, std::string_view value, std::initialize
   for (const Name &n : names) {
     key(n.first);
     if (n.second)
-      w_->json.Str(n.second);
+      quoted(n.second, strlen(n.second));
     else
-      w_->json.Null();
+      literal("null");
   }
 }
 

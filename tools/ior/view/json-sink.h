@@ -1,5 +1,5 @@
-/* The JSON rendering of a view: one object, written as the events come by
- * RapidJSON's streaming writer into one buffer. Strings hold the values
+/* The JSON rendering of a view: one object, written as the events come
+ * into one buffer, with no whitespace. Strings hold the values
  * themselves, escaped by JSON's rules only; a string off the wire whose
  * octets are not UTF-8 holds them with each stray octet as U+FFFD, and a
  * member "<key>_octets" beside it gives them exactly, in hex (or, where the
@@ -7,7 +7,6 @@
 #ifndef IOR_VIEW_JSON_SINK_H
 #define IOR_VIEW_JSON_SINK_H
 
-#include <memory>
 #include <string>
 
 #include "view/sink.h"
@@ -16,16 +15,18 @@ namespace ior::view {
 
 class JsonSink : public Sink {
  public:
-  explicit JsonSink(std::string *out);
-  ~JsonSink() override;
+  explicit JsonSink(std::string *out) : out_(out), used_(out->size()) {}
+  ~JsonSink() override { done(); }
+  JsonSink(const JsonSink &) = delete;
+  JsonSink &operator=(const JsonSink &) = delete;
 
   void begin_object(std::string_view key) override;
-  void end_object() override;
+  void end_object() override { close('}'); }
   void begin_array(std::string_view key, std::string_view element, gsize count) override;
-  void end_array() override;
-  void begin_element() override;
+  void end_array() override { close(']'); }
+  void begin_element() override { open('{'); }
   void begin_tagged_element(guint32 tag, const char *tag_name) override;
-  void end_element() override;
+  void end_element() override { close('}'); }
   void text(std::string_view key, std::string_view value) override;
   using Sink::wire;
   void wire(std::string_view key, const guint8 *data, gsize len, Style style) override;
@@ -39,12 +40,44 @@ class JsonSink : public Sink {
   // writes one object after another, each at the end of the string as it
   // is at begin().
   void begin();
-  void end();
+  void end() {
+    close('}');
+    done();
+  }
 
  private:
+  // The member's key and ':' (nothing for an array's element, key "").
   void key(std::string_view k);
-  struct Writer;
-  std::unique_ptr<Writer> w_;
+  // Room for n octets of a value and the ',' before it, which is put in
+  // when a value came before at this level; the value goes where the
+  // pointer returned points, and wrote() takes its end.
+  char *value_room(gsize n) {
+    if (out_->size() - used_ < n + 1) grow(n + 1);
+    char *p = out_->data() + used_;
+    if (comma_) *p++ = ',';
+    return p;
+  }
+  void wrote(char *end) {
+    used_ = gsize(end - out_->data());
+    comma_ = true;
+  }
+  void grow(gsize n);
+  void open(char c);
+  void close(char c);
+  // A string value: the octets in quotes, escaped where JSON must.
+  void quoted(const char *s, gsize len);
+  void literal(std::string_view word);
+  // The string runs ahead of what is written, by the room made; done()
+  // cuts it back, once: what the caller appends after it stays.
+  void done() {
+    if (open_) out_->resize(used_);
+    open_ = false;
+  }
+
+  std::string *out_;
+  gsize used_;  // octets of *out_ that hold JSON
+  bool comma_ = false;
+  bool open_ = false;
 };
 
 }  // namespace ior::view

@@ -150,13 +150,19 @@ void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style s
     *p = '\n';
     return;
   }
-  // The rest escaped (the plain part is what the escape keeps as it is).
+  // The rest escaped (the plain part is what the escape keeps as it is),
+  // into a string kept for it, then behind the plain part: the room
+  // made stays, where an append would cut it and make it again.
+  gsize at = gsize(p - out_->data());
+  escaped_.clear();
+  text_escape_append(escaped_, data + plain, len - plain);
+  used_ = at;
+  gsize rest = escaped_.size() + (quoted ? 2 : 1);
+  if (out_->size() - used_ < rest) grow(rest);
+  p = put(out_->data() + used_, escaped_);
+  if (quoted) *p++ = '"';
+  *p++ = '\n';
   used_ = gsize(p - out_->data());
-  settle();
-  text_escape_append(*out_, data + plain, len - plain);
-  if (quoted) out_->push_back('"');
-  out_->push_back('\n');
-  appended();
 }
 
 void TextSink::number(std::string_view key, gint64 v) {
@@ -170,20 +176,26 @@ void TextSink::number(std::string_view key, gint64 v) {
 
 void TextSink::named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
                      std::string_view unnamed) {
-  put(head(key, 1), " ");
-  settle();
-  out_->append(value);
-  out_->append(" (");
-  bool any = false;
+  // "key: value (name, name)\n", measured first and written into room
+  // made for all of it.
+  gsize len = 1 + value.size() + 2, any = 0;
+  for (const Name &n : names)
+    if (n.second) len += (any++ ? 2 : 0) + strlen(n.second);
+  if (!any) len += unnamed.size();
+  len += 2;
+  char *p = head(key, len);
+  *p++ = ' ';
+  p = put(p, value);
+  p = put(p, " (");
+  bool first = true;
   for (const Name &n : names) {
     if (!n.second) continue;
-    if (any) out_->append(", ");
-    out_->append(n.second);
-    any = true;
+    if (!first) p = put(p, ", ");
+    p = put(p, n.second);
+    first = false;
   }
-  if (!any) out_->append(unnamed);
-  out_->append(")\n");
-  appended();
+  if (first) p = put(p, unnamed);
+  put(p, ")\n");
 }
 
 }  // namespace ior::view

@@ -61,15 +61,13 @@ class TextSink : public Sink {
   char *head(std::string_view key, gsize tail);
   // Makes room for n octets more behind the text.
   void grow(gsize n);
-  // The buffer cut back to the text, for an append or for the caller.
+  // The buffer cut back to the text, for the caller.
   void settle() {
     if (out_->size() != used_) out_->resize(used_);
   }
   void at_top() {
     if (depth_ == 0 && arrays_.empty()) settle();
   }
-  // Appends through the string, after which the text is its end again.
-  void appended() { used_ = out_->size(); }
 
   struct Array {
     std::string_view element;
@@ -79,6 +77,7 @@ class TextSink : public Sink {
   gsize used_;  // octets of *out_ that hold text
   int depth_ = 0;
   std::vector<Array> arrays_;
+  std::string escaped_;  // the escaped part of a value, kept for its room
 };
 
 }  // namespace ior::view
