@@ -37,18 +37,13 @@ bool hidden_unichar(gunichar u) {
 
 gsize text_plain_prefix(const guint8 *data, gsize len) {
   gsize i = 0;
-  // Eight at a time while all are plain: a word holds an octet that is not
-  // when one is below 0x20, has its top bit set, or equals 0x7f or '\\'
-  // (the classic tests for a byte below n and for a zero byte, of the word
-  // and of it xor each of the two).
-  constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  // Eight at a time while all are plain.
   for (; i + 8 <= len; i += 8) {
     guint64 x;
     memcpy(&x, data + i, 8);
-    guint64 del = x ^ (kOnes * 0x7f), slash = x ^ (kOnes * '\\');
-    if ((((x - kOnes * 0x20) & ~x) | x | ((del - kOnes) & ~del) | ((slash - kOnes) & ~slash)) & kHigh) break;
+    if (!text_plain_word(x)) break;
   }
-  while (i < len && data[i] >= 0x20 && data[i] < 0x7f && data[i] != '\\') i++;
+  while (i < len && text_plain_octet(data[i])) i++;
   return i;
 }
 

@@ -17,8 +17,20 @@
 std::string text_escape(const guint8 *data, gsize len);
 void text_escape_append(std::string &out, const guint8 *data, gsize len);
 std::string text_escape(const char *s);
-// How many octets from the start text_escape passes through as they are
-// (printable ASCII other than the backslash): all of them for most text.
+// An octet text_escape passes through as it is: printable ASCII other than
+// the backslash.
+inline bool text_plain_octet(guint8 c) { return c >= 0x20 && c < 0x7f && c != '\\'; }
+// Whether all eight octets of a word are (the classic tests for a byte
+// below n and for a zero byte, of the word and of it xor 0x7f and '\\':
+// an octet is not when it is below 0x20, has its top bit set, or is 0x7f
+// or the backslash).
+inline bool text_plain_word(guint64 x) {
+  constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const guint64 del = x ^ (kOnes * 0x7f), slash = x ^ (kOnes * '\\');
+  return !((((x - kOnes * 0x20) & ~x) | x | ((del - kOnes) & ~del) | ((slash - kOnes) & ~slash)) & kHigh);
+}
+// How many octets from the start text_escape passes through as they are:
+// all of them for most text.
 gsize text_plain_prefix(const guint8 *data, gsize len);
 // Whether the text holds anything that text_escape would escape other than
 // a backslash: control, format or separator characters, or octets that are

@@ -133,17 +133,13 @@ void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style s
   char *p = head(key, len + (quoted ? 4 : 2));
   p = put(p, quoted ? " \"" : " ");
   gsize plain = 0;
-  constexpr guint64 kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   for (; plain + 8 <= len; plain += 8) {
     guint64 x;
     memcpy(&x, data + plain, 8);
-    // An octet below 0x20, with its top bit set, 0x7f or '\\' (see
-    // text_plain_prefix).
-    guint64 del = x ^ (kOnes * 0x7f), slash = x ^ (kOnes * '\\');
-    if ((((x - kOnes * 0x20) & ~x) | x | ((del - kOnes) & ~del) | ((slash - kOnes) & ~slash)) & kHigh) break;
+    if (!text_plain_word(x)) break;
     memcpy(p + plain, &x, 8);
   }
-  for (; plain < len && data[plain] >= 0x20 && data[plain] < 0x7f && data[plain] != '\\'; plain++) p[plain] = char(data[plain]);
+  for (; plain < len && text_plain_octet(data[plain]); plain++) p[plain] = char(data[plain]);
   p += plain;
   if (plain == len) {
     if (quoted) *p++ = '"';
