@@ -421,4 +421,42 @@ TEST(RecvBuffer, NestedEncapsulationsKeepTheirOwnOrder) {
   giop_recv_buffer_unuse(buf);
 }
 
+// --- strings and copies ------------------------------------------------------
+
+// A string's inner NUL is looked for a word at a time: every length up to
+// past the word-sized paths, a NUL at every place (and none), must give what
+// a scan of single octets gives. The octets lie at the end of their block,
+// so a look past them is a read out of bounds under the sanitizers.
+TEST(CdrString, InnerNulIsFoundAtEveryPlace) {
+  for (guint32 len = 0; len <= 80; len++) {
+    for (guint32 nul = 0; nul <= len; nul++) {  // nul == len: none inside
+      std::vector<guint8> block(len);
+      for (guint32 i = 0; i < len; i++) block[i] = guint8('a' + i % 26);
+      if (nul < len) block[nul] = 0;
+      const bool inner = nul < len;
+      ASSERT_EQ(cdr::has_nul(block.data(), len), inner) << "length " << len << ", NUL at " << nul;
+      // As a CDR string: the same octets and the terminating NUL.
+      std::vector<guint8> str(block);
+      str.push_back(0);
+      ASSERT_EQ(cdr::is_cdr_string(str.data(), len + 1), !inner) << "length " << len + 1 << ", NUL at " << nul;
+    }
+  }
+  const guint8 unterminated[] = {'a', 'b'};
+  EXPECT_FALSE(cdr::is_cdr_string(unterminated, 2));
+  EXPECT_FALSE(cdr::is_cdr_string(unterminated, 0));
+}
+
+// Runs copied by overlapping moves: every length of each path, exactly the
+// octets, nothing written beside them.
+TEST(CdrString, ShortCopiesAreExact) {
+  const Octets from = pattern(40, 3);
+  for (gsize n = 1; n <= 40; n++) {
+    Octets to(n + 2, 0xee);
+    cdr::copy_octets(to.data() + 1, from.data(), n);
+    ASSERT_EQ(Octets(to.begin() + 1, to.end() - 1), Octets(from.begin(), from.begin() + gssize(n))) << n;
+    ASSERT_EQ(to.front(), 0xee) << n;
+    ASSERT_EQ(to.back(), 0xee) << n;
+  }
+}
+
 }  // namespace

@@ -209,14 +209,23 @@ namespace {
 #endif
 
 #if GIOP_KEEP_SPARE_VIEWS
+// Plain data, so that reaching it costs one thread-pointer-relative load: a
+// thread_local with a destructor is reached through a call that checks
+// whether it has been set up, at every view. The destructor lives in a
+// second object, set up by the first view kept on the thread.
 struct SpareViews {
   RecvBuffer *views[4];
-  int n = 0;
-  ~SpareViews() {
-    while (n) g_free(views[--n]);
-  }
+  int n;
+  bool release_set_up;
 };
 thread_local SpareViews spare_views;
+
+struct SpareViewsRelease {
+  ~SpareViewsRelease() {
+    while (spare_views.n) g_free(spare_views.views[--spare_views.n]);
+  }
+};
+thread_local SpareViewsRelease spare_views_release;
 #endif
 
 RecvBuffer *new_view() {
@@ -230,6 +239,11 @@ RecvBuffer *new_view() {
 bool keep_view(RecvBuffer *view) {
 #if GIOP_KEEP_SPARE_VIEWS
   SpareViews &s = spare_views;
+  if (G_UNLIKELY(!s.release_set_up)) {
+    // Using it sets it up, and its destructor then runs at the thread's end.
+    [[maybe_unused]] SpareViewsRelease *release = &spare_views_release;
+    s.release_set_up = true;
+  }
   if (s.n < int(G_N_ELEMENTS(s.views))) {
     s.views[s.n++] = view;
     return true;

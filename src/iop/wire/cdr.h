@@ -71,19 +71,60 @@ inline guint16 take_ushort_unaligned(RecvBuffer *b) {
   return little_endian(b) == kHostLittle ? v : GUINT16_SWAP_LE_BE(v);
 }
 
+// Whether any of the n octets at s is 0. Most strings here are short (a
+// host, a type id): they are looked at eight octets at a time in place, the
+// last eight overlapping those before, which costs less than a call to
+// memchr and a loop over single octets both.
+inline bool has_nul(const guint8 *s, gsize n) {
+  constexpr guint64 kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  // Non-zero exactly when one of the octets of w is 0.
+  auto zero_in = [](guint64 w) { return ((w - kOnes) & ~w & kHighs) != 0; };
+  if (n > 64) return memchr(s, '\0', n) != nullptr;
+  if (n >= 8) {
+    guint64 w;
+    for (gsize i = 0; i + 8 < n; i += 8) {
+      memcpy(&w, s + i, 8);
+      if (zero_in(w)) return true;
+    }
+    memcpy(&w, s + n - 8, 8);
+    return zero_in(w);
+  }
+  if (n >= 4) {
+    guint32 a, b;
+    memcpy(&a, s, 4);
+    memcpy(&b, s + n - 4, 4);
+    // The two overlapping halves, as one word: together they are the n octets.
+    return zero_in(guint64(a) << 32 | b);
+  }
+  for (gsize i = 0; i < n; i++)
+    if (s[i] == '\0') return true;
+  return false;
+}
+
 // Whether the len octets at s are a CDR string's: at least the NUL, which
 // ends them and stands nowhere before. A string with a NUL inside would be
 // written back cut short and compared by its first part only.
 inline bool is_cdr_string(const guint8 *s, guint32 len) {
-  if (len == 0 || s[len - 1] != '\0') return false;
-  // Most strings here are short (a host, a type id): scanned in place, a
-  // call to memchr costs more than the scan.
-  if (len <= 32) {
-    for (guint32 i = 0; i + 1 < len; i++)
-      if (s[i] == '\0') return false;
-    return true;
-  }
-  return !memchr(s, '\0', len - 1);
+  return len != 0 && s[len - 1] == '\0' && !has_nul(s, len - 1);
+}
+
+// n octets copied. Most runs a reader copies are a few octets (a host, a
+// key, a component's data): those are moved the way the send buffer moves
+// its short appends, by fixed-size moves that overlap, not by a call.
+inline void copy_octets(guint8 *to, const guint8 *from, gsize n) {
+  if (n > 16)
+    memcpy(to, from, n);
+  else
+    giop_send_buffer_copy_short(to, from, n);
+}
+
+// The next n octets (n > 0, fitted already) in a heap block of their own,
+// read past.
+inline gpointer take_copy(RecvBuffer *b, gsize n) {
+  auto *to = static_cast<guint8 *>(g_malloc(n));
+  copy_octets(to, b->read_pos, n);
+  b->read_pos += n;
+  return to;
 }
 
 // A CDR string: ulong length, then that many octets, refused unless they are
@@ -92,9 +133,7 @@ inline bool is_cdr_string(const guint8 *s, guint32 len) {
 inline char *get_string(RecvBuffer *b) {
   guint32 len;
   if (!get_ulong(b, &len) || !run_fits(b, len) || !is_cdr_string(b->read_pos, len)) return nullptr;
-  char *s = static_cast<char *>(g_memdup2(b->read_pos, len));
-  b->read_pos += len;
-  return s;
+  return static_cast<char *>(take_copy(b, len));
 }
 
 // An octet sequence held as raw octets: _maximum = _length, a heap copy
@@ -103,9 +142,8 @@ inline bool get_raw_octets(RecvBuffer *b, CORBA_sequence_CORBA_octet *out) {
   guint32 len;
   if (!get_ulong(b, &len) || !run_fits(b, len)) return false;
   out->_maximum = out->_length = len;
-  out->_buffer = len ? static_cast<guint8 *>(g_memdup2(b->read_pos, len)) : nullptr;
+  out->_buffer = len ? static_cast<guint8 *>(take_copy(b, len)) : nullptr;
   out->_release = FALSE;
-  b->read_pos += len;
   return true;
 }
 

@@ -20,7 +20,7 @@ IOP_ObjectKey *IOP_ObjectKey_demarshal(RecvBuffer *buf) {
   key->_maximum = key->_length = len;
   key->_buffer = static_cast<guint8 *>(Brenk_small_allocbuf(TC_CORBA_sequence_CORBA_octet, len));
   key->_release = TRUE;
-  if (len) memcpy(key->_buffer, buf->read_pos, len);
+  if (len) cdr::copy_octets(key->_buffer, buf->read_pos, len);
   buf->read_pos += len;
   return key;
 }
