@@ -315,6 +315,26 @@ void BM_floor_walk(benchmark::State &state, const Ref *r) {
   set_bytes(state, *r);
 }
 
+// The same walk over two references at once, in step, as a comparison of
+// two whole references reads them: twice the records, so twice the memory
+// the caches must hold.
+void BM_floor_walk_pair(benchmark::State &state, const Ref *r) {
+  Decoded a(*r), b(*r);
+  auto touch = [](const GSList *l) {
+    auto *p = static_cast<const IOP_Profile_rec *>(l->data);
+    guint32 v = p->tag;
+    if (p->tag == IOP_TAG_INTERNET_IOP) v += guint8(reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p)->host[0]);
+    return v;
+  };
+  for (auto _ : state) {
+    guint32 sum = 0;
+    for (GSList *x = a.obj->profile_list, *y = b.obj->profile_list; x; x = x->next, y = y->next)
+      sum += touch(x) + touch(y);
+    benchmark::DoNotOptimize(sum);
+  }
+  set_bytes(state, *r);
+}
+
 void BM_floor_memcpy(benchmark::State &state, const Ref *r) {
   for (auto _ : state) {
     auto *p = static_cast<guint8 *>(malloc(r->body.size()));
@@ -528,6 +548,7 @@ void register_all() {
     reg("describe", BM_describe);
     reg("info", BM_info);
     reg("floor_walk", BM_floor_walk);
+    reg("floor_walk_pair", BM_floor_walk_pair);
   }
 }
 
