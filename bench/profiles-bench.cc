@@ -179,6 +179,46 @@ void BM_encode(benchmark::State &state, const Ref *r) {
   set_bytes(state, *r);
 }
 
+// The encode with the work split the way omniORB's is: the IIOP profiles
+// written from their records, every other profile appended as the octets it
+// is held as (omniORB keeps those as octet sequences and copies them). The
+// same octets as BM_encode; on a reference of IIOP profiles only, the same
+// work.
+void BM_encode_others_raw(benchmark::State &state, const Ref *r) {
+  Decoded d(*r);
+  guint32 count = g_slist_length(d.obj->profile_list);
+  std::vector<Bytes> held;  // each non-IIOP profile's tag and encapsulation
+  for (GSList *l = d.obj->profile_list; l; l = l->next) {
+    if (static_cast<const IOP_Profile_rec *>(l->data)->tag == IOP_TAG_INTERNET_IOP) continue;
+    SendBuffer *one = giop_send_buffer_new();
+    IOP_profile_marshal(d.obj, one, l->data);
+    GBytes *bytes = giop_send_buffer_to_bytes(one);
+    gsize n;
+    auto *p = static_cast<const guint8 *>(g_bytes_get_data(bytes, &n));
+    held.emplace_back(p, p + n);
+    g_bytes_unref(bytes);
+    giop_send_buffer_free(one);
+  }
+  for (auto _ : state) {
+    SendBuffer *buf = giop_send_buffer_new();
+    giop_send_buffer_append_string(buf, "IDL:Echo:1.0");
+    giop_send_buffer_append_aligned(buf, &count, 4);
+    size_t next = 0;
+    for (GSList *l = d.obj->profile_list; l; l = l->next) {
+      if (static_cast<const IOP_Profile_rec *>(l->data)->tag == IOP_TAG_INTERNET_IOP) {
+        IOP_profile_marshal(d.obj, buf, l->data);
+      } else {
+        giop_send_buffer_align(buf, 4);
+        giop_send_buffer_append(buf, held[next].data(), held[next].size());
+        next++;
+      }
+    }
+    benchmark::DoNotOptimize(buf->header.message_size);
+    giop_send_buffer_free(buf);
+  }
+  set_bytes(state, *r);
+}
+
 void BM_copy(benchmark::State &state, const Ref *r) {
   Decoded d(*r);
   for (auto _ : state) {
@@ -529,6 +569,7 @@ void register_all() {
     reg("omni_decode", BM_omni_decode);
     reg("encode", BM_encode);
     reg("omni_encode", BM_omni_encode);
+    if (r.name.rfind("own", 0) == 0) reg("encode_others_raw", BM_encode_others_raw);
     reg("floor_memcpy", BM_floor_memcpy);
     reg("floor_alloc", BM_floor_alloc);
     reg("copy", BM_copy);
