@@ -45,14 +45,18 @@ Views views_of(const Bytes &octets) {
   g_clear_error(&error);
   g_bytes_unref(b);
   if (!ref.obj) return v;
-  ior::view::TextSink text(&v.text);
-  ior::view::emit_ref(ref, text);
-  ior::view::JsonSink json(&v.json);
-  json.begin();
-  ior::view::emit_ref(ref, json);
-  json.end();
-  ior::view::BriefSink brief(&v.brief);
-  ior::view::emit_ref(ref, brief);
+  ior::OutBuffer text, json, brief;
+  ior::view::TextSink text_sink(&text);
+  ior::view::emit_ref(ref, text_sink);
+  ior::view::JsonSink json_sink(&json);
+  json_sink.begin();
+  ior::view::emit_ref(ref, json_sink);
+  json_sink.end();
+  ior::view::BriefSink brief_sink(&brief);
+  ior::view::emit_ref(ref, brief_sink);
+  v.text = text.view();
+  v.json = json.view();
+  v.brief = brief.view();
   return v;
 }
 

@@ -41,12 +41,6 @@ constexpr std::string_view kSpaces = "                                ";
 
 }  // namespace
 
-void TextSink::grow(gsize n) {
-  // Ahead by a few lines at least, and by as much as is written so far:
-  // growing costs a step per doubling, not one per line.
-  out_->resize(used_ + n + MAX(gsize(2048), used_));
-}
-
 // The line's head and `tail` octets more are made room for in one step;
 // the caller writes the tail at the pointer returned.
 char *TextSink::head(std::string_view key, gsize tail) {
@@ -70,9 +64,8 @@ char *TextSink::head(std::string_view key, gsize tail) {
   // the indentation goes in as one fixed-size move, the line written over
   // the spaces it does not need.
   gsize line = indent + name.size() + index_len + 1 + tail;
-  if (out_->size() - used_ < line + kSpaces.size()) grow(line + kSpaces.size());
-  char *p = out_->data() + used_;
-  used_ += line;
+  char *p = out_->room(line + kSpaces.size());
+  out_->wrote(p + line);
   if (indent <= kSpaces.size())
     memcpy(p, kSpaces.data(), kSpaces.size());
   else
@@ -147,18 +140,14 @@ void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style s
     return;
   }
   // The rest escaped (the plain part is what the escape keeps as it is),
-  // into a string kept for it, then behind the plain part: the room
-  // made stays, where an append would cut it and make it again.
-  gsize at = gsize(p - out_->data());
+  // into a string kept for it, then behind the plain part.
+  out_->wrote(p);
   escaped_.clear();
   text_escape_append(escaped_, data + plain, len - plain);
-  used_ = at;
-  gsize rest = escaped_.size() + (quoted ? 2 : 1);
-  if (out_->size() - used_ < rest) grow(rest);
-  p = put(out_->data() + used_, escaped_);
+  p = put(out_->room(escaped_.size() + 2), escaped_);
   if (quoted) *p++ = '"';
   *p++ = '\n';
-  used_ = gsize(p - out_->data());
+  out_->wrote(p);
 }
 
 void TextSink::number(std::string_view key, gint64 v) {
