@@ -33,7 +33,9 @@ class TextSink : public Sink {
   void number(std::string_view key, gint64 v) override;
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;
-  void boolean(std::string_view key, bool v) override { text(key, v ? "yes" : "no"); }
+  void boolean(std::string_view key, bool v) override {
+    text(key, v ? std::string_view("yes") : std::string_view("no"));
+  }
 
  private:
   // Starts a line: the indentation and the member's key, or (key "") the
