@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <utility>
 
 #include <glib.h>
 
@@ -46,14 +45,10 @@ class OutBuffer {
 
  private:
   static constexpr gsize kFirst = 4096;  // a few references' worth
-  // Ahead by as much again as is written: a step per doubling.
-  void grow(gsize n) {
-    gsize size = used_ + n + MAX(used_, kFirst);
-    auto bigger = std::make_unique_for_overwrite<char[]>(size);
-    memcpy(bigger.get(), data_.get(), used_);
-    data_ = std::move(bigger);
-    room_ = size;
-  }
+  // Room for n more, and ahead by as much again as is written: a step per
+  // doubling. Out of line: rare, and the writers that make room are many
+  // and small.
+  void grow(gsize n);
 
   std::unique_ptr<char[]> data_;
   gsize room_;  // octets data_ holds
