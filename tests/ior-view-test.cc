@@ -132,6 +132,37 @@ TEST(View, JsonHoldsTheValuesOffTheWire) {
   EXPECT_NE(v.text.find("host: \"h.example\\xff\""), std::string::npos) << v.text;
 }
 
+// One buffer for view after view, as decode keeps it: a line longer than
+// the buffer's first room, whose escaped part outgrows it again midway,
+// comes out whole behind what the buffer held, in text and in JSON.
+TEST(View, LinesOutgrowTheBufferMidway) {
+  const std::string plain_part(3000, 'a'), escaped_part = std::string(2000, '\x01') + std::string(3000, 'b');
+  const std::string type_id = "IDL:" + plain_part + escaped_part + ":1.0";
+  Bytes octets = reference(type_id, "h.example", {'k'}, {});
+  Views alone = views_of(octets);
+  std::string shown = "IDL:" + plain_part;
+  for (int i = 0; i < 2000; i++) shown += "\\x01";
+  shown += std::string(3000, 'b') + ":1.0";
+  EXPECT_NE(alone.text.find("type_id: \"" + shown + "\"\n"), std::string::npos);
+  rapidjson::Document d = parsed(alone.json);
+  EXPECT_EQ(std::string(d["type_id"].GetString(), d["type_id"].GetStringLength()), type_id);
+
+  GBytes *b = g_bytes_new(octets.data(), octets.size());
+  DecodedRef ref;
+  ASSERT_TRUE(ior_decode_octets(b, &ref, nullptr));
+  g_bytes_unref(b);
+  ior::OutBuffer out;
+  ior::view::TextSink text(&out);
+  ior::view::JsonSink json(&out);
+  out.append("before\n");
+  ior::view::emit_ref(ref, text);
+  json.begin();
+  ior::view::emit_ref(ref, json);
+  json.end();
+  ior::view::emit_ref(ref, text);
+  EXPECT_EQ(out.view(), "before\n" + alone.text + alone.json + alone.text);
+}
+
 // The JSON fuzz harness's check (a strict parse, every member as the view
 // gave it) on every shipped example, every seed of the walk's corpus, and
 // keys that are ASCII but for a NUL or an octet above 0x7f, which JSON
