@@ -124,12 +124,14 @@ inline std::string check_json_input(const guint8 *data, gsize size) {
   gsize label_len = MIN(size, gsize(8));
   std::string out;
   {
-    ior::view::JsonSink json(&out);
+    ior::OutBuffer written;
+    ior::view::JsonSink json(&written);
     json.begin();
     json.wire("input", label, label_len, Sink::Style::kQuoted);
     ior::view::emit_ref(ref, json);
     json.number("schema", 2);
     json.end();
+    out = written.view();
   }
   rapidjson::Document want;
   {

@@ -52,6 +52,7 @@ const CodePointCase kCodePointCases[] = {
     {"soft_hyphen", 0xad, "\\u{00ad}"},
     {"private_use", 0xe000, "\\u{e000}"},
     {"unassigned", 0x0378, "\\u{0378}"},
+    {"language_tag", 0xe0001, "\\u{e0001}"},
     {"last_code_point", 0x10ffff, "\\u{10ffff}"},
 };
 

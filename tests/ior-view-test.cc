@@ -45,14 +45,18 @@ Views views_of(const Bytes &octets) {
   g_clear_error(&error);
   g_bytes_unref(b);
   if (!ref.obj) return v;
-  ior::view::TextSink text(&v.text);
-  ior::view::emit_ref(ref, text);
-  ior::view::JsonSink json(&v.json);
-  json.begin();
-  ior::view::emit_ref(ref, json);
-  json.end();
-  ior::view::BriefSink brief(&v.brief);
-  ior::view::emit_ref(ref, brief);
+  ior::OutBuffer text, json, brief;
+  ior::view::TextSink text_sink(&text);
+  ior::view::emit_ref(ref, text_sink);
+  ior::view::JsonSink json_sink(&json);
+  json_sink.begin();
+  ior::view::emit_ref(ref, json_sink);
+  json_sink.end();
+  ior::view::BriefSink brief_sink(&brief);
+  ior::view::emit_ref(ref, brief_sink);
+  v.text = text.view();
+  v.json = json.view();
+  v.brief = brief.view();
   return v;
 }
 
@@ -126,6 +130,37 @@ TEST(View, JsonHoldsTheValuesOffTheWire) {
   // The text view keeps its escaping.
   EXPECT_NE(v.text.find("type_id: \"IDL:Evil:1.0\\n\\x1b[31m\\x1f\""), std::string::npos) << v.text;
   EXPECT_NE(v.text.find("host: \"h.example\\xff\""), std::string::npos) << v.text;
+}
+
+// One buffer for view after view, as decode keeps it: a line longer than
+// the buffer's first room, whose escaped part outgrows it again midway,
+// comes out whole behind what the buffer held, in text and in JSON.
+TEST(View, LinesOutgrowTheBufferMidway) {
+  const std::string plain_part(3000, 'a'), escaped_part = std::string(2000, '\x01') + std::string(3000, 'b');
+  const std::string type_id = "IDL:" + plain_part + escaped_part + ":1.0";
+  Bytes octets = reference(type_id, "h.example", {'k'}, {});
+  Views alone = views_of(octets);
+  std::string shown = "IDL:" + plain_part;
+  for (int i = 0; i < 2000; i++) shown += "\\x01";
+  shown += std::string(3000, 'b') + ":1.0";
+  EXPECT_NE(alone.text.find("type_id: \"" + shown + "\"\n"), std::string::npos);
+  rapidjson::Document d = parsed(alone.json);
+  EXPECT_EQ(std::string(d["type_id"].GetString(), d["type_id"].GetStringLength()), type_id);
+
+  GBytes *b = g_bytes_new(octets.data(), octets.size());
+  DecodedRef ref;
+  ASSERT_TRUE(ior_decode_octets(b, &ref, nullptr));
+  g_bytes_unref(b);
+  ior::OutBuffer out;
+  ior::view::TextSink text(&out);
+  ior::view::JsonSink json(&out);
+  out.append("before\n");
+  ior::view::emit_ref(ref, text);
+  json.begin();
+  ior::view::emit_ref(ref, json);
+  json.end();
+  ior::view::emit_ref(ref, text);
+  EXPECT_EQ(out.view(), "before\n" + alone.text + alone.json + alone.text);
 }
 
 // The JSON fuzz harness's check (a strict parse, every member as the view

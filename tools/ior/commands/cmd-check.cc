@@ -16,7 +16,9 @@ struct Counts {
 
 void print(const std::string &label, const Finding &f, bool json) {
   if (json) {
-    std::string s;
+    // A buffer kept for every line, as below.
+    static ior::OutBuffer s;
+    s.clear();
     ior::view::JsonSink json(&s);
     json.begin();
     json.wire("input", label);

@@ -29,7 +29,7 @@ struct DecodeOptions {
 // Decodes every reference of one input; FALSE when any of them, or the
 // input itself, was bad.
 bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
-  std::string out;
+  ior::OutBuffer out;
   // One writer of each kind for every reference: their stacks keep their
   // room.
   ior::view::JsonSink json(&out);
@@ -57,10 +57,7 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       ior::view::emit_ref(ref, brief);
     } else {
       if (!*first) out.push_back('\n');
-      text_out.restart();
       if (named) text_out.text("input", label);
-      // The view ends at its top level, where the sink cuts the string
-      // back to the text.
       ior::view::emit_ref(ref, text_out);
     }
     *first = false;

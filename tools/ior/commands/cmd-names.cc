@@ -66,7 +66,7 @@ void print_table(const SweepResult &s) {
 }
 
 void print_json(const SweepResult &s) {
-  std::string out;
+  ior::OutBuffer out;
   for (const BindingRow &r : s.rows) {
     ior::view::JsonSink json(&out);
     json.begin();

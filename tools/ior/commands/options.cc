@@ -35,7 +35,8 @@ bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv) {
 void ior_report_notes(const std::string &label, const DecodedRef &ref) {
   for (const RefNote &n : ref.notes) {
     if (n.dropped && ior::verbosity() != ior::Verbosity::kVerbose) continue;
-    ior::report(ior::Grade::kNote, label, n.path.empty() ? n.text : n.path + ": " + n.text);
+    std::string path = ref.tree.path(n.node);
+    ior::report(ior::Grade::kNote, label, path.empty() ? n.text : path + ": " + n.text);
   }
 }
 

@@ -7,9 +7,21 @@ namespace {
 
 void append_byte_escape(std::string &out, guint8 c) {
   static const char kHex[] = "0123456789abcdef";
-  out += "\\x";
-  out += kHex[c >> 4];
-  out += kHex[c & 15];
+  // One append: binary keys are made of little else.
+  const char escape[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+  out.append(escape, 4);
+}
+
+// "\u{XXXX}": four hex digits at least, as many as the code point needs.
+// Made by hand: a printf for each would cost as much as the rest of the
+// line.
+void append_unichar_escape(std::string &out, gunichar u) {
+  static const char kHex[] = "0123456789abcdef";
+  char escape[10] = {'\\', 'u', '{'};
+  int digits = u > 0xfffff ? 6 : u > 0xffff ? 5 : 4;
+  for (int i = 0; i < digits; i++) escape[3 + i] = kHex[(u >> (4 * (digits - 1 - i))) & 15];
+  escape[3 + digits] = '}';
+  out.append(escape, gsize(4 + digits));
 }
 
 // Characters that change what a terminal shows without being printed: the
@@ -52,8 +64,7 @@ void text_escape_append(std::string &out, const guint8 *data, gsize len) {
   const char *end = p + len;
   while (p < end) {
     // Most text is printable ASCII: taken a run at a time.
-    const char *run = p;
-    while (run < end && guint8(*run) >= 0x20 && guint8(*run) < 0x7f && *run != '\\') run++;
+    const char *run = p + text_plain_prefix(reinterpret_cast<const guint8 *>(p), gsize(end - p));
     if (run > p) {
       out.append(p, gsize(run - p));
       p = run;
@@ -84,9 +95,7 @@ void text_escape_append(std::string &out, const guint8 *data, gsize len) {
     }
     const char *next = g_utf8_next_char(p);
     if (hidden_unichar(u)) {
-      char buf[16];
-      g_snprintf(buf, sizeof buf, "\\u{%04x}", guint(u));
-      out += buf;
+      append_unichar_escape(out, u);
     } else {
       out.append(p, next - p);
     }

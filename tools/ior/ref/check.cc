@@ -314,7 +314,7 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
   }
   const Tree &t = ref.tree;
   for (const RefNote &note : ref.notes)
-    if (!note.dropped || ior::verbosity() == ior::Verbosity::kVerbose) c.add(Finding::kNote, note.path, note.text);
+    if (!note.dropped || ior::verbosity() == ior::Verbosity::kVerbose) c.add(Finding::kNote, t.path(note.node), note.text);
   check_remarks(ref, c);
   if (ref.nil) return;
 

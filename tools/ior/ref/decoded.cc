@@ -42,7 +42,7 @@ void add_note(std::vector<RefNote> *notes, const std::string &message_text) {
   }
   for (const RefNote &n : *notes)
     if (n.text == text) return;
-  notes->push_back({"", std::move(text), false});
+  notes->push_back({ior::wire::kNoNode, std::move(text), false});
 }
 
 // The first code set list that is not empty: the module keeps a code sets
@@ -68,7 +68,7 @@ void name_differing_key(DecodedRef *ref) {
         first = k;
       } else if (t[k].value_length != t[first].value_length ||
                  memcmp(t.value_octets(t[k]), t.value_octets(t[first]), t[k].value_length) != 0) {
-        n.path = t.path(k);
+        n.node = k;
         break;
       }
     }
@@ -143,7 +143,7 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error, ior:
   guint32 cs = conversion_code_sets(out->tree);
   if (cs != ior::wire::kNoNode)
     out->notes.insert(out->notes.begin(),
-                      {out->tree.path(cs),
+                      {cs,
                        "conversion code sets, which this module drops: an ORB on it offers the native code sets only "
                        "(they are shown as received)",
                        true});

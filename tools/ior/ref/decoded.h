@@ -17,7 +17,9 @@
 // What the library said while reading a reference, or what the tool adds
 // of the same kind, once per kind.
 struct RefNote {
-  std::string path;   // the field it is about; "" for the reference as a whole
+  // The field it is about, kNoNode for the reference as a whole: a node of
+  // the reference's tree, whose path is made only for a note shown.
+  guint32 node;
   std::string text;   // escaped
   bool dropped;       // says what this module drops of the reference when an ORB
                       // holds it: shown only when asked (--verbose)

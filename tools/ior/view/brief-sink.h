@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "common/out-buffer.h"
 #include "view/sink.h"
 
 namespace ior::view {
 
 class BriefSink : public Sink {
  public:
-  explicit BriefSink(std::string *out) : out_(out) {}
+  explicit BriefSink(OutBuffer *out) : out_(out) {}
 
   void begin_object(std::string_view key) override { path_.emplace_back(key); }
   void end_object() override { path_.pop_back(); }
@@ -55,7 +56,7 @@ class BriefSink : public Sink {
   };
   // The words of a component that speaks for itself (an SSL port, an ORB).
   static void said(Component &c, std::string words);
-  std::string *out_;
+  OutBuffer *out_;
   std::vector<std::string> path_;  // keys of the open objects and arrays, "" for an element
   std::string type_id_, byte_order_;
   guint32 profile_tag_ = 0;

@@ -166,17 +166,10 @@ bool ascii(const guint8 *data, gsize len) {
 
 }  // namespace
 
-void JsonSink::grow(gsize n) {
-  // Ahead by as much again as is written: a step per doubling, not one
-  // per value.
-  out_->resize(used_ + n + MAX(gsize(1024), used_));
-  open_ = true;
-}
-
 void JsonSink::key(std::string_view k) {
   if (k.empty()) return;
   quoted(k.data(), k.size());
-  out_->data()[used_++] = ':';  // quoted() left room for it
+  out_->push_back(':');
   comma_ = false;
 }
 
@@ -188,8 +181,7 @@ void JsonSink::open(char c) {
 }
 
 void JsonSink::close(char c) {
-  if (out_->size() == used_) grow(1);
-  out_->data()[used_++] = c;
+  out_->push_back(c);
   comma_ = true;
 }
 
@@ -201,12 +193,8 @@ void JsonSink::quoted(const char *s, gsize len) {
   s = copy_plain<false>(p, s, end);
   if (s < end) {
     // Up to six octets for each left, made room for once.
-    gsize at = gsize(p - out_->data());
-    if (out_->size() - at < 6 * gsize(end - s) + 3) {
-      used_ = at;  // what grow() keeps is kept anyway; it measures from here
-      grow(6 * gsize(end - s) + 3);
-    }
-    p = out_->data() + at;
+    out_->wrote(p);
+    p = out_->room(6 * gsize(end - s) + 3);
     for (; s < end; s++) {
       if (plain(*s))
         *p++ = *s;
@@ -222,13 +210,6 @@ void JsonSink::literal(std::string_view word) {
   char *p = value_room(word.size());
   memcpy(p, word.data(), word.size());
   wrote(p + word.size());
-}
-
-void JsonSink::begin() {
-  // Another object, behind whatever the string holds now.
-  used_ = out_->size();
-  comma_ = false;
-  open('{');
 }
 
 void JsonSink::begin_object(std::string_view k) {

@@ -9,14 +9,14 @@
 
 #include <string>
 
+#include "common/out-buffer.h"
 #include "view/sink.h"
 
 namespace ior::view {
 
 class JsonSink : public Sink {
  public:
-  explicit JsonSink(std::string *out) : out_(out), used_(out->size()) {}
-  ~JsonSink() override { done(); }
+  explicit JsonSink(OutBuffer *out) : out_(out) {}
   JsonSink(const JsonSink &) = delete;
   JsonSink &operator=(const JsonSink &) = delete;
 
@@ -35,15 +35,13 @@ class JsonSink : public Sink {
              std::string_view unnamed) override;
   void boolean(std::string_view key, bool v) override;
 
-  // Opens and closes the outermost object. The string holds the JSON
-  // once end() is called (or the sink is gone), not before. One sink
-  // writes one object after another, each at the end of the string as it
-  // is at begin().
-  void begin();
-  void end() {
-    close('}');
-    done();
+  // Opens and closes the outermost object. One sink writes one object
+  // after another, each behind whatever the buffer holds at begin().
+  void begin() {
+    comma_ = false;
+    open('{');
   }
+  void end() { close('}'); }
 
  private:
   // The member's key and ':' (nothing for an array's element, key "").
@@ -52,32 +50,21 @@ class JsonSink : public Sink {
   // when a value came before at this level; the value goes where the
   // pointer returned points, and wrote() takes its end.
   char *value_room(gsize n) {
-    if (out_->size() - used_ < n + 1) grow(n + 1);
-    char *p = out_->data() + used_;
+    char *p = out_->room(n + 1);
     if (comma_) *p++ = ',';
     return p;
   }
   void wrote(char *end) {
-    used_ = gsize(end - out_->data());
+    out_->wrote(end);
     comma_ = true;
   }
-  void grow(gsize n);
   void open(char c);
   void close(char c);
   // A string value: the octets in quotes, escaped where JSON must.
   void quoted(const char *s, gsize len);
   void literal(std::string_view word);
-  // The string runs ahead of what is written, by the room made; done()
-  // cuts it back, once: what the caller appends after it stays.
-  void done() {
-    if (open_) out_->resize(used_);
-    open_ = false;
-  }
-
-  std::string *out_;
-  gsize used_;  // octets of *out_ that hold JSON
+  OutBuffer *out_;
   bool comma_ = false;
-  bool open_ = false;
 };
 
 }  // namespace ior::view

@@ -39,45 +39,43 @@ namespace {
 
 constexpr std::string_view kSpaces = "                                ";
 
-}  // namespace
-
-void TextSink::grow(gsize n) {
-  // Ahead by a few lines at least, and by as much as is written so far:
-  // growing costs a step per doubling, not one per line.
-  out_->resize(used_ + n + MAX(gsize(2048), used_));
-}
-
-// The line's head and `tail` octets more are made room for in one step;
-// the caller writes the tail at the pointer returned.
-char *TextSink::head(std::string_view key, gsize tail) {
-  std::string_view name = key;
-  char index[24];
-  gsize index_len = 0;
-  if (key.empty() && !arrays_.empty()) {
-    Array &a = arrays_.back();
-    name = a.element;
-    index[0] = ' ';
-    gsize n = a.next++;
-    if (n < 10) {
-      index[1] = char('0' + n);
-      index_len = 2;
-    } else {
-      index_len = gsize(std::to_chars(index + 1, index + sizeof index, n).ptr - index);
-    }
-  }
-  gsize indent = gsize(depth_) * 2;
-  // The room made holds kSpaces.size() octets more than the line, so that
-  // the indentation goes in as one fixed-size move, the line written over
-  // the spaces it does not need.
-  gsize line = indent + name.size() + index_len + 1 + tail;
-  if (out_->size() - used_ < line + kSpaces.size()) grow(line + kSpaces.size());
-  char *p = out_->data() + used_;
-  used_ += line;
+// The indentation, where room for kSpaces.size() octets is made.
+[[gnu::always_inline]] inline void indent_to(char *p, gsize indent) {
   if (indent <= kSpaces.size())
     memcpy(p, kSpaces.data(), kSpaces.size());
   else
     memset(p, ' ', indent);
-  p = put(p + indent, name);
+}
+
+}  // namespace
+
+// The line's head and `tail` octets more are made room for in one step;
+// the caller writes the tail at the pointer returned. Put into each
+// caller: it is most of what a line costs, and a call would be much of it.
+[[gnu::always_inline]] inline char *TextSink::head(std::string_view key, gsize tail) {
+  gsize indent = gsize(depth_) * 2;
+  // The room made holds kSpaces.size() octets more than the line, so that
+  // the indentation goes in as one fixed-size move, the line written over
+  // the spaces it does not need.
+  if (!key.empty() || arrays_.empty()) {
+    gsize line = indent + key.size() + 1 + tail;
+    char *p = out_->room(line + kSpaces.size());
+    out_->wrote(p + line);
+    indent_to(p, indent);
+    p = put(p + indent, key);
+    *p++ = ':';
+    return p;
+  }
+  // An element: its name and index.
+  Array &a = arrays_.back();
+  char index[24];
+  index[0] = ' ';
+  gsize index_len = gsize(std::to_chars(index + 1, index + sizeof index, a.next++).ptr - index);
+  gsize line = indent + a.element.size() + index_len + 1 + tail;
+  char *p = out_->room(line + kSpaces.size());
+  out_->wrote(p + line);
+  indent_to(p, indent);
+  p = put(p + indent, a.element);
   p = put(p, {index, index_len});
   *p++ = ':';
   return p;
@@ -139,6 +137,15 @@ void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style s
     if (!text_plain_word(x)) break;
     memcpy(p + plain, &x, 8);
   }
+  // The last octets as a word too, over the end of the words before.
+  if (plain < len && plain + 8 > len && len >= 8) {
+    guint64 x;
+    memcpy(&x, data + len - 8, 8);
+    if (text_plain_word(x)) {
+      memcpy(p + len - 8, &x, 8);
+      plain = len;
+    }
+  }
   for (; plain < len && text_plain_octet(data[plain]); plain++) p[plain] = char(data[plain]);
   p += plain;
   if (plain == len) {
@@ -147,18 +154,14 @@ void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style s
     return;
   }
   // The rest escaped (the plain part is what the escape keeps as it is),
-  // into a string kept for it, then behind the plain part: the room
-  // made stays, where an append would cut it and make it again.
-  gsize at = gsize(p - out_->data());
+  // into a string kept for it, then behind the plain part.
+  out_->wrote(p);
   escaped_.clear();
   text_escape_append(escaped_, data + plain, len - plain);
-  used_ = at;
-  gsize rest = escaped_.size() + (quoted ? 2 : 1);
-  if (out_->size() - used_ < rest) grow(rest);
-  p = put(out_->data() + used_, escaped_);
+  p = put(out_->room(escaped_.size() + 2), escaped_);
   if (quoted) *p++ = '"';
   *p++ = '\n';
-  used_ = gsize(p - out_->data());
+  out_->wrote(p);
 }
 
 void TextSink::number(std::string_view key, gint64 v) {

@@ -1,5 +1,6 @@
 #include "wire/walk.h"
 
+#include <array>
 #include <cstring>
 
 #include "iop/iop-profiles.h"
@@ -13,6 +14,16 @@ namespace {
 namespace cdr = ior::cursor;
 
 std::string n2s(guint64 v) { return std::to_string(v); }
+
+// A summary keeps the fields and what the readers pass over, not the
+// framing around them (nor the padding and byte-order octets), nor a tag
+// as a field of its own: its profile or component holds it.
+constexpr auto kNotInSummary = [] {
+  std::array<bool, 256> framing{};
+  for (Field f : {Field::kLength, Field::kEncapsLength, Field::kCount, Field::kProfileTag, Field::kComponentTag})
+    framing[guint8(f)] = true;
+  return framing;
+}();
 
 class Walker {
  public:
@@ -193,11 +204,7 @@ guint32 Walker::add(guint32 parent, Field f, Role role, gsize offset, gsize leng
 }
 
 guint32 Walker::leaf(guint32 parent, Field f, const guint8 *at, gsize len, guint64 v, Role role, guint32 index) {
-  // A summary keeps the fields and what the readers pass over, not the
-  // framing around them.
-  if (summary_ && (role == Role::kPadding || role == Role::kByteOrder || f == Field::kLength ||
-                   f == Field::kEncapsLength || f == Field::kCount))
-    return kNoNode;
+  if (summary_ && (role == Role::kPadding || role == Role::kByteOrder || kNotInSummary[guint8(f)])) return kNoNode;
   guint32 id = add(parent, f, role, off(at), len, index);
   Node &n = node(id);
   n.value = v;

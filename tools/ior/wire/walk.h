@@ -15,7 +15,7 @@ namespace ior::wire {
 
 enum class Detail : guint8 {
   kFull,     // every item: padding, lengths and counts, byte-order octets
-  kSummary,  // the fields only: no padding, no length or count nodes
+  kSummary,  // the fields only: no padding, no length, count or tag nodes
 };
 
 // Walks an encapsulation (octets[0] is the byte-order octet). The tree
