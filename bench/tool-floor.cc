@@ -11,6 +11,14 @@
 //                                       of the module: the harvested key, each
 //                                       profile's describe string and
 //                                       connection info
+//   tool-floor peak CMD [ARGS...]       runs the command, its output to
+//                                       /dev/null, and prints its peak
+//                                       resident memory in KiB
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +143,27 @@ int floor_loop(const char *path, bool module) {
   return 0;
 }
 
+// A process's peak resident memory counts what it held before it called
+// exec, which is what its parent held at the fork: measured from a script
+// it would be the script's interpreter's. This process holds little when it
+// forks, so the figure is the command's own.
+int peak(char **cmd) {
+  pid_t pid = fork();
+  if (pid < 0) return 1;
+  if (pid == 0) {
+    // Its output is not what is measured.
+    int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+    execvp(cmd[0], cmd);
+    _exit(127);
+  }
+  int status;
+  rusage usage;
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 127) return 1;
+  printf("%ld\n", usage.ru_maxrss);
+  return 0;
+}
+
 void quiet(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
 
 }  // namespace
@@ -144,6 +173,7 @@ int main(int argc, char **argv) {
   if (argc == 5 && strcmp(argv[1], "make") == 0) return make(atol(argv[2]), argv[3], argv[4]);
   if (argc == 3 && strcmp(argv[1], "floor") == 0) return floor_loop(argv[2], false);
   if (argc == 3 && strcmp(argv[1], "module") == 0) return floor_loop(argv[2], true);
-  fprintf(stderr, "usage: tool-floor make N EXAMPLES_DIR OUT | tool-floor floor|module FILE\n");
+  if (argc >= 3 && strcmp(argv[1], "peak") == 0) return peak(argv + 2);
+  fprintf(stderr, "usage: tool-floor make N EXAMPLES_DIR OUT | tool-floor floor|module FILE | tool-floor peak CMD...\n");
   return 2;
 }
