@@ -11,11 +11,14 @@
 
 namespace ior::view {
 
-// The component as one tagged element of the array being written.
-void emit_component(const wire::Tree &t, guint32 component, Sink &out);
+// The component as one tagged element of the array being written. Out is
+// Sink or one of the tool's own sinks (view/ref-view.h).
+template <class Out>
+void emit_component(const wire::Tree &t, guint32 component, Out &out);
 
 // An object key (or any octets that are one) as {hex, text}.
-void emit_key(std::string_view name, const guint8 *data, gsize len, Sink &out);
+template <class Out>
+void emit_key(std::string_view name, const guint8 *data, gsize len, Out &out);
 
 // "host:port", with an IPv6 address in brackets.
 std::string address_text(std::string_view host, guint16 port);
