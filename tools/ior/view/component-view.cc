@@ -26,7 +26,7 @@ gint64 number(const Tree &t, guint32 parent, Field f) { return gint64(t[t.child(
 
 template <class Out>
 void hex(Out &out, std::string_view key, const Tree &t, guint32 n) {
-  out.text(key, hex_text(t.value_octets(t[n]), t[n].value_length));
+  out.hex(key, t.value_octets(t[n]), t[n].value_length);
 }
 
 // A string field as the walk read it, without its NUL.
@@ -168,14 +168,6 @@ std::string address_text(std::string_view host, guint16 port) {
   return s;
 }
 
-std::string_view hex_text(const guint8 *data, gsize len) {
-  // One buffer for every call: it keeps its room from one to the next.
-  static thread_local std::string scratch;
-  scratch.clear();
-  hex_append(scratch, data, len);
-  return scratch;
-}
-
 std::string_view address_view(std::string_view host, guint16 port) {
   static thread_local std::string scratch;
   scratch.clear();
@@ -186,7 +178,7 @@ std::string_view address_view(std::string_view host, guint16 port) {
 template <class Out>
 void emit_key(std::string_view name, const guint8 *data, gsize len, Out &out) {
   out.begin_object(name);
-  out.text("hex", hex_text(data, len));
+  out.hex("hex", data, len);
   out.wire("text", data, len, Sink::Style::kOrNull);
   out.end_object();
 }

@@ -24,10 +24,9 @@ void emit_key(std::string_view name, const guint8 *data, gsize len, Out &out);
 std::string address_text(std::string_view host, guint16 port);
 void address_append(std::string &out, std::string_view host, guint16 port);
 
-// The same and octets in hex, in a buffer of the calling thread that the
-// next call of the same function overwrites: for a value written at once.
+// The same in a buffer of the calling thread that the next call
+// overwrites: for a value written at once.
 std::string_view address_view(std::string_view host, guint16 port);
-std::string_view hex_text(const guint8 *data, gsize len);
 
 }  // namespace ior::view
 

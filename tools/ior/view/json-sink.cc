@@ -265,6 +265,16 @@ void JsonSink::wire(std::string_view k, const guint8 *data, gsize len, Style sty
   quoted(hex.data(), hex.size());
 }
 
+void JsonSink::hex(std::string_view k, const guint8 *data, gsize len) {
+  key(k);
+  // Hex digits need no escape.
+  char *p = value_room(2 * len + 2);
+  *p++ = '"';
+  p = hex_write(p, data, len);
+  *p++ = '"';
+  wrote(p);
+}
+
 void JsonSink::number(std::string_view k, gint64 v) {
   key(k);
   char *p = value_room(24);

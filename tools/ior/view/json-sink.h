@@ -30,6 +30,7 @@ class JsonSink final : public Sink {
   void text(std::string_view key, std::string_view value) override;
   using Sink::wire;
   void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) override;
+  void hex(std::string_view key, const guint8 *data, gsize len) override;
   void number(std::string_view key, gint64 v) override;
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;

@@ -142,7 +142,7 @@ void profile(Out &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *
     connection(out, ref.obj, rec, t, fields);
   } else {
     guint32 raw = fields[Field::kProfileRaw];
-    out.text("hex", hex_text(t.value_octets(t[raw]), t[raw].value_length));
+    out.hex("hex", t.value_octets(t[raw]), t[raw].value_length);
   }
   out.end_element();
 }

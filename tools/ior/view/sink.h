@@ -7,10 +7,13 @@
 #define IOR_VIEW_SINK_H
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include <glib.h>
+
+#include "common/text-escape.h"
 
 namespace ior::view {
 
@@ -41,6 +44,13 @@ class Sink {
     kOrNull,  // quoted; JSON writes null when the octets are not UTF-8
   };
   virtual void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) = 0;
+  // Octets in lower-case hex, shown as the tool's own words are: written
+  // as text, unless the sink writes the digits in place.
+  virtual void hex(std::string_view key, const guint8 *data, gsize len) {
+    std::string digits(2 * len, '\0');
+    hex_write(digits.data(), data, len);
+    text(key, digits);
+  }
   virtual void number(std::string_view key, gint64 v) = 0;
   virtual void boolean(std::string_view key, bool v) = 0;
 

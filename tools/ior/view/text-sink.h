@@ -94,6 +94,11 @@ class TextSink final : public Sink {
   void wire(std::string_view key, std::string_view s, Style style = Style::kQuoted) {
     wire(key, reinterpret_cast<const guint8 *>(s.data()), s.size(), style);
   }
+  void hex(std::string_view key, const guint8 *data, gsize len) override {
+    char *p = head(key, 2 * len + 2);
+    *p++ = ' ';
+    *hex_write(p, data, len) = '\n';
+  }
   void number(std::string_view key, gint64 v) override {
     char digits[24];
     gsize n = gsize(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
