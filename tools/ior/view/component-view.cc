@@ -1,13 +1,15 @@
 #include "view/component-view.h"
 
-#include "view/brief-sink.h"
-#include "view/json-sink.h"
-#include "view/text-sink.h"
-#include "view/tree-sink.h"
+#include <charconv>
+#include <cstring>
 
 #include "common/number-text.h"
 #include "common/text-escape.h"
 #include "iop/iop-profiles.h"
+#include "view/brief-sink.h"
+#include "view/json-sink.h"
+#include "view/text-sink.h"
+#include "view/tree-sink.h"
 #include "wire/names.h"
 #include "wire/tags.h"
 
@@ -170,9 +172,18 @@ std::string address_text(std::string_view host, guint16 port) {
 
 std::string_view address_view(std::string_view host, guint16 port) {
   static thread_local std::string scratch;
-  scratch.clear();
-  address_append(scratch, host, port);
-  return scratch;
+  // Room for the host, its brackets, ':' and five digits, written in
+  // place: there is one such value for most profiles.
+  scratch.resize(host.size() + 8);
+  char *p = scratch.data();
+  bool ipv6 = host.find(':') != std::string_view::npos;
+  if (ipv6) *p++ = '[';
+  memcpy(p, host.data(), host.size());
+  p += host.size();
+  if (ipv6) *p++ = ']';
+  *p++ = ':';
+  p = std::to_chars(p, p + 5, port).ptr;
+  return {scratch.data(), gsize(p - scratch.data())};
 }
 
 template <class Out>
