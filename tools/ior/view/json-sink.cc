@@ -168,8 +168,14 @@ bool ascii(const guint8 *data, gsize len) {
 
 void JsonSink::key(std::string_view k) {
   if (k.empty()) return;
-  quoted(k.data(), k.size());
-  out_->push_back(':');
+  // A key is one of the tool's own words: nothing in it to escape.
+  char *p = value_room(k.size() + 3);
+  *p++ = '"';
+  memcpy(p, k.data(), k.size());
+  p += k.size();
+  *p++ = '"';
+  *p++ = ':';
+  out_->wrote(p);
   comma_ = false;
 }
 

@@ -1,5 +1,6 @@
 #include "view/ref-view.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "common/address-family.h"
@@ -100,11 +101,11 @@ void key(Out &out, const Tree &t, const wire::ChildIndex &fields) {
 template <class Out>
 void version(Out &out, const Tree &t, const wire::ChildIndex &fields) {
   guint64 v = t[fields[Field::kIiopVersion]].value;
-  std::string s;
-  ior::append_decimal(s, guint(v >> 8));
-  s.push_back('.');
-  ior::append_decimal(s, guint(v & 0xff));
-  out.text("iiop_version", s);
+  char s[24];
+  char *p = std::to_chars(s, s + 8, guint(v >> 8 & 0xff)).ptr;
+  *p++ = '.';
+  p = std::to_chars(p, s + sizeof s, guint(v & 0xff)).ptr;
+  out.text("iiop_version", {s, gsize(p - s)});
 }
 
 template <class Out>

@@ -21,7 +21,8 @@ class Sink {
  public:
   virtual ~Sink() = default;
 
-  // Members of the object being written; inside an array, key is "".
+  // Members of the object being written; inside an array, key is "". A
+  // key is one of the tool's own words: letters, digits and '_'.
   virtual void begin_object(std::string_view key) = 0;
   virtual void end_object() = 0;
   // element names one element in text ("profile" for "profiles").
