@@ -61,12 +61,12 @@ inline unsigned not_plain(__m128i x) {
 }
 #endif
 
-// Copies the octets text_escape keeps as they are, as many as come first,
-// from s to p, which has room for all len; returns how many. What it
-// copies past them is written over by the caller. Sixteen at a time; a
-// last part shorter than that, or text as short, is checked as one piece
-// of loads that overlap: most text off the wire is short and plain.
-gsize copy_plain(char *p, const guint8 *s, gsize len) {
+}  // namespace
+
+// Sixteen at a time; a last part shorter than that, or text as short, is
+// checked as one piece of loads that overlap: most text off the wire is
+// short and plain.
+gsize text_line::copy_plain(char *p, const guint8 *s, gsize len) {
 #ifdef __SSE2__
   if (len >= 16) {
     gsize i = 0;
@@ -127,26 +127,12 @@ gsize copy_plain(char *p, const guint8 *s, gsize len) {
   return plain;
 }
 
-}  // namespace
-
-void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
-  bool quoted = style != Style::kPlain;
-  // Most text off the wire is printable ASCII, shown as it is: copied as
-  // it is checked, into room for all of it.
-  char *p = head(key, len + (quoted ? 4 : 2));
-  p = put(p, quoted ? " \"" : " ");
-  gsize plain = copy_plain(p, data, len);
-  p += plain;
-  if (plain == len) {
-    if (quoted) *p++ = '"';
-    *p = '\n';
-    return;
-  }
-  // The rest escaped (the plain part is what the escape keeps as it is),
-  // into a string kept for it, then behind the plain part.
+void TextSink::escape_rest(char *p, const guint8 *rest, gsize len, bool quoted) {
+  // Into a string kept for it, then behind the plain part (which is what
+  // the escape keeps as it is).
   out_->wrote(p);
   escaped_.clear();
-  text_escape_append(escaped_, data + plain, len - plain);
+  text_escape_append(escaped_, rest, len);
   p = put(out_->room(escaped_.size() + 2), escaped_);
   if (quoted) *p++ = '"';
   *p++ = '\n';

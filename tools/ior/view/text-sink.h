@@ -50,6 +50,11 @@ namespace text_line {
   return p + n;
 }
 
+// Copies the octets text_escape keeps as they are, as many as come first,
+// from s to p, which has room for all len; returns how many. What it
+// copies past them is written over by the caller.
+gsize copy_plain(char *p, const guint8 *s, gsize len);
+
 inline constexpr std::string_view kSpaces = "                                ";
 
 // The indentation, where room for kSpaces.size() octets is made.
@@ -90,7 +95,22 @@ class TextSink final : public Sink {
     p = text_line::put(p, value);
     *p = '\n';
   }
-  void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) override;
+  void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) override {
+    bool quoted = style != Style::kPlain;
+    // Most text off the wire is printable ASCII, shown as it is: copied as
+    // it is checked, into room for all of it.
+    char *p = head(key, len + (quoted ? 4 : 2));
+    *p++ = ' ';
+    if (quoted) *p++ = '"';
+    gsize plain = text_line::copy_plain(p, data, len);
+    if (plain < len) {
+      escape_rest(p + plain, data + plain, len - plain, quoted);
+      return;
+    }
+    p += len;
+    if (quoted) *p++ = '"';
+    *p = '\n';
+  }
   void wire(std::string_view key, std::string_view s, Style style = Style::kQuoted) {
     wire(key, reinterpret_cast<const guint8 *>(s.data()), s.size(), style);
   }
@@ -137,6 +157,9 @@ class TextSink final : public Sink {
   }
   // The same for an element: its name and index.
   char *element_head(gsize tail);
+  // Ends a line of text off the wire whose plain part ends at p: the rest
+  // escaped, the quote, the newline.
+  void escape_rest(char *p, const guint8 *rest, gsize len, bool quoted);
 
   struct Array {
     std::string_view element;
