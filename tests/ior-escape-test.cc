@@ -2,6 +2,7 @@
 // are escaped, by code point.
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,24 @@ TEST(Escape, GeneralPunctuationSpaces) {
 TEST(Escape, InvalidUtf8AsOctets) {
   const std::string in = "\xc3\x28 \xe2\x80 \xff";
   EXPECT_EQ(text_escape(reinterpret_cast<const guint8 *>(in.data()), in.size()), "\\xc3( \\xe2\\x80 \\xff");
+}
+
+// Hex is written eight octets at a time and the rest one by one: every
+// octet value, at every place of a run a few pieces long, gets its two
+// lower-case digits.
+TEST(Hex, EveryOctetAtEveryPlace) {
+  std::vector<guint8> octets(256);
+  for (int i = 0; i < 256; i++) octets[i] = guint8(i * 7 + 3);
+  std::string want;
+  for (guint8 o : octets) {
+    char pair[3];
+    g_snprintf(pair, sizeof pair, "%02x", o);
+    want += pair;
+  }
+  for (gsize from = 0; from < 9; from++)
+    for (gsize len = 0; from + len <= 40; len++)
+      EXPECT_EQ(hex_string(octets.data() + from, len), want.substr(2 * from, 2 * len)) << from << " " << len;
+  EXPECT_EQ(hex_string(octets.data(), octets.size()), want);
 }
 
 }  // namespace

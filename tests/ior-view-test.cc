@@ -9,6 +9,7 @@
 #include <rapidjson/document.h>
 
 #include "../fuzz/json-check.h"
+#include "common/text-escape.h"
 #include "ref/decoded.h"
 #include "support/cdr-writer.h"
 #include "support/octets.h"
@@ -161,6 +162,33 @@ TEST(View, LinesOutgrowTheBufferMidway) {
   json.end();
   ior::view::emit_ref(ref, text);
   EXPECT_EQ(out.view(), "before\n" + alone.text + alone.json + alone.text);
+}
+
+// The text sink copies the plain part of a string off the wire by pieces
+// that overlap, sixteen, eight or four octets at a time: at every length
+// up to a few pieces and with a character to escape at every place (or
+// none), the line is what the escape makes of the whole string.
+TEST(View, TextOffTheWireIsEscapedWhereverItStopsBeingPlain) {
+  const char kStops[] = {'\x01', '\x7f', '\\', '\x80', '\xff', '\n'};
+  ior::OutBuffer out;
+  ior::view::TextSink text(&out);
+  for (gsize len = 0; len <= 40; len++) {
+    for (gsize at = 0; at <= len; at++) {
+      for (char stop : kStops) {
+        std::string s;
+        for (gsize i = 0; i < len; i++) s.push_back(char('a' + i % 26));
+        if (at < len) s[at] = stop;
+        else if (stop != kStops[0]) continue;
+        out.clear();
+        text.wire("k", s);
+        auto *octets = reinterpret_cast<const guint8 *>(s.data());
+        EXPECT_EQ(out.view(), "k: \"" + text_escape(octets, len) + "\"\n") << len << " " << at << " " << int(stop);
+        out.clear();
+        text.wire("k", s, ior::view::Sink::Style::kPlain);
+        EXPECT_EQ(out.view(), "k: " + text_escape(octets, len) + "\n") << len << " " << at << " " << int(stop);
+      }
+    }
+  }
 }
 
 // The JSON fuzz harness's check (a strict parse, every member as the view

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void append_byte_escape(std::string &out, guint8 c) {
@@ -146,11 +150,33 @@ constexpr auto kHexPairs = [] {
 
 }  // namespace
 
+#ifdef __SSE2__
+// Sixteen digits of eight octets: each octet's high and low half side by
+// side, then '0' added to each, and 'a' - '0' - 10 more to those above 9.
+inline __m128i hex_digits16(__m128i octets) {
+  const __m128i low = _mm_set1_epi8(0x0f);
+  __m128i halves = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(octets, 4), low), _mm_and_si128(octets, low));
+  __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(halves, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
+  return _mm_add_epi8(_mm_add_epi8(halves, _mm_set1_epi8('0')), letters);
+}
+#endif
+
+char *hex_write(char *to, const guint8 *data, gsize len) {
+  gsize i = 0;
+#ifdef __SSE2__
+  for (; i + 8 <= len; i += 8) {
+    __m128i octets = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(data + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 2 * i), hex_digits16(octets));
+  }
+#endif
+  for (; i < len; i++) memcpy(to + 2 * i, &kHexPairs[2 * data[i]], 2);
+  return to + 2 * len;
+}
+
 void hex_append(std::string &out, const guint8 *data, gsize len) {
   gsize at = out.size();
   out.resize(at + 2 * len);
-  char *p = out.data() + at;
-  for (gsize i = 0; i < len; i++) memcpy(p + 2 * i, &kHexPairs[2 * data[i]], 2);
+  hex_write(out.data() + at, data, len);
 }
 
 std::string hex_string(const guint8 *data, gsize len) {

@@ -44,5 +44,7 @@ std::string text_quoted(const char *s);
 // Lower-case hex, two digits an octet, nothing between them.
 std::string hex_string(const guint8 *data, gsize len);
 void hex_append(std::string &out, const guint8 *data, gsize len);
+// The same into room for 2 * len octets at to; returns where they end.
+char *hex_write(char *to, const guint8 *data, gsize len);
 
 #endif

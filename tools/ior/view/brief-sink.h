@@ -20,7 +20,7 @@
 
 namespace ior::view {
 
-class BriefSink : public Sink {
+class BriefSink final : public Sink {
  public:
   explicit BriefSink(OutBuffer *out) : out_(out) {}
 
@@ -33,7 +33,7 @@ class BriefSink : public Sink {
   void end_element() override;
   void text(std::string_view key, std::string_view value) override;
   using Sink::wire;
-  void wire(std::string_view key, const guint8 *data, gsize len, Style style) override;
+  void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) override;
   void number(std::string_view key, gint64 v) override;
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;

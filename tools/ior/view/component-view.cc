@@ -1,8 +1,15 @@
 #include "view/component-view.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "common/number-text.h"
 #include "common/text-escape.h"
 #include "iop/iop-profiles.h"
+#include "view/brief-sink.h"
+#include "view/json-sink.h"
+#include "view/text-sink.h"
+#include "view/tree-sink.h"
 #include "wire/names.h"
 #include "wire/tags.h"
 
@@ -19,18 +26,21 @@ namespace {
 
 gint64 number(const Tree &t, guint32 parent, Field f) { return gint64(t[t.child(parent, f)].value); }
 
-void hex(Sink &out, std::string_view key, const Tree &t, guint32 n) {
-  out.text(key, hex_text(t.value_octets(t[n]), t[n].value_length));
+template <class Out>
+void hex(Out &out, std::string_view key, const Tree &t, guint32 n) {
+  out.hex(key, t.value_octets(t[n]), t[n].value_length);
 }
 
 // A string field as the walk read it, without its NUL.
-void string(Sink &out, std::string_view key, const Tree &t, guint32 n) {
+template <class Out>
+void string(Out &out, std::string_view key, const Tree &t, guint32 n) {
   const Node &x = t[n];
   out.wire(key, t.value_octets(x), x.value_length ? x.value_length - 1 : 0);
 }
 
 // A code set by its registry id.
-void code_set(Sink &out, std::string_view key, guint32 id) {
+template <class Out>
+void code_set(Out &out, std::string_view key, guint32 id) {
   if (key.empty())
     out.begin_element();
   else
@@ -45,7 +55,8 @@ void code_set(Sink &out, std::string_view key, guint32 id) {
 }
 
 // CodeSetComponent: native code set, then the conversion code sets.
-void code_set_component(Sink &out, std::string_view key, const Tree &t, guint32 cs) {
+template <class Out>
+void code_set_component(Out &out, std::string_view key, const Tree &t, guint32 cs) {
   out.begin_object(key);
   code_set(out, "native", guint32(number(t, cs, Field::kNativeCodeSet)));
   guint32 list = t.child(cs, Field::kConversionCodeSets);
@@ -62,7 +73,8 @@ gsize elements(const Tree &t, guint32 list, Field f) {
   return n;
 }
 
-void policies(Sink &out, const Tree &t, guint32 data) {
+template <class Out>
+void policies(Out &out, const Tree &t, guint32 data) {
   guint32 list = t.child(data, Field::kPolicies);
   out.begin_array("policies", "policy", elements(t, list, Field::kPolicy));
   for (guint32 p : children(t, list)) {
@@ -75,12 +87,14 @@ void policies(Sink &out, const Tree &t, guint32 data) {
   out.end_array();
 }
 
-void supports_requires(Sink &out, const Tree &t, guint32 ctx) {
+template <class Out>
+void supports_requires(Out &out, const Tree &t, guint32 ctx) {
   out.number("target_supports", number(t, ctx, Field::kCsiTargetSupports));
   out.number("target_requires", number(t, ctx, Field::kCsiTargetRequires));
 }
 
-void csi_mechanism(Sink &out, const Tree &t, guint32 m) {
+template <class Out>
+void csi_mechanism(Out &out, const Tree &t, guint32 m) {
   out.begin_element();
   out.number("target_requires", number(t, m, Field::kCsiTargetRequires));
   guint32 transport = t.child(m, Field::kCsiTransportMech);
@@ -123,7 +137,8 @@ void csi_mechanism(Sink &out, const Tree &t, guint32 m) {
   out.end_element();
 }
 
-void csi_mechanisms(Sink &out, const Tree &t, guint32 data) {
+template <class Out>
+void csi_mechanisms(Out &out, const Tree &t, guint32 data) {
   out.boolean("stateful", t[t.child(data, Field::kCsiStateful)].value != 0);
   guint32 list = t.child(data, Field::kCsiMechanisms);
   out.begin_array("mechanisms", "mechanism", elements(t, list, Field::kCsiMechanism));
@@ -155,29 +170,32 @@ std::string address_text(std::string_view host, guint16 port) {
   return s;
 }
 
-std::string_view hex_text(const guint8 *data, gsize len) {
-  // One buffer for every call: it keeps its room from one to the next.
-  static thread_local std::string scratch;
-  scratch.clear();
-  hex_append(scratch, data, len);
-  return scratch;
-}
-
 std::string_view address_view(std::string_view host, guint16 port) {
   static thread_local std::string scratch;
-  scratch.clear();
-  address_append(scratch, host, port);
-  return scratch;
+  // Room for the host, its brackets, ':' and five digits, written in
+  // place: there is one such value for most profiles.
+  scratch.resize(host.size() + 8);
+  char *p = scratch.data();
+  bool ipv6 = host.find(':') != std::string_view::npos;
+  if (ipv6) *p++ = '[';
+  memcpy(p, host.data(), host.size());
+  p += host.size();
+  if (ipv6) *p++ = ']';
+  *p++ = ':';
+  p = std::to_chars(p, p + 5, port).ptr;
+  return {scratch.data(), gsize(p - scratch.data())};
 }
 
-void emit_key(std::string_view name, const guint8 *data, gsize len, Sink &out) {
+template <class Out>
+void emit_key(std::string_view name, const guint8 *data, gsize len, Out &out) {
   out.begin_object(name);
-  out.text("hex", hex_text(data, len));
+  out.hex("hex", data, len);
   out.wire("text", data, len, Sink::Style::kOrNull);
   out.end_object();
 }
 
-void emit_component(const Tree &t, guint32 c, Sink &out) {
+template <class Out>
+void emit_component(const Tree &t, guint32 c, Out &out) {
   auto tag = guint32(t[c].value);
   out.begin_tagged_element(tag, value_name(wire::Names::kComponentTags, tag));
   guint32 data = t.child(c, Field::kComponentData);
@@ -223,5 +241,17 @@ void emit_component(const Tree &t, guint32 c, Sink &out) {
   hex(out, "hex", t, octets);
   out.end_element();
 }
+
+// Written for each sink, its calls to the sink direct (and the text
+// sink's lines put in place), and once for any other.
+#define IOR_VIEW_COMPONENT_FOR(Out)                                                \
+  template void emit_component(const Tree &, guint32, Out &);                     \
+  template void emit_key(std::string_view, const guint8 *, gsize, Out &);
+IOR_VIEW_COMPONENT_FOR(Sink)
+IOR_VIEW_COMPONENT_FOR(TextSink)
+IOR_VIEW_COMPONENT_FOR(JsonSink)
+IOR_VIEW_COMPONENT_FOR(BriefSink)
+IOR_VIEW_COMPONENT_FOR(TreeSink)
+#undef IOR_VIEW_COMPONENT_FOR
 
 }  // namespace ior::view

@@ -11,20 +11,22 @@
 
 namespace ior::view {
 
-// The component as one tagged element of the array being written.
-void emit_component(const wire::Tree &t, guint32 component, Sink &out);
+// The component as one tagged element of the array being written. Out is
+// Sink or one of the tool's own sinks (view/ref-view.h).
+template <class Out>
+void emit_component(const wire::Tree &t, guint32 component, Out &out);
 
 // An object key (or any octets that are one) as {hex, text}.
-void emit_key(std::string_view name, const guint8 *data, gsize len, Sink &out);
+template <class Out>
+void emit_key(std::string_view name, const guint8 *data, gsize len, Out &out);
 
 // "host:port", with an IPv6 address in brackets.
 std::string address_text(std::string_view host, guint16 port);
 void address_append(std::string &out, std::string_view host, guint16 port);
 
-// The same and octets in hex, in a buffer of the calling thread that the
-// next call of the same function overwrites: for a value written at once.
+// The same in a buffer of the calling thread that the next call
+// overwrites: for a value written at once.
 std::string_view address_view(std::string_view host, guint16 port);
-std::string_view hex_text(const guint8 *data, gsize len);
 
 }  // namespace ior::view
 

@@ -168,8 +168,14 @@ bool ascii(const guint8 *data, gsize len) {
 
 void JsonSink::key(std::string_view k) {
   if (k.empty()) return;
-  quoted(k.data(), k.size());
-  out_->push_back(':');
+  // A key is one of the tool's own words: nothing in it to escape.
+  char *p = value_room(k.size() + 3);
+  *p++ = '"';
+  memcpy(p, k.data(), k.size());
+  p += k.size();
+  *p++ = '"';
+  *p++ = ':';
+  out_->wrote(p);
   comma_ = false;
 }
 
@@ -263,6 +269,16 @@ void JsonSink::wire(std::string_view k, const guint8 *data, gsize len, Style sty
   std::string hex;
   hex_append(hex, data, len);
   quoted(hex.data(), hex.size());
+}
+
+void JsonSink::hex(std::string_view k, const guint8 *data, gsize len) {
+  key(k);
+  // Hex digits need no escape.
+  char *p = value_room(2 * len + 2);
+  *p++ = '"';
+  p = hex_write(p, data, len);
+  *p++ = '"';
+  wrote(p);
 }
 
 void JsonSink::number(std::string_view k, gint64 v) {

@@ -14,7 +14,7 @@
 
 namespace ior::view {
 
-class JsonSink : public Sink {
+class JsonSink final : public Sink {
  public:
   explicit JsonSink(OutBuffer *out) : out_(out) {}
   JsonSink(const JsonSink &) = delete;
@@ -29,7 +29,8 @@ class JsonSink : public Sink {
   void end_element() override { close('}'); }
   void text(std::string_view key, std::string_view value) override;
   using Sink::wire;
-  void wire(std::string_view key, const guint8 *data, gsize len, Style style) override;
+  void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) override;
+  void hex(std::string_view key, const guint8 *data, gsize len) override;
   void number(std::string_view key, gint64 v) override;
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;

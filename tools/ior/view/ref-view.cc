@@ -1,12 +1,16 @@
 #include "view/ref-view.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "common/address-family.h"
 #include "common/number-text.h"
 #include "common/text-escape.h"
 
+#include "view/brief-sink.h"
 #include "view/component-view.h"
+#include "view/json-sink.h"
+#include "view/text-sink.h"
 #include "view/tree-sink.h"
 #include "wire/names.h"
 
@@ -18,7 +22,8 @@ using wire::Tree;
 
 namespace {
 
-void components(Sink &out, const Tree &t, guint32 list) {
+template <class Out>
+void components(Out &out, const Tree &t, guint32 list) {
   gsize n = 0;
   for (guint32 c : wire::children(t, list)) n += t[c].field == Field::kComponent;
   out.begin_array("components", "component", n);
@@ -36,7 +41,8 @@ std::string_view string_of(const Tree &t, guint32 n) {
 // What the octets say where the connection info may say otherwise: the
 // module names an IIOP profile's protocol IPv4 whatever its host, and
 // gives SSL only to the profiles of its own SSL servers.
-void from_octets(Sink &out, const Tree &t, const wire::ChildIndex &fields) {
+template <class Out>
+void from_octets(Out &out, const Tree &t, const wire::ChildIndex &fields) {
   out.begin_object("from_octets");
   // The walk's strings end in their NUL and hold no other.
   int family = address_family(reinterpret_cast<const char *>(t.value_octets(t[fields[Field::kHost]])));
@@ -62,7 +68,8 @@ void from_octets(Sink &out, const Tree &t, const wire::ChildIndex &fields) {
   out.end_object();
 }
 
-void connection(Sink &out, CORBA_Object obj, const IOP_Profile_rec *p, const Tree &t,
+template <class Out>
+void connection(Out &out, CORBA_Object obj, const IOP_Profile_rec *p, const Tree &t,
                 const wire::ChildIndex &fields) {
   GIOP_VersionIndex version = GIOP_1_0;
   const char *proto = nullptr, *host = nullptr, *service = nullptr;
@@ -80,25 +87,29 @@ void connection(Sink &out, CORBA_Object obj, const IOP_Profile_rec *p, const Tre
 }
 
 
-void string(Sink &out, std::string_view key, const Tree &t, const wire::ChildIndex &fields, Field f) {
+template <class Out>
+void string(Out &out, std::string_view key, const Tree &t, const wire::ChildIndex &fields, Field f) {
   out.wire(key, string_of(t, fields[f]));
 }
 
-void key(Sink &out, const Tree &t, const wire::ChildIndex &fields) {
+template <class Out>
+void key(Out &out, const Tree &t, const wire::ChildIndex &fields) {
   guint32 k = fields[Field::kObjectKey];
   emit_key("object_key", t.value_octets(t[k]), t[k].value_length, out);
 }
 
-void version(Sink &out, const Tree &t, const wire::ChildIndex &fields) {
+template <class Out>
+void version(Out &out, const Tree &t, const wire::ChildIndex &fields) {
   guint64 v = t[fields[Field::kIiopVersion]].value;
-  std::string s;
-  ior::append_decimal(s, guint(v >> 8));
-  s.push_back('.');
-  ior::append_decimal(s, guint(v & 0xff));
-  out.text("iiop_version", s);
+  char s[24];
+  char *p = std::to_chars(s, s + 8, guint(v >> 8 & 0xff)).ptr;
+  *p++ = '.';
+  p = std::to_chars(p, s + sizeof s, guint(v & 0xff)).ptr;
+  out.text("iiop_version", {s, gsize(p - s)});
 }
 
-void profile(Sink &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *rec) {
+template <class Out>
+void profile(Out &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *rec) {
   const Tree &t = ref.tree;
   auto tag = guint32(t[p].value);
   out.begin_tagged_element(tag, value_name(wire::Names::kProfileTags, tag));
@@ -132,14 +143,13 @@ void profile(Sink &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec 
     connection(out, ref.obj, rec, t, fields);
   } else {
     guint32 raw = fields[Field::kProfileRaw];
-    out.text("hex", hex_text(t.value_octets(t[raw]), t[raw].value_length));
+    out.hex("hex", t.value_octets(t[raw]), t[raw].value_length);
   }
   out.end_element();
 }
 
-}  // namespace
-
-void emit_ref(const DecodedRef &ref, Sink &out) {
+template <class Out>
+void emit(const DecodedRef &ref, Out &out) {
   out.wire("type_id", ref.type_id);
   out.text("byte_order", ref.little_endian ? "little" : "big");
   out.begin_array("profiles", "profile", ref.profiles.size());
@@ -148,6 +158,14 @@ void emit_ref(const DecodedRef &ref, Sink &out) {
     profile(out, ref, ref.profiles[i], static_cast<const IOP_Profile_rec *>(l->data));
   out.end_array();
 }
+
+}  // namespace
+
+void emit_ref(const DecodedRef &ref, Sink &out) { emit(ref, out); }
+void emit_ref(const DecodedRef &ref, TextSink &out) { emit(ref, out); }
+void emit_ref(const DecodedRef &ref, JsonSink &out) { emit(ref, out); }
+void emit_ref(const DecodedRef &ref, BriefSink &out) { emit(ref, out); }
+void emit_ref(const DecodedRef &ref, TreeSink &out) { emit(ref, out); }
 
 }  // namespace ior::view
 

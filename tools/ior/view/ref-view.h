@@ -10,8 +10,20 @@
 
 namespace ior::view {
 
-// The reference's members, into the object being written.
+class TextSink;
+class JsonSink;
+class BriefSink;
+class TreeSink;
+
+// The reference's members, into the object being written. The view is
+// written for each of the tool's own sinks, so that its calls to them are
+// direct (and a text line is put in place where it is written), and once
+// for any other sink.
 void emit_ref(const DecodedRef &ref, Sink &out);
+void emit_ref(const DecodedRef &ref, TextSink &out);
+void emit_ref(const DecodedRef &ref, JsonSink &out);
+void emit_ref(const DecodedRef &ref, BriefSink &out);
+void emit_ref(const DecodedRef &ref, TreeSink &out);
 
 }  // namespace ior::view
 

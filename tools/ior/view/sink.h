@@ -7,10 +7,13 @@
 #define IOR_VIEW_SINK_H
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include <glib.h>
+
+#include "common/text-escape.h"
 
 namespace ior::view {
 
@@ -18,7 +21,8 @@ class Sink {
  public:
   virtual ~Sink() = default;
 
-  // Members of the object being written; inside an array, key is "".
+  // Members of the object being written; inside an array, key is "". A
+  // key is one of the tool's own words: letters, digits and '_'.
   virtual void begin_object(std::string_view key) = 0;
   virtual void end_object() = 0;
   // element names one element in text ("profile" for "profiles").
@@ -41,6 +45,13 @@ class Sink {
     kOrNull,  // quoted; JSON writes null when the octets are not UTF-8
   };
   virtual void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) = 0;
+  // Octets in lower-case hex, shown as the tool's own words are: written
+  // as text, unless the sink writes the digits in place.
+  virtual void hex(std::string_view key, const guint8 *data, gsize len) {
+    std::string digits(2 * len, '\0');
+    hex_write(digits.data(), data, len);
+    text(key, digits);
+  }
   virtual void number(std::string_view key, gint64 v) = 0;
   virtual void boolean(std::string_view key, bool v) = 0;
 

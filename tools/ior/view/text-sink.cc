@@ -1,72 +1,18 @@
 #include "view/text-sink.h"
 
-#include <charconv>
-#include <cstring>
-
 #include "common/number-text.h"
-#include "common/text-escape.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace ior::view {
 
-namespace {
+using text_line::put;
 
-// Most of what a line holds is a few octets long (a key, an index, a
-// number): copied by fixed-size moves that overlap, not by a call.
-[[gnu::always_inline]] inline char *put(char *p, std::string_view s) {
-  const char *from = s.data();
-  gsize n = s.size();
-  if (n > 16) {
-    memcpy(p, from, n);
-  } else if (n >= 8) {
-    guint64 a, b;
-    memcpy(&a, from, 8);
-    memcpy(&b, from + n - 8, 8);
-    memcpy(p, &a, 8);
-    memcpy(p + n - 8, &b, 8);
-  } else if (n >= 4) {
-    guint32 a, b;
-    memcpy(&a, from, 4);
-    memcpy(&b, from + n - 4, 4);
-    memcpy(p, &a, 4);
-    memcpy(p + n - 4, &b, 4);
-  } else if (n) {
-    p[0] = from[0];
-    p[n / 2] = from[n / 2];
-    p[n - 1] = from[n - 1];
-  }
-  return p + n;
-}
-
-constexpr std::string_view kSpaces = "                                ";
-
-// The indentation, where room for kSpaces.size() octets is made.
-[[gnu::always_inline]] inline void indent_to(char *p, gsize indent) {
-  if (indent <= kSpaces.size())
-    memcpy(p, kSpaces.data(), kSpaces.size());
-  else
-    memset(p, ' ', indent);
-}
-
-}  // namespace
-
-// The line's head and `tail` octets more are made room for in one step;
-// the caller writes the tail at the pointer returned. Put into each
-// caller: it is most of what a line costs, and a call would be much of it.
-[[gnu::always_inline]] inline char *TextSink::head(std::string_view key, gsize tail) {
+char *TextSink::element_head(gsize tail) {
+  using text_line::kSpaces;
   gsize indent = gsize(depth_) * 2;
-  // The room made holds kSpaces.size() octets more than the line, so that
-  // the indentation goes in as one fixed-size move, the line written over
-  // the spaces it does not need.
-  if (!key.empty() || arrays_.empty()) {
-    gsize line = indent + key.size() + 1 + tail;
-    char *p = out_->room(line + kSpaces.size());
-    out_->wrote(p + line);
-    indent_to(p, indent);
-    p = put(p + indent, key);
-    *p++ = ':';
-    return p;
-  }
-  // An element: its name and index.
   Array &a = arrays_.back();
   char index[24];
   index[0] = ' ';
@@ -74,26 +20,11 @@ constexpr std::string_view kSpaces = "                                ";
   gsize line = indent + a.element.size() + index_len + 1 + tail;
   char *p = out_->room(line + kSpaces.size());
   out_->wrote(p + line);
-  indent_to(p, indent);
+  text_line::indent_to(p, indent);
   p = put(p + indent, a.element);
   p = put(p, {index, index_len});
   *p++ = ':';
   return p;
-}
-
-void TextSink::begin_object(std::string_view key) {
-  *head(key, 1) = '\n';
-  depth_++;
-}
-
-void TextSink::begin_array(std::string_view key, std::string_view element, gsize count) {
-  if (count == 0) put(head(key, 6), " none\n");
-  arrays_.push_back({element, 0});
-}
-
-void TextSink::begin_element() {
-  *head("", 1) = '\n';
-  depth_++;
 }
 
 void TextSink::begin_tagged_element(guint32 tag, const char *tag_name) {
@@ -117,60 +48,95 @@ void TextSink::begin_tagged_element(guint32 tag, const char *tag_name) {
   depth_++;
 }
 
-void TextSink::text(std::string_view key, std::string_view value) {
-  char *p = head(key, value.size() + 2);
-  *p++ = ' ';
-  p = put(p, value);
-  *p = '\n';
-}
+namespace {
 
-void TextSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
-  bool quoted = style != Style::kPlain;
-  // Most text off the wire is printable ASCII, shown as it is: copied as
-  // it is checked, eight octets at a time, into room for all of it.
-  char *p = head(key, len + (quoted ? 4 : 2));
-  p = put(p, quoted ? " \"" : " ");
+#ifdef __SSE2__
+// A bit for each octet of x that text_escape does not keep as it is (bit
+// i for octet i): one that, taken as signed, is below 0x20 (a control
+// character, or one with its top bit set), DEL, or the backslash.
+inline unsigned not_plain(__m128i x) {
+  __m128i hit = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
+                             _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f)), _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'))));
+  return unsigned(_mm_movemask_epi8(hit));
+}
+#endif
+
+}  // namespace
+
+// Sixteen at a time; a last part shorter than that, or text as short, is
+// checked as one piece of loads that overlap: most text off the wire is
+// short and plain.
+gsize text_line::copy_plain(char *p, const guint8 *s, gsize len) {
+#ifdef __SSE2__
+  if (len >= 16) {
+    gsize i = 0;
+    for (; i + 16 <= len; i += 16) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), x);
+      if (unsigned m = not_plain(x)) return i + gsize(__builtin_ctz(m));
+    }
+    if (i == len) return len;
+    // The last sixteen, over the end of those before: the first octet
+    // marked lies behind them.
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + len - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p + len - 16), x);
+    unsigned m = not_plain(x);
+    return m ? len - 16 + gsize(__builtin_ctz(m)) : len;
+  }
+  if (len >= 8) {
+    // The first eight and the last eight, side by side.
+    __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));
+    __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + len - 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), a);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p + len - 8), b);
+    unsigned m = not_plain(_mm_unpacklo_epi64(a, b));
+    if (m & 0xff) return gsize(__builtin_ctz(m));
+    return m ? len - 8 + gsize(__builtin_ctz(m >> 8)) : len;
+  }
+  if (len >= 4) {
+    // The same by four.
+    guint32 a, b;
+    memcpy(&a, s, 4);
+    memcpy(&b, s + len - 4, 4);
+    memcpy(p, &a, 4);
+    memcpy(p + len - 4, &b, 4);
+    unsigned m = not_plain(_mm_set_epi32(0, 0, gint(b), gint(a))) & 0xff;
+    if (m & 0xf) return gsize(__builtin_ctz(m));
+    return m ? len - 4 + gsize(__builtin_ctz(m >> 4)) : len;
+  }
+  gsize plain = 0;
+#else
   gsize plain = 0;
   for (; plain + 8 <= len; plain += 8) {
     guint64 x;
-    memcpy(&x, data + plain, 8);
+    memcpy(&x, s + plain, 8);
     if (!text_plain_word(x)) break;
     memcpy(p + plain, &x, 8);
   }
   // The last octets as a word too, over the end of the words before.
   if (plain < len && plain + 8 > len && len >= 8) {
     guint64 x;
-    memcpy(&x, data + len - 8, 8);
+    memcpy(&x, s + len - 8, 8);
     if (text_plain_word(x)) {
       memcpy(p + len - 8, &x, 8);
-      plain = len;
+      return len;
     }
   }
-  for (; plain < len && text_plain_octet(data[plain]); plain++) p[plain] = char(data[plain]);
-  p += plain;
-  if (plain == len) {
-    if (quoted) *p++ = '"';
-    *p = '\n';
-    return;
-  }
-  // The rest escaped (the plain part is what the escape keeps as it is),
-  // into a string kept for it, then behind the plain part.
+#endif
+  for (; plain < len && text_plain_octet(s[plain]); plain++) p[plain] = char(s[plain]);
+  return plain;
+}
+
+void TextSink::escape_rest(char *p, const guint8 *rest, gsize len, bool quoted) {
+  // Into a string kept for it, then behind the plain part (which is what
+  // the escape keeps as it is).
   out_->wrote(p);
   escaped_.clear();
-  text_escape_append(escaped_, data + plain, len - plain);
+  text_escape_append(escaped_, rest, len);
   p = put(out_->room(escaped_.size() + 2), escaped_);
   if (quoted) *p++ = '"';
   *p++ = '\n';
   out_->wrote(p);
-}
-
-void TextSink::number(std::string_view key, gint64 v) {
-  char digits[24];
-  gsize n = gsize(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
-  char *p = head(key, n + 2);
-  *p++ = ' ';
-  p = put(p, {digits, n});
-  *p = '\n';
 }
 
 void TextSink::named(std::string_view key, std::string_view value, std::initializer_list<Name> names,

@@ -11,7 +11,7 @@
 
 namespace ior::view {
 
-class TreeSink : public Sink {
+class TreeSink final : public Sink {
  public:
   explicit TreeSink(ViewNode *root) : stack_{root} {}
 
@@ -24,7 +24,7 @@ class TreeSink : public Sink {
   void end_element() override { stack_.pop_back(); }
   void text(std::string_view key, std::string_view value) override;
   using Sink::wire;
-  void wire(std::string_view key, const guint8 *data, gsize len, Style style) override;
+  void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) override;
   void number(std::string_view key, gint64 v) override { stack_.back()->add_int(std::string(key), v); }
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;
