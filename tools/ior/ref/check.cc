@@ -10,6 +10,7 @@
 #include "common/number-text.h"
 #include "common/report.h"
 #include "common/text-escape.h"
+#include "platform/objref.h"
 #include "ref/decoded.h"
 #include "wire/names.h"
 #include "wire/tags.h"
@@ -130,17 +131,77 @@ std::string components_differ(GSList *a, GSList *b, const std::string &profile) 
 // the profiles that carry one.
 guint32 key_node(const Tree &t, guint32 profile) { return t.child(profile, Field::kObjectKey); }
 
-// Two octet fields of two trees, either of which may be absent.
-bool octets_equal(const Tree &ta, guint32 a, const Tree &tb, guint32 b) {
-  if (a == kNoNode || b == kNoNode) return a == b;
-  return ta[a].value_length == tb[b].value_length &&
-         memcmp(ta.value_octets(ta[a]), tb.value_octets(tb[b]), ta[a].value_length) == 0;
+// The module's reader on the octets its writer wrote: the records the
+// round trip compares, and whether each profile carried the key the
+// checked reference's profile of that place carries (taken before the
+// harvest moves the keys out). No walk: it accepts exactly what the
+// readers accept, so it is made only for the message when they refuse.
+class ReadBack {
+ public:
+  ReadBack() = default;
+  ReadBack(const ReadBack &) = delete;
+  ReadBack &operator=(const ReadBack &) = delete;
+  ~ReadBack() { clear(); }
+
+  // FALSE when the readers refuse the octets.
+  bool read(GBytes *octets, const DecodedRef &ref);
+
+  std::string type_id;
+  CORBA_Object obj = nullptr;
+  std::vector<bool> same_key;  // by profile
+
+ private:
+  void clear() {
+    if (obj) Brenk_Object_release(obj);
+    obj = nullptr;
+    type_id.clear();
+    same_key.clear();
+    messages_.clear();
+  }
+  // The library's warnings, which say nothing the comparison does not.
+  std::vector<std::string> messages_;
+};
+
+// A profile record's own key: IIOP and this module's profiles carry one.
+const IOP_ObjectKey *record_key(const IOP_Profile_rec *p) {
+  if (p->tag == IOP_TAG_INTERNET_IOP) return reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p)->object_key;
+  if (p->tag == IOP_TAG_BRENK_SPECIFIC) return reinterpret_cast<const IOP_TAG_BRENK_SPECIFIC_rec *>(p)->object_key;
+  return nullptr;
 }
 
-// The first field in which two decoded references differ, record by
-// record: the type id, the harvested key, then each profile's fields and
-// the key it carried. "" when they are equal.
-std::string records_differ(const DecodedRef &a, const DecodedRef &b) {
+bool ReadBack::read(GBytes *octets, const DecodedRef &ref) {
+  clear();
+  gsize len;
+  auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
+  RecvBuffer *buf = giop_recv_buffer_new_encapsulation(data, len);
+  if (!buf) return false;
+  char *id = nullptr;
+  GSList *profiles = nullptr;
+  ior::LogCapture capture(&messages_);
+  gboolean failed = Brenk_demarshal_IOR(nullptr, buf, &id, &profiles);
+  if (!failed) type_id = id ? id : "";
+  giop_recv_buffer_unuse(buf);
+  if (failed) return false;
+  const Tree &t = ref.tree;
+  guint i = 0;
+  for (GSList *l = profiles; l; l = l->next, i++) {
+    const IOP_ObjectKey *key = record_key(static_cast<IOP_Profile_rec *>(l->data));
+    guint32 k = i < ref.profiles.size() ? key_node(t, ref.profiles[i]) : kNoNode;
+    bool same = k == kNoNode || !key ? k == kNoNode && !key
+                                     : t[k].value_length == key->_length &&
+                                           (key->_length == 0 || memcmp(t.value_octets(t[k]), key->_buffer, key->_length) == 0);
+    same_key.push_back(same);
+  }
+  obj = Brenk_Object_new(nullptr, nullptr);
+  obj->profile_list = profiles;
+  obj->object_key = IOP_profiles_sync_objkey(profiles);
+  return true;
+}
+
+// The first field in which the checked reference and its reading back
+// differ, record by record: the type id, the harvested key, then each
+// profile's fields and the key it carried. "" when they are equal.
+std::string records_differ(const DecodedRef &a, const ReadBack &b) {
   if (a.type_id != b.type_id) return "type_id";
   if (!keys_equal(a.obj->object_key, b.obj->object_key)) return "object_key (harvested)";
   GSList *pa = a.obj->profile_list, *pb = b.obj->profile_list;
@@ -149,9 +210,7 @@ std::string records_differ(const DecodedRef &a, const DecodedRef &b) {
     std::string at = "profiles[" + n2s(i) + "]";
     auto *x = static_cast<IOP_Profile_rec *>(pa->data), *y = static_cast<IOP_Profile_rec *>(pb->data);
     if (x->tag != y->tag) return at + ".tag";
-    if (i < a.profiles.size() && i < b.profiles.size() && !octets_equal(a.tree, key_node(a.tree, a.profiles[i]), b.tree,
-                                                                         key_node(b.tree, b.profiles[i])))
-      return at + ".object_key";
+    if (i < a.profiles.size() && !b.same_key[i]) return at + ".object_key";
     std::string d;
     if (x->tag == IOP_TAG_INTERNET_IOP) {
       auto *p = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(x), *q = reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(y);
@@ -277,7 +336,8 @@ constexpr guint kFewProfiles = 8;
 }  // namespace
 
 struct CheckRun::State {
-  DecodedRef ref, back;
+  DecodedRef ref;
+  ReadBack back;
   // Repeats: the same octets as an earlier profile, found (past the first
   // few) by a table of the profiles' octets so that many profiles cost no
   // more than one each.
@@ -423,11 +483,14 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
 
   // Round trip: written again by the module's writer and read back.
   GBytes *again = ior_ref_written(&ref);
-  DecodedRef &back = state_->back;
   // Written back octet for octet as received (as most references are), it
   // reads back as it read: nothing to compare.
   if (!g_bytes_equal(again, octets)) {
-    if (!ior_decode_octets(again, &back, &error, ior::wire::Detail::kSummary)) {
+    ReadBack &back = state_->back;
+    if (!back.read(again, ref)) {
+      // The walk names where the octets go wrong.
+      DecodedRef refused;
+      ior_decode_octets(again, &refused, &error, ior::wire::Detail::kSummary);
       c.add(Finding::kWarning, "",
             std::string("written again by this module's writer, the reference does not read back: ") + error->message);
       g_clear_error(&error);
