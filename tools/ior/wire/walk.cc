@@ -58,9 +58,35 @@ class Walker {
   const char *where(const RecvBuffer *b) const { return b == top_ ? "the reference" : "the encapsulation"; }
   Node &node(guint32 i) { return t_->nodes[i]; }
 
-  guint32 add(guint32 parent, Field f, Role role, gsize offset, gsize length, guint32 index = kNoIndex);
-  guint32 leaf(guint32 parent, Field f, const guint8 *at, gsize len, guint64 v, Role role = Role::kValue,
-               guint32 index = kNoIndex);
+  // Both inlined: a reference's few dozen nodes each come through here, and
+  // a call costs more than the node.
+  [[gnu::always_inline]] guint32 add(guint32 parent, Field f, Role role, gsize offset, gsize length,
+                                     guint32 index = kNoIndex) {
+    return push(parent, f, role, offset, length, index, 0, 0, 0, false);
+  }
+  [[gnu::always_inline]] guint32 leaf(guint32 parent, Field f, const guint8 *at, gsize len, guint64 v,
+                                      Role role = Role::kValue, guint32 index = kNoIndex) {
+    if (summary_ && (role == Role::kPadding || role == Role::kByteOrder || kNotInSummary[guint8(f)])) return kNoNode;
+    return push(parent, f, role, off(at), len, index, off(at), len, v, true);
+  }
+  // A node made in place at the end of the array, then linked under its
+  // parent.
+  [[gnu::always_inline]] guint32 push(guint32 parent, Field f, Role role, gsize offset, gsize length, guint32 index,
+                                      gsize value_offset, gsize value_length, guint64 value, bool complete) {
+    std::vector<Node> &nodes = t_->nodes;
+    auto id = guint32(nodes.size());
+    nodes.push_back({f, role, little_, depth_, parent, kNoNode, kNoNode, kNoNode, index, encaps_, offset, length,
+                     value_offset, value_length, value, complete});
+    if (parent != kNoNode) {
+      Node &p = nodes[parent];
+      if (p.last_child == kNoNode)
+        p.first_child = id;
+      else
+        nodes[p.last_child].next_sibling = id;
+      p.last_child = id;
+    }
+    return id;
+  }
   void finish(guint32 n, const RecvBuffer *b) {
     Node &x = node(n);
     x.length = pos(b) - x.offset;
@@ -177,41 +203,6 @@ void Walker::Scope::unread(guint32 parent, Field f) {
   w_.node(u).complete = true;
   w_.remark(u, Remark::kUnread);
   view->read_pos = view->read_end;
-}
-
-guint32 Walker::add(guint32 parent, Field f, Role role, gsize offset, gsize length, guint32 index) {
-  Node n;
-  n.field = f;
-  n.role = role;
-  n.little = little_;
-  n.depth = depth_;
-  n.parent = parent;
-  n.index = index;
-  n.encaps = encaps_;
-  n.offset = offset;
-  n.length = length;
-  auto id = guint32(t_->nodes.size());
-  t_->nodes.push_back(n);
-  if (parent != kNoNode) {
-    Node &p = node(parent);
-    if (p.last_child == kNoNode)
-      p.first_child = id;
-    else
-      node(p.last_child).next_sibling = id;
-    p.last_child = id;
-  }
-  return id;
-}
-
-guint32 Walker::leaf(guint32 parent, Field f, const guint8 *at, gsize len, guint64 v, Role role, guint32 index) {
-  if (summary_ && (role == Role::kPadding || role == Role::kByteOrder || kNotInSummary[guint8(f)])) return kNoNode;
-  guint32 id = add(parent, f, role, off(at), len, index);
-  Node &n = node(id);
-  n.value = v;
-  n.value_offset = off(at);
-  n.value_length = len;
-  n.complete = true;
-  return id;
 }
 
 bool Walker::fail(guint32 n, Reason r, const std::string &detail, const guint8 *at) {
