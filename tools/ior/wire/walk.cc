@@ -109,8 +109,14 @@ class Walker {
   }
 
   // Alignment as the readers do it; skipped octets inside the data are
-  // padding, carrying the id of the field they stand before.
-  void pad(RecvBuffer *b, gsize n, guint32 parent, Field f);
+  // padding, carrying the id of the field they stand before. Inlined: it
+  // comes before nearly every field.
+  [[gnu::always_inline]] void pad(RecvBuffer *b, gsize n, guint32 parent, Field f) {
+    guint8 *from = b->read_pos;
+    cdr::align(b, n);
+    guint8 *to = MIN(b->read_pos, b->read_end);
+    if (to > from) leaf(parent, f, from, gsize(to - from), 0, Role::kPadding);
+  }
 
   bool ulong(RecvBuffer *b, guint32 parent, Field f, guint32 *v, guint32 index = kNoIndex);
   bool ushort(RecvBuffer *b, guint32 parent, Field f, guint16 *v);
@@ -212,13 +218,6 @@ bool Walker::fail(guint32 n, Reason r, const std::string &detail, const guint8 *
   }
   if (t_->ok()) t_->stop = {r, n, off(at), detail, pos(top_)};
   return false;
-}
-
-void Walker::pad(RecvBuffer *b, gsize n, guint32 parent, Field f) {
-  guint8 *from = b->read_pos;
-  cdr::align(b, n);
-  guint8 *to = MIN(b->read_pos, b->read_end);
-  if (to > from) leaf(parent, f, from, gsize(to - from), 0, Role::kPadding);
 }
 
 bool Walker::ulong(RecvBuffer *b, guint32 parent, Field f, guint32 *v, guint32 index) {
