@@ -488,11 +488,13 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
   if (!g_bytes_equal(again, octets)) {
     ReadBack &back = state_->back;
     if (!back.read(again, ref)) {
-      // The walk names where the octets go wrong.
+      // The walk names where the octets go wrong. It refuses what the
+      // readers refuse; should it ever not, the finding still stands.
       DecodedRef refused;
       ior_decode_octets(again, &refused, &error, ior::wire::Detail::kSummary);
       c.add(Finding::kWarning, "",
-            std::string("written again by this module's writer, the reference does not read back: ") + error->message);
+            std::string("written again by this module's writer, the reference does not read back: ") +
+                (error ? error->message : "the module's reader refuses it"));
       g_clear_error(&error);
     } else {
       std::string d = records_differ(ref, back);
