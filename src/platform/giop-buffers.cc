@@ -228,14 +228,6 @@ struct SpareViewsRelease {
 thread_local SpareViewsRelease spare_views_release;
 #endif
 
-RecvBuffer *new_view() {
-#if GIOP_KEEP_SPARE_VIEWS
-  SpareViews &s = spare_views;
-  if (s.n) return s.views[--s.n];
-#endif
-  return g_new(RecvBuffer, 1);
-}
-
 bool keep_view(RecvBuffer *view) {
 #if GIOP_KEEP_SPARE_VIEWS
   SpareViews &s = spare_views;
@@ -255,27 +247,54 @@ bool keep_view(RecvBuffer *view) {
 
 }  // namespace
 
-RecvBuffer *giop_recv_buffer_use_encaps_buf(RecvBuffer *buf) {
+namespace {
+
+// Moves buf past the encapsulation at its next multiple of 4 and fills in
+// a view of it; FALSE when it does not fit, or is empty (an empty
+// encapsulation has no byte-order octet to read).
+inline bool open_view(RecvBuffer *buf, RecvBuffer *view) {
   auto p = reinterpret_cast<guintptr>(buf->read_pos);
   buf->read_pos = reinterpret_cast<guint8 *>((p + 3) & ~guintptr(3));
-  if (buf->read_pos > buf->read_end || buf->read_end - buf->read_pos < 4) return nullptr;
+  if (buf->read_pos > buf->read_end || buf->read_end - buf->read_pos < 4) return false;
   guint32 len;
   memcpy(&len, buf->read_pos, 4);
   if (bool(buf->header.flags & 1) != (G_BYTE_ORDER == G_LITTLE_ENDIAN)) len = GUINT32_SWAP_LE_BE(len);
   buf->read_pos += 4;
-  // An empty encapsulation has no byte-order octet to read.
-  if (len == 0 || len > gsize(buf->read_end - buf->read_pos)) return nullptr;
+  if (len == 0 || len > gsize(buf->read_end - buf->read_pos)) return false;
   guint8 *start = buf->read_pos;
   buf->read_pos += len;
-
-  RecvBuffer *view = new_view();
   view->header = buf->header;
   view->header.flags = start[0] & 1;
   view->header.message_size = len;
   view->read_pos = start + 1;
   view->read_end = start + len;
   view->storage = nullptr;
+  return true;
+}
+
+// A view of its own, where no spare one is kept: out of line, so that the
+// common path saves no registers around a call.
+[[gnu::noinline]] RecvBuffer *use_encaps_buf_fresh(RecvBuffer *buf) {
+  RecvBuffer scratch;
+  if (!open_view(buf, &scratch)) return nullptr;
+  RecvBuffer *view = g_new(RecvBuffer, 1);
+  *view = scratch;
   return view;
+}
+
+}  // namespace
+
+RecvBuffer *giop_recv_buffer_use_encaps_buf(RecvBuffer *buf) {
+#if GIOP_KEEP_SPARE_VIEWS
+  SpareViews &s = spare_views;
+  if (G_LIKELY(s.n)) {
+    RecvBuffer *view = s.views[s.n - 1];
+    if (!open_view(buf, view)) return nullptr;  // the spare stays kept
+    s.n--;
+    return view;
+  }
+#endif
+  return use_encaps_buf_fresh(buf);
 }
 
 void giop_recv_buffer_unuse(RecvBuffer *buf) {

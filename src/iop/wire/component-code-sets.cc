@@ -43,7 +43,9 @@ gboolean CodeSetComponent_demarshal(RecvBuffer *view, guint32 *native_code_set) 
   return TRUE;
 }
 
-IOP_Component_rec *IOP_TAG_CODE_SETS_demarshal(guint32 tag, RecvBuffer *buf) {
+// Flattened: the two code set components are read in place, a call each
+// having been much of what the component costs.
+[[gnu::flatten]] IOP_Component_rec *IOP_TAG_CODE_SETS_demarshal(guint32 tag, RecvBuffer *buf) {
   RecvBuffer *view = giop_recv_buffer_use_encaps_buf(buf);
   if (!view) return nullptr;
   iop::ScopeExit unuse([view] { giop_recv_buffer_unuse(view); });
