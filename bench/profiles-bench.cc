@@ -341,15 +341,20 @@ void BM_info(benchmark::State &state, const Ref *r) {
 // and the connection info read them, with nothing computed. Its growth with
 // n is the caches' and the memory's, which no walk over these records
 // escapes.
+// What the walks read of one cell: its record's tag, and an IIOP record's
+// host's first octet.
+inline guint32 touch(const GSList *l) {
+  auto *p = static_cast<const IOP_Profile_rec *>(l->data);
+  guint32 v = p->tag;
+  if (p->tag == IOP_TAG_INTERNET_IOP) v += guint8(reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p)->host[0]);
+  return v;
+}
+
 void BM_floor_walk(benchmark::State &state, const Ref *r) {
   Decoded d(*r);
   for (auto _ : state) {
     guint32 sum = 0;
-    for (GSList *l = d.obj->profile_list; l; l = l->next) {
-      auto *p = static_cast<const IOP_Profile_rec *>(l->data);
-      sum += p->tag;
-      if (p->tag == IOP_TAG_INTERNET_IOP) sum += guint8(reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p)->host[0]);
-    }
+    for (GSList *l = d.obj->profile_list; l; l = l->next) sum += touch(l);
     benchmark::DoNotOptimize(sum);
   }
   set_bytes(state, *r);
@@ -360,12 +365,6 @@ void BM_floor_walk(benchmark::State &state, const Ref *r) {
 // the caches must hold.
 void BM_floor_walk_pair(benchmark::State &state, const Ref *r) {
   Decoded a(*r), b(*r);
-  auto touch = [](const GSList *l) {
-    auto *p = static_cast<const IOP_Profile_rec *>(l->data);
-    guint32 v = p->tag;
-    if (p->tag == IOP_TAG_INTERNET_IOP) v += guint8(reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p)->host[0]);
-    return v;
-  };
   for (auto _ : state) {
     guint32 sum = 0;
     for (GSList *x = a.obj->profile_list, *y = b.obj->profile_list; x; x = x->next, y = y->next)
