@@ -5,6 +5,7 @@
 
 #include "iop/iop-assert.h"
 #include "iop/iop-internal.h"
+#include "iop/once.h"
 #include "iop/services/absent-string.h"
 
 using iop::or_empty;
@@ -18,10 +19,9 @@ IOP_TAG_MULTIPLE_COMPONENTS_rec *IOP_get_mci(GSList *profiles) {
 }
 
 namespace {
-// Comparisons of two multiple-components profiles, counted until it is no
-// longer 0: the warning goes out on the first, once per process, whatever
-// the threads.
-std::atomic<guint64> warned{0};
+// The warning goes out on the first comparison of two multiple-components
+// profiles.
+iop::Once no_multiple_components_support;
 
 // Whether a list holds a multiple-components profile matters only to two
 // generic profiles, and the ORB compares two references profile by profile:
@@ -93,9 +93,7 @@ gboolean IOP_profile_equal(CORBA_Object obj1, CORBA_Object obj2, gconstpointer p
   if (p1->tag != p2->tag) return FALSE;
 
   if (p1->tag == IOP_TAG_MULTIPLE_COMPONENTS) {
-    // As for the code sets warning: past the first comparison the counter
-    // is only read, so later ones take no locked add.
-    if (warned.load(std::memory_order_relaxed) == 0 && warned.fetch_add(1) == 0)
+    if (no_multiple_components_support.first())
       g_log(nullptr, G_LOG_LEVEL_WARNING, "IOP_profile_equal: no multiple components support");
     return FALSE;
   }

@@ -1,7 +1,6 @@
-#include <atomic>
-
 #include "iop/iop-internal.h"
 #include "iop/list-builder.h"
+#include "iop/once.h"
 #include "iop/scope-exit.h"
 #include "iop/wire/cdr.h"
 
@@ -20,10 +19,9 @@ void CodeSetComponent_marshal(SendBuffer *buf, guint32 native_code_set) {
 }
 
 namespace {
-// Code set components read whose conversion list was not empty, counted
-// until it is no longer 0. The warning goes out when it was 0 before: once
-// per process, whatever the threads.
-std::atomic<guint64> warned{0};
+// The warning goes out on the first code set component read whose
+// conversion list is not empty.
+iop::Once ignoring_code_sets;
 }  // namespace
 
 gboolean CodeSetComponent_demarshal(RecvBuffer *view, guint32 *native_code_set) {
@@ -32,10 +30,7 @@ gboolean CodeSetComponent_demarshal(RecvBuffer *view, guint32 *native_code_set) 
   *native_code_set = cdr::take_ulong_unaligned(view);
   guint32 count = cdr::take_ulong_unaligned(view);
   if (count == 0) return TRUE;
-  // Only the first increment is ever looked at: once the counter has left
-  // 0 it is read, not written, so that every later component costs a plain
-  // load instead of a locked add (most peers list conversion code sets).
-  if (warned.load(std::memory_order_relaxed) == 0 && warned.fetch_add(1) == 0)
+  if (ignoring_code_sets.first())
     g_log(nullptr, G_LOG_LEVEL_WARNING, "Ignoring incoming code_sets component");
   // Formed in 64 bits, the product cannot wrap.
   if (!cdr::run_fits(view, guint64(count) * 4)) return FALSE;
