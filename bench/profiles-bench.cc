@@ -336,13 +336,8 @@ void BM_info(benchmark::State &state, const Ref *r) {
 
 // --- floors -----------------------------------------------------------------
 
-// The memory system's part of a walk over a decoded list: each cell, its
-// record and the record's first string read, in list order, as hash, equal
-// and the connection info read them, with nothing computed. Its growth with
-// n is the caches' and the memory's, which no walk over these records
-// escapes.
-// What the walks read of one cell: its record's tag, and an IIOP record's
-// host's first octet.
+// What the floor walks read of one cell: its record's tag, and an IIOP
+// record's host's first octet.
 inline guint32 touch(const GSList *l) {
   auto *p = static_cast<const IOP_Profile_rec *>(l->data);
   guint32 v = p->tag;
@@ -350,6 +345,11 @@ inline guint32 touch(const GSList *l) {
   return v;
 }
 
+// The memory system's part of a walk over a decoded list: each cell, its
+// record and the record's first string read, in list order, as hash, equal
+// and the connection info read them, with nothing computed. Its growth with
+// n is the caches' and the memory's, which no walk over these records
+// escapes.
 void BM_floor_walk(benchmark::State &state, const Ref *r) {
   Decoded d(*r);
   for (auto _ : state) {
