@@ -153,37 +153,34 @@ bool has_remark(const Tree &t, guint32 n, Remark r) {
   return false;
 }
 
-}  // namespace
+// "host:port", with an IPv6 address in brackets, written at p, which has
+// room for the host and kAddressExtra octets more; returns its end.
+constexpr gsize kAddressExtra = 8;  // two brackets, ':' and five digits
 
-void address_append(std::string &s, std::string_view host, guint16 port) {
+char *address_write(char *p, std::string_view host, guint16 port) {
   bool ipv6 = host.find(':') != std::string_view::npos;
-  if (ipv6) s += '[';
-  s.append(host);
-  if (ipv6) s += ']';
-  s += ':';
-  ior::append_decimal(s, port);
+  if (ipv6) *p++ = '[';
+  if (!host.empty()) memcpy(p, host.data(), host.size());
+  p += host.size();
+  if (ipv6) *p++ = ']';
+  *p++ = ':';
+  return std::to_chars(p, p + 5, port).ptr;
 }
 
+}  // namespace
+
 std::string address_text(std::string_view host, guint16 port) {
-  std::string s;
-  address_append(s, host, port);
+  std::string s(host.size() + kAddressExtra, '\0');
+  s.resize(gsize(address_write(s.data(), host, port) - s.data()));
   return s;
 }
 
 std::string_view address_view(std::string_view host, guint16 port) {
+  // Written in place: there is one such value for most profiles.
   static thread_local std::string scratch;
-  // Room for the host, its brackets, ':' and five digits, written in
-  // place: there is one such value for most profiles.
-  scratch.resize(host.size() + 8);
-  char *p = scratch.data();
-  bool ipv6 = host.find(':') != std::string_view::npos;
-  if (ipv6) *p++ = '[';
-  memcpy(p, host.data(), host.size());
-  p += host.size();
-  if (ipv6) *p++ = ']';
-  *p++ = ':';
-  p = std::to_chars(p, p + 5, port).ptr;
-  return {scratch.data(), gsize(p - scratch.data())};
+  scratch.resize(host.size() + kAddressExtra);
+  char *end = address_write(scratch.data(), host, port);
+  return {scratch.data(), gsize(end - scratch.data())};
 }
 
 template <class Out>

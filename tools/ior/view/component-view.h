@@ -22,7 +22,6 @@ void emit_key(std::string_view name, const guint8 *data, gsize len, Out &out);
 
 // "host:port", with an IPv6 address in brackets.
 std::string address_text(std::string_view host, guint16 port);
-void address_append(std::string &out, std::string_view host, guint16 port);
 
 // The same in a buffer of the calling thread that the next call
 // overwrites: for a value written at once.
