@@ -5,8 +5,8 @@
 #include <glib/gstdio.h>
 
 #include "commands/commands.h"
+#include "commands/each-ref.h"
 #include "common/report.h"
-#include "input/input-stream.h"
 #include "ref/check.h"
 #include "view/explain-html.h"
 #include "view/explain-text.h"
@@ -29,45 +29,32 @@ void output_flush(Output *o) {
 
 // FALSE when the input, or any reference in it, was bad.
 bool explain_input(const char *arg, Output *o) {
-  InputStream in(arg);
-  std::string label;
   ior::wire::Tree walk;  // one for every reference: its arrays keep their room
-  bool ok = true;
-  for (;;) {
-    GError *error = nullptr;
-    GBytes *octets;
-    InputStream::Result r = in.next_octets(&octets, &label, &error);
-    if (r == InputStream::kEnd) break;
-    if (r == InputStream::kError) {
-      ior::report_error(label, error);
-      if (o->html) {
+  return each_input(
+      arg,
+      [&](const InputStream &, const std::string &label, GBytes *octets) {
+        gsize len;
+        auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
+        ior::wire::walk_into(&walk, data, len);
+        if (o->html) {
+          ior::view::explain_html_reference(&o->text, label, walk, check_octets(data, len));
+        } else {
+          if (!o->first) o->text.push_back('\n');
+          o->text.append(label).append(": ").append(std::to_string(len)).append(" octets\n");
+          ior::view::explain_render(&o->text, walk);
+        }
+        o->first = false;
+        output_flush(o);
+        if (walk.ok()) return true;
+        ior::report(ior::Grade::kError, label, walk.stop_message());
+        return false;
+      },
+      [o](const std::string &label, const GError *error) {
+        // The page shows it too, where the reference would have stood.
+        if (!o->html) return;
         ior::view::explain_html_input_error(&o->text, label, error->message);
         output_flush(o);
-      }
-      g_error_free(error);
-      ok = false;
-      continue;
-    }
-    gsize len;
-    auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
-    ior::wire::walk_into(&walk, data, len);
-    if (o->html) {
-      ior::view::explain_html_reference(&o->text, label, walk, check_octets(data, len));
-    } else {
-      if (!o->first) o->text.push_back('\n');
-      o->text.append(label).append(": ").append(std::to_string(len)).append(" octets\n");
-      ior::view::explain_render(&o->text, walk);
-    }
-    o->first = false;
-    output_flush(o);
-    if (!walk.ok()) {
-      ior::report(ior::Grade::kError, label, walk.stop_message());
-      ok = false;
-    }
-    g_bytes_unref(octets);
-  }
-  if (ok && in.report_if_empty()) ok = false;
-  return ok;
+      });
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-/* Every reference of one input, for the commands that take several. */
+/* Every reference of one input, as octets or decoded, for the commands
+ * that take several. */
 #ifndef IOR_EACH_REF_H
 #define IOR_EACH_REF_H
 
@@ -10,35 +11,54 @@
 #include "ref/decoded.h"
 
 // Reads the input (a literal reference, a file of them, or - for standard
-// input) a reference at a time into one DecodedRef, whose arrays keep
-// their room. A line that does not decode is reported and counts as bad; a
-// decoded reference has its notes reported and goes to
-// use(in, label, ref), which says whether it was good. FALSE when any
-// reference, or the input itself, was bad.
-template <class Use>
-bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
+// input) an item at a time. A reference's octets go to
+// use(in, label, octets), which says whether it was good. A line that is
+// not a reference is reported, then shown to refused(label, error), and
+// counts as bad. FALSE when any item, or the input itself, was bad.
+template <class Use, class Refused>
+bool each_input(const char *arg, Use use, Refused refused) {
   InputStream in(arg);
   std::string label;
-  DecodedRef ref;
   bool ok = true;
   for (;;) {
     GError *error = nullptr;
     GBytes *octets;
     InputStream::Result r = in.next_octets(&octets, &label, &error);
     if (r == InputStream::kEnd) break;
-    bool decoded = r == InputStream::kReference && ior_decode_octets(octets, &ref, &error, detail);
-    if (octets) g_bytes_unref(octets);
-    if (!decoded) {
+    if (r == InputStream::kError) {
       ior::report_error(label, error);
+      refused(label, error);
       g_error_free(error);
       ok = false;
       continue;
     }
-    ior_report_notes(label, ref);
-    if (!use(in, label, ref)) ok = false;
+    if (!use(in, label, octets)) ok = false;
+    g_bytes_unref(octets);
   }
   if (ok && in.report_if_empty()) ok = false;
   return ok;
+}
+
+// The same, each reference decoded into one DecodedRef, whose arrays keep
+// their room. A reference that does not decode is reported and counts as
+// bad; a decoded one has its notes reported and goes to
+// use(in, label, ref), which says whether it was good.
+template <class Use>
+bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
+  DecodedRef ref;
+  return each_input(
+      arg,
+      [&](const InputStream &in, const std::string &label, GBytes *octets) {
+        GError *error = nullptr;
+        if (!ior_decode_octets(octets, &ref, &error, detail)) {
+          ior::report_error(label, error);
+          g_error_free(error);
+          return false;
+        }
+        ior_report_notes(label, ref);
+        return bool(use(in, label, ref));
+      },
+      [](const std::string &, const GError *) {});
 }
 
 #endif
