@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/each-ref.h"
 #include "common/report.h"
-#include "input/input-stream.h"
 #include "ref/check.h"
 #include "view/json-sink.h"
 
@@ -40,31 +40,28 @@ void print(const std::string &label, const Finding &f, bool json) {
 }
 
 void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
-  InputStream in(arg);
-  std::string label;
   std::vector<Finding> findings;
-  for (;;) {
-    GError *error = nullptr;
-    GBytes *octets;
-    InputStream::Result r = in.next_octets(&octets, &label, &error);
-    if (r == InputStream::kEnd) break;
-    if (r == InputStream::kError) {
-      // Not a reference at all: reported as an error finding, like a
-      // reference the readers reject.
-      print(label, {Finding::kError, "", error->message}, json);
-      g_error_free(error);
-      counts->errors++;
-      continue;
-    }
-    counts->refs++;
-    run->check(octets, &findings);
-    for (const Finding &f : findings) {
-      print(label, f, json);
-      (f.grade == Finding::kError ? counts->errors : f.grade == Finding::kWarning ? counts->warnings : counts->notes)++;
-    }
-    g_bytes_unref(octets);
-  }
-  if (in.report_if_empty()) counts->bad_input = true;
+  bool refused_any = false;
+  bool ok = each_input(
+      arg,
+      [&](const InputStream &, const std::string &label, GBytes *octets) {
+        counts->refs++;
+        run->check(octets, &findings);
+        for (const Finding &f : findings) {
+          print(label, f, json);
+          (f.grade == Finding::kError ? counts->errors : f.grade == Finding::kWarning ? counts->warnings : counts->notes)++;
+        }
+        return true;
+      },
+      [&](const std::string &label, const GError *error) {
+        // Not a reference at all: reported as an error finding, like a
+        // reference the readers reject.
+        print(label, {Finding::kError, "", error->message}, json);
+        counts->errors++;
+        refused_any = true;
+      });
+  // Besides the lines refused, only an input without a reference is bad.
+  if (!ok && !refused_any) counts->bad_input = true;
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ bool explain_input(const char *arg, Output *o) {
         return false;
       },
       [o](const std::string &label, const GError *error) {
+        ior::report_error(label, error);
         // The page shows it too, where the reference would have stood.
         if (!o->html) return;
         ior::view::explain_html_input_error(&o->text, label, error->message);

@@ -13,8 +13,9 @@
 // Reads the input (a literal reference, a file of them, or - for standard
 // input) an item at a time. A reference's octets go to
 // use(in, label, octets), which says whether it was good. A line that is
-// not a reference is reported, then shown to refused(label, error), and
-// counts as bad. FALSE when any item, or the input itself, was bad.
+// not a reference goes to refused(label, error), which reports it, and
+// counts as bad. FALSE when any item was bad, or when the input held no
+// reference (which the stream reports).
 template <class Use, class Refused>
 bool each_input(const char *arg, Use use, Refused refused) {
   InputStream in(arg);
@@ -26,7 +27,6 @@ bool each_input(const char *arg, Use use, Refused refused) {
     InputStream::Result r = in.next_octets(&octets, &label, &error);
     if (r == InputStream::kEnd) break;
     if (r == InputStream::kError) {
-      ior::report_error(label, error);
       refused(label, error);
       g_error_free(error);
       ok = false;
@@ -40,9 +40,9 @@ bool each_input(const char *arg, Use use, Refused refused) {
 }
 
 // The same, each reference decoded into one DecodedRef, whose arrays keep
-// their room. A reference that does not decode is reported and counts as
-// bad; a decoded one has its notes reported and goes to
-// use(in, label, ref), which says whether it was good.
+// their room. A line that is not a reference, or a reference that does not
+// decode, is reported and counts as bad; a decoded one has its notes
+// reported and goes to use(in, label, ref), which says whether it was good.
 template <class Use>
 bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
   DecodedRef ref;
@@ -58,7 +58,7 @@ bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
         ior_report_notes(label, ref);
         return bool(use(in, label, ref));
       },
-      [](const std::string &, const GError *) {});
+      [](const std::string &label, const GError *error) { ior::report_error(label, error); });
 }
 
 #endif
