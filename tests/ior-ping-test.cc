@@ -177,7 +177,7 @@ TEST_P(GiopRead, ReadsOrSaysWhy) {
     if (ok) got = std::to_string(type) + " " + std::to_string(le) + " " + std::to_string(len);
   } else {
     LocateReply reply{};
-    ok = giop_locate_reply_parse(o.data(), o.size(), TRUE, 1, &reply, &error);
+    ok = giop_locate_reply_parse(o.data(), o.size(), TRUE, 2, 1, &reply, &error);
     if (ok) got = std::to_string(reply.status);
     if (reply.forward) g_bytes_unref(reply.forward);
   }

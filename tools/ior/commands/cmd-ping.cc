@@ -1,5 +1,6 @@
 // ior ping: whether the object behind a reference answers.
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 #include "commands/commands.h"
@@ -23,6 +24,15 @@ bool try_next(const GError *e) {
   return e->domain == IOR_GIOP_ERROR && (e->code == IOR_GIOP_ERROR_CONNECTION || e->code == IOR_GIOP_ERROR_NO_ADDRESS);
 }
 
+// "127.1:2809 (127.0.0.1)": the address as the reference writes it, and
+// the numeric one connected to where they differ; for omniORB's socket,
+// where the reference names it.
+std::string connected_to(const RefTarget &a, const PingResult &r) {
+  if (a.omniorb_socket) return a.where + " (TAG_OMNIORB_UNIX_TRANS at " + a.source + ")";
+  if (a.protocol == "UNIX" || r.address.empty() || r.address == a.host) return a.where;
+  return a.where + " (" + r.address + ")";
+}
+
 int ping(const std::string &label, const DecodedRef &ref, double timeout) {
   std::string why;
   std::vector<RefTarget> addrs = ref_targets(ref, &why);
@@ -30,13 +40,17 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
     ior::report(ior::Grade::kError, label, why);
     return IOR_EXIT_BAD_INPUT;
   }
-  // One timeout for all the addresses of the reference.
+  // One timeout for all the addresses of the reference, each address
+  // (as it resolves) tried once.
   gint64 end_us = g_get_monotonic_time() + gint64(timeout * G_USEC_PER_SEC);
+  std::unordered_set<std::string> tried;
   PingResult result{};
   const RefTarget *used = nullptr;
+  std::string last;  // the last error, reported when no later address is tried
   for (gsize i = 0; i < addrs.size() && !used; i++) {
     const RefTarget &a = addrs[i];
     PingTarget t = a.target();
+    t.tried = &tried;
     double left = double(end_us - g_get_monotonic_time()) / G_USEC_PER_SEC;
     GError *error = nullptr;
     if (left > 0 && ior_ping(&t, left, &result, &error)) {
@@ -45,21 +59,29 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
     }
     if (!error)
       g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %.1f s", timeout);
-    bool next = i + 1 < addrs.size() && try_next(error);
-    if (next)
-      ior::report(ior::Grade::kNote, label, std::string(error->message) + "; trying the next address");
-    else
-      ior::report_error(label, error);
+    bool again = g_error_matches(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TRIED);
+    bool next = again || try_next(error);
+    if (!next || !again) {
+      if (!last.empty()) ior::report(ior::Grade::kNote, label, last + "; trying the next address");
+      last = error->message;
+    }
     g_error_free(error);
-    if (!next) return IOR_EXIT_BAD_INPUT;
+    if (!next) break;
   }
+  if (!used) {
+    ior::report(ior::Grade::kError, label, last);
+    return IOR_EXIT_BAD_INPUT;
+  }
+  if (!last.empty()) ior::report(ior::Grade::kNote, label, last + "; trying the next address");
   guint32 s = result.reply.status;
   const char *what = s == LOCATE_OBJECT_HERE                                          ? "object here"
                      : s == LOCATE_OBJECT_FORWARD || s == LOCATE_OBJECT_FORWARD_PERM ? "forwarded"
                      : s == LOCATE_UNKNOWN_OBJECT                                    ? "unknown object"
+                     : s == LOCATE_LOC_SYSTEM_EXCEPTION                               ? "system exception"
                                                                                      : "no answer";
   printf("%s: %s (%s) from %s, GIOP %s, round trip %.3f ms\n", label.c_str(), what, status_name(s),
-         used->where.c_str(), version_text(used->version), result.round_trip_ms);
+         connected_to(*used, result).c_str(), version_text(used->version), result.round_trip_ms);
+  if (!result.reply.exception.empty()) printf("exception: %s\n", result.reply.exception.c_str());
   int status = s == LOCATE_OBJECT_HERE ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
   if (result.reply.forward) {
     DecodedRef forward;

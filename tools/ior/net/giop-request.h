@@ -46,7 +46,7 @@ struct GiopReply {
   guint32 status = 0;
   RecvBuffer *body = nullptr;  // at the reply body; over the whole message
   std::string exception;       // for an exception: the repository id, escaped
-  std::string detail;          // "OBJECT_NOT_EXIST, minor 0x4f4d0001, completed NO"
+  std::string detail;          // the short name; a system exception as system_exception_text says it
   GiopReply() = default;
   GiopReply(const GiopReply &) = delete;
   GiopReply &operator=(const GiopReply &) = delete;

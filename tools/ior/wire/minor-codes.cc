@@ -1,0 +1,33 @@
+#include "wire/minor-codes.h"
+
+#include <cstring>
+
+#include "wire/names.h"
+
+namespace {
+
+struct MinorCode {
+  guint32 minor;
+  const char *exception, *name, *meaning, *owner;
+};
+
+const MinorCode kMinorCodes[] = {
+#include "minor-codes.inc"
+};
+
+}  // namespace
+
+std::string minor_code_text(const char *exception, guint32 minor) {
+  guint32 vmcid = minor >> 12, number = minor & 0xfff;
+  if (vmcid == 0) return "";
+  const char *owner = nullptr;
+  for (const MinorCode &c : kMinorCodes) {
+    if (c.minor >> 12 != vmcid) continue;
+    owner = c.owner;
+    if (c.minor != minor || strcmp(c.exception, exception) != 0) continue;
+    if (*c.name && strcmp(c.owner, "OMG") != 0) return std::string(c.name) + " (" + c.owner + ")";
+    return std::string(c.owner) + " minor " + std::to_string(number) + ": " + c.meaning;
+  }
+  std::string who = owner ? owner : vmcid_vendor_name(vmcid);
+  return who.empty() ? who : who + " minor " + std::to_string(number);
+}
