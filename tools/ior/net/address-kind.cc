@@ -8,8 +8,8 @@
 namespace {
 
 guint ipv4_kinds(guint32 host_order) {
-  guint8 first = guint8(host_order >> 24);
-  if (first == 127 || first == 0) return kAddressLoopback;
+  // 0.0.0.0 reaches this host as 127.0.0.1 does.
+  if (host_order >> 24 == 127 || host_order == 0) return kAddressLoopback;
   if ((host_order >> 16) == 0xa9fe) return kAddressLinkLocal;
   return 0;
 }

@@ -14,7 +14,7 @@
 
 enum AddressKind : guint {
   kAddressUnixSocket = 1u << 0,
-  kAddressLoopback = 1u << 1,   // 127.0.0.0/8, 0.0.0.0/8 (this host), ::1, ::
+  kAddressLoopback = 1u << 1,   // 127.0.0.0/8, 0.0.0.0 (this host), ::1, ::
   kAddressLinkLocal = 1u << 2,  // 169.254.0.0/16, fe80::/10
 };
 inline constexpr guint kAddressLocal = kAddressUnixSocket | kAddressLoopback | kAddressLinkLocal;

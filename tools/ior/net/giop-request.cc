@@ -45,35 +45,46 @@ bool exception_id(RecvBuffer *b, std::string *out) {
 
 }  // namespace
 
-GiopRequest::GiopRequest(guint32 request_id, const guint8 *key, gsize key_len, const char *operation)
-    : buf_(giop_send_buffer_new()) {
+GiopRequest::GiopRequest(guint32 request_id, const guint8 *key, gsize key_len, const char *operation,
+                         GIOP_VersionIndex version)
+    : buf_(giop_send_buffer_new()), version_(version) {
   // The buffer's alignment counts from the body, the message's thirteenth
   // octet: the same as from the message for anything up to 4 octets.
   static const guint8 kReserved[3] = {};
-  cdr::put_ulong(buf_, request_id);
-  giop_send_buffer_append(buf_, &kResponseExpected, 1);
-  giop_send_buffer_append(buf_, kReserved, 3);
-  cdr::put_ushort(buf_, kKeyAddr);
+  if (version == GIOP_1_2) {
+    cdr::put_ulong(buf_, request_id);
+    giop_send_buffer_append(buf_, &kResponseExpected, 1);
+    giop_send_buffer_append(buf_, kReserved, 3);
+    cdr::put_ushort(buf_, kKeyAddr);
+  } else {
+    // 1.0 and 1.1: the service contexts first, a boolean for the
+    // response, three reserved octets in 1.1 only.
+    static const guint8 kTrue = 1;
+    cdr::put_ulong(buf_, 0);
+    cdr::put_ulong(buf_, request_id);
+    giop_send_buffer_append(buf_, &kTrue, 1);
+    if (version == GIOP_1_1) giop_send_buffer_append(buf_, kReserved, 3);
+  }
   cdr::put_ulong(buf_, guint32(key_len));
   if (key_len) giop_send_buffer_append(buf_, key, key_len);
   cdr::put_string(buf_, operation);
-  cdr::put_ulong(buf_, 0);  // no service contexts
+  cdr::put_ulong(buf_, 0);  // 1.2: no service contexts; before it, an empty principal
 }
 
 GiopRequest::~GiopRequest() { giop_send_buffer_free(buf_); }
 
 SendBuffer *GiopRequest::args() {
-  if (!args_) {
+  if (!args_ && version_ == GIOP_1_2) {
     // GIOP 1.2 puts a request's arguments at a multiple of 8 from the
     // message's first octet, 12 octets before the buffer's origin.
     static const guint8 kZeros[8] = {};
     giop_send_buffer_append(buf_, kZeros, (8 - (12 + buf_->header.message_size) % 8) % 8);
-    args_ = true;
   }
+  args_ = true;
   return buf_;
 }
 
-GBytes *GiopRequest::message() const { return giop_message_bytes(buf_, GIOP_1_2, kRequest); }
+GBytes *GiopRequest::message() const { return giop_message_bytes(buf_, version_, kRequest); }
 
 const char *giop_reply_status_name(guint32 status) {
   static const char *const kNames[] = {"NO_EXCEPTION",     "USER_EXCEPTION",      "SYSTEM_EXCEPTION",
