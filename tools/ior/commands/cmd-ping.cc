@@ -13,12 +13,6 @@
 
 namespace {
 
-const char *status_name(guint32 s) {
-  static const char *const kNames[] = {"UNKNOWN_OBJECT", "OBJECT_HERE", "OBJECT_FORWARD", "OBJECT_FORWARD_PERM",
-                                       "LOC_SYSTEM_EXCEPTION", "LOC_NEEDS_ADDRESSING_MODE"};
-  return s < G_N_ELEMENTS(kNames) ? kNames[s] : "unknown status";
-}
-
 // A connection that did not come about: the next address may still answer.
 bool try_next(const GError *e) {
   return e->domain == IOR_GIOP_ERROR && (e->code == IOR_GIOP_ERROR_CONNECTION || e->code == IOR_GIOP_ERROR_NO_ADDRESS);
@@ -79,7 +73,7 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
                      : s == LOCATE_UNKNOWN_OBJECT                                    ? "unknown object"
                      : s == LOCATE_LOC_SYSTEM_EXCEPTION                               ? "system exception"
                                                                                      : "no answer";
-  printf("%s: %s (%s) from %s, GIOP %s, round trip %.3f ms\n", label.c_str(), what, status_name(s),
+  printf("%s: %s (%s) from %s, GIOP %s, round trip %.3f ms\n", label.c_str(), what, giop_locate_status_name(s),
          connected_to(*used, result).c_str(), version_text(used->version), result.round_trip_ms);
   if (!result.reply.exception.empty()) printf("exception: %s\n", result.reply.exception.c_str());
   int status = s == LOCATE_OBJECT_HERE ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
@@ -122,17 +116,23 @@ int ior_cmd_ping(int argc, char **argv) {
   g_option_context_set_summary(ctx,
                                "For each reference, connects to its addresses in wire order (each profile\n"
                                "this module can connect through: TCP for IPv4 and IPv6, a UNIX-domain\n"
-                               "socket for a vendor profile with a path; then the profile's alternate\n"
+                               "socket for a vendor profile with a path; then, for an IIOP profile, the\n"
+                               "socket omniORB names in TAG_OMNIORB_UNIX_TRANS and its alternate\n"
                                "addresses), going on to the next while one refuses the connection or does\n"
-                               "not resolve. To the first that accepts it sends one GIOP LocateRequest for\n"
-                               "the reference's key in that profile's GIOP version (a corbaloc: URL gives\n"
-                               "the version of its address) and reports the reply and the round-trip time.\n"
-                               "One request, never repeated, within the timeout. An INPUT is as for 'ior\n"
-                               "decode'; with none, standard input is read.");
+                               "not resolve. Port 0 is no TCP address. Each address is tried once per\n"
+                               "reference, however many profiles name it or however it is spelled. To\n"
+                               "the first that accepts it sends one GIOP LocateRequest for the key of the\n"
+                               "profile the address came from, in that profile's GIOP version (a\n"
+                               "corbaloc: URL gives the version of its address), and reports the reply,\n"
+                               "the address (and the numeric address connected to, where it is written\n"
+                               "otherwise) and the round-trip time; a system exception with its minor\n"
+                               "code decoded. One request, never repeated, within the timeout. An INPUT\n"
+                               "is as for 'ior decode'; with none, standard input is read.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every object here, or forwarded (the forward reference is\n"
-                                   "decoded); 1 an unknown object, no address that accepts, a timeout, a\n"
-                                   "reply that is not GIOP, or a bad input; 2 usage.\n\n"
+                                   "decoded); 1 an unknown object, a system exception, no address that\n"
+                                   "accepts, a timeout, a reply that is not GIOP (or comes in fragments, or\n"
+                                   "answers another request), or a bad input; 2 usage.\n\n"
                                    "Examples:\n"
                                    "  ior ping corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
                                    "  ior ping --timeout 1 server.ior other.ior\n");

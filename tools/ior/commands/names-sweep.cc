@@ -368,11 +368,9 @@ class Sweep {
             r.detail = e->target.where + ": " + *error;
             return;
           }
-          static const char *const kStatus[] = {"UNKNOWN_OBJECT",       "OBJECT_HERE", "OBJECT_FORWARD",
-                                                "OBJECT_FORWARD_PERM", "LOC_SYSTEM_EXCEPTION",
-                                                "LOC_NEEDS_ADDRESSING_MODE"};
           guint32 s = result->reply.status;
-          r.status = s < G_N_ELEMENTS(kStatus) ? kStatus[s] : "unknown";
+          r.status = giop_locate_status_name(s);
+          r.detail = result->reply.exception;
           r.round_trip_ms = result->round_trip_ms;
           r.answer = s == LOCATE_OBJECT_HERE ? BindingRow::kHere
                      : s == LOCATE_OBJECT_FORWARD || s == LOCATE_OBJECT_FORWARD_PERM ? BindingRow::kForwarded

@@ -54,6 +54,14 @@ class Targets {
   std::vector<RefTarget> out_;
 };
 
+// Whether the profile names an SSL or CSIv2 transport, the way to a server
+// whose plain port is 0.
+bool has_secure_transport(const ior::wire::Tree &t, guint32 profile) {
+  for (guint32 c : ior::wire::children(t, t.child(profile, Field::kComponents)))
+    if (t[c].value == IOP_TAG_SSL_SEC_TRANS || t[c].value == ior::wire::kTagCsiSecMechList) return true;
+  return false;
+}
+
 std::string component_path(guint index, guint32 c, const ior::wire::Tree &t) {
   return "profiles[" + std::to_string(index) + "].components[" + std::to_string(t[c].index) + "]";
 }
@@ -85,7 +93,8 @@ std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why) {
     if (!no_port)
       out.add(proto, host ? host : "", service ? service : "", version, key, profile);
     else if (refused.empty())
-      refused = profile + " has port 0 (no plain TCP address) and names no socket";
+      refused = profile + (has_secure_transport(t, node) ? " has only an SSL address (port 0 for plain TCP), and ping does not speak SSL"
+                               : " has port 0 (no plain TCP address) and names no socket");
     if (node == kNoNode || static_cast<const IOP_Profile_rec *>(l->data)->tag != IOP_TAG_INTERNET_IOP) continue;
     // omniORB's socket first, when the TCP address refuses (or is port
     // 0), then the alternate addresses.

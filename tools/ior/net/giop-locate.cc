@@ -32,6 +32,12 @@ const char *giop_message_type_name(guint8 type) {
   return type < G_N_ELEMENTS(kNames) ? kNames[type] : "unknown";
 }
 
+const char *giop_locate_status_name(guint32 status) {
+  static const char *const kNames[] = {"UNKNOWN_OBJECT",       "OBJECT_HERE",         "OBJECT_FORWARD",
+                                       "OBJECT_FORWARD_PERM", "LOC_SYSTEM_EXCEPTION", "LOC_NEEDS_ADDRESSING_MODE"};
+  return status < G_N_ELEMENTS(kNames) ? kNames[status] : "unknown status";
+}
+
 GBytes *giop_locate_request_build(GIOP_VersionIndex version, guint32 request_id, const guint8 *key, gsize key_len) {
   // The body's origin is the message's thirteenth octet; the header is 12
   // octets long, so alignment to 4 counts the same from either.

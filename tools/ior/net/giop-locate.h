@@ -62,5 +62,7 @@ gboolean giop_locate_reply_parse(const guint8 *body, gsize len, gboolean little_
                                  guint32 request_id, LocateReply *out, GError **error);
 
 const char *giop_message_type_name(guint8 type);
+// "OBJECT_HERE"; "unknown status" past the last.
+const char *giop_locate_status_name(guint32 status);
 
 #endif
