@@ -6,9 +6,11 @@
 
 namespace {
 
+// As data/minor-codes.tsv has its columns.
 struct MinorCode {
+  const char *owner, *exception;
   guint32 minor;
-  const char *exception, *name, *meaning, *owner;
+  const char *name, *meaning;
 };
 
 const MinorCode kMinorCodes[] = {
