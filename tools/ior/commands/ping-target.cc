@@ -93,7 +93,8 @@ std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why) {
     if (!no_port)
       out.add(proto, host ? host : "", service ? service : "", version, key, profile);
     else if (refused.empty())
-      refused = profile + (has_secure_transport(t, node) ? " has only an SSL address (port 0 for plain TCP), and ping does not speak SSL"
+      refused = profile + (has_secure_transport(t, node)
+                               ? " has only an SSL address (port 0 for plain TCP), and ping does not speak SSL"
                                : " has port 0 (no plain TCP address) and names no socket");
     if (node == kNoNode || static_cast<const IOP_Profile_rec *>(l->data)->tag != IOP_TAG_INTERNET_IOP) continue;
     // omniORB's socket first, when the TCP address refuses (or is port
@@ -110,6 +111,7 @@ std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why) {
       if (data == kNoNode) continue;
       std::string alt = t.text(t.child(data, Field::kAlternateHost));
       auto port = guint16(t[t.child(data, Field::kAlternatePort)].value);
+      if (port == 0) continue;
       std::string family = alt.find(':') != std::string::npos ? "IPv6" : "IPv4";
       out.add(family, alt, std::to_string(port), version, key, component_path(index, c, t));
     }
