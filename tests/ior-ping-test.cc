@@ -16,6 +16,7 @@
 #include "net/name-lookup.h"
 #include "net/ping.h"
 #include "net/system-exception.h"
+#include "commands/ping-target.h"
 #include "ref/decoded.h"
 #include "wire/minor-codes.h"
 
@@ -213,6 +214,39 @@ TEST(MinorCodes, SystemExceptionText) {
   EXPECT_EQ(system_exception_text(e), "MARSHAL (minor 0x12345678, completed MAYBE)");
   e = {"IDL:omg.org/CORBA/MARSHAL:1.0", 0, 7};
   EXPECT_EQ(system_exception_text(e), "MARSHAL (minor 0x00000000, completed ?)");
+}
+
+// The addresses of a shipped reference, as "WHERE SOURCE KINDS KEY" lines.
+std::string targets_of(const char *example) {
+  Octets o = reference_file_octets(std::string(IOP_SOURCE_DIR) + "/examples/" + example);
+  GBytes *b = g_bytes_new(o.data(), o.size());
+  DecodedRef ref;
+  std::string out;
+  if (ior_decode_octets(b, &ref, nullptr)) {
+    std::string why;
+    for (const RefTarget &t : ref_targets(ref, &why))
+      out += t.where + " " + t.source + " " + std::to_string(t.kinds) + " " +
+             std::string(reinterpret_cast<const char *>(t.key._buffer), t.key._length) + "\n";
+    if (out.empty()) out = why;
+  }
+  g_bytes_unref(b);
+  return out;
+}
+
+// Each address with the key of the profile it came from (the reference's
+// for a generic profile, which carries none); omniORB's socket behind its
+// profile's TCP address; a socket two profiles name listed once.
+TEST(PingTargets, EveryAddressOnceWithItsKey) {
+  EXPECT_EQ(targets_of("module-echo.ior"),
+            "orb.example:2809 profiles[0] 0 echo\n"
+            "orb.example:2811 profiles[1] 0 echo\n"
+            "unix:/run/orb.sock profiles[2] 1 echo\n");
+  EXPECT_EQ(targets_of("omninames-unix.ior"),
+            "127.0.0.1:2899 profiles[0] 2 NameService\n"
+            "unix:/tmp/on/sock profiles[0].components[2] 1 NameService\n");
+  EXPECT_EQ(targets_of("combat-two-addresses.ior"),
+            "orb.example:2809 profiles[0] 0 Echo\n"
+            "orb2.example:2810 profiles[1] 0 Echo\n");
 }
 
 struct GiopCase {

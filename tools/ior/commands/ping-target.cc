@@ -19,7 +19,8 @@ class Targets {
   // Adds the address unless it is listed already.
   void add(std::string protocol, std::string host, std::string service, GIOP_VersionIndex version,
            const IOP_ObjectKey &key, std::string source, bool omniorb_socket = false) {
-    std::string id = protocol + '\0' + host + '\0' + service;
+    // A socket is its path, whatever host the profile names with it.
+    std::string id = protocol + '\0' + (protocol == "UNIX" ? "" : host) + '\0' + service;
     if (!seen_.insert(std::move(id)).second) return;
     RefTarget t;
     t.protocol = std::move(protocol);
