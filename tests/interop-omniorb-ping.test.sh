@@ -5,9 +5,11 @@
 # raises system exceptions, run at GIOP 1.0, 1.1 and 1.2 (its
 # -ORBmaxGIOPVersion sets the version of its profiles and of its replies).
 # References of several profiles, each with a key of its own, are made here
-# (python3) from the keys the servers give out.
+# (python3) from the keys the servers give out. A GIOP 1.2 LocateReply that
+# forwards is read as omniORB's client (omniorb-locate) reads it.
 set -uo pipefail
-: "${IOR:?}" "${IOP_SOURCE_DIR:?}" "${OMNIORB_FORWARDER:?omniorb-forwarder was not built (libomniorb4-dev)}"
+: "${IOR:?}" "${IOP_SOURCE_DIR:?}" "${OMNIORB_FORWARDER:?omniorb-forwarder was not built (libomniorb4-dev)}" \
+  "${OMNIORB_LOCATE:?omniorb-locate was not built (libomniorb4-dev)}"
 # shellcheck source=support/cli-tally.sh
 . "$(dirname "$0")/support/cli-tally.sh"
 # shellcheck source=support/loopback.sh
@@ -161,6 +163,78 @@ forwarder -ORBendPoint giop:tcp:127.0.0.1:0 -ORBendPoint "giop:unix:$tmp/sock2" 
   run ping --timeout 5 "$(ref here)"
   has "$out" "object here (OBJECT_HERE) from 127.0.0.1:" "tcp first"
 }
+
+# --- a GIOP 1.2 LocateReply that forwards, from a listener here: the key
+# "start" is forwarded to the listener's own key "fwd", which is here; the
+# forward right behind the status (as Combat writes it), or behind 4
+# octets that align it to 8. omniORB's client reads the first and refuses
+# the second; ping reads both.
+cat >"$tmp/forwarding.py" <<'PY'
+import socket, struct, sys, threading
+padded, port = sys.argv[1] == "padded", int(sys.argv[2])
+def cdr_string(s):
+    b = s.encode() + b"\0"
+    return struct.pack("<I", len(b)) + b
+def pad(b, n=4):
+    return b + b"\0" * (-len(b) % n)
+def ior(key):
+    body = pad(b"\x01\x01\x02\0" + cdr_string("127.0.0.1"), 2) + struct.pack("<H", port)
+    body = pad(pad(body) + struct.pack("<I", len(key)) + key) + struct.pack("<I", 0)
+    return pad(cdr_string("IDL:Fwd:1.0")) + struct.pack("<III", 1, 0, len(body)) + body
+if sys.argv[3:] == ["ior"]:
+    print("IOR:" + (b"\x01\0\0\0" + ior(b"start")).hex())
+    sys.exit()
+def recv_exact(c, n):
+    b = b""
+    while len(b) < n:
+        k = c.recv(n - len(b))
+        if not k:
+            raise EOFError
+        b += k
+    return b
+def serve(c):
+    try:
+        while True:
+            head = recv_exact(c, 12)
+            e = "<" if head[6] & 1 else ">"
+            body = recv_exact(c, struct.unpack(e + "I", head[8:12])[0])
+            if head[7] != 3 or head[5] != 2:  # LocateRequests of 1.2 only
+                return
+            rid, klen = struct.unpack(e + "I", body[:4])[0], struct.unpack(e + "I", body[8:12])[0]
+            if body[12:12 + klen] == b"fwd":
+                reply = struct.pack("<II", rid, 1)
+            else:
+                reply = struct.pack("<II", rid, 2) + (b"\0" * 4 if padded else b"") + ior(b"fwd")
+            c.sendall(b"GIOP\x01\x02\x01\x04" + struct.pack("<I", len(reply)) + reply)
+    except (EOFError, OSError):
+        pass
+    finally:
+        c.close()
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", port))
+s.listen(8)
+s.settimeout(20)
+while True:
+    try:
+        c, _ = s.accept()
+    except socket.timeout:
+        break
+    threading.Thread(target=serve, args=(c,), daemon=True).start()
+PY
+for row in "unpadded|here" "padded|MARSHAL"; do
+  IFS='|' read -r layout omniorb <<<"$row"
+  fp=$(free_port)
+  python3 "$tmp/forwarding.py" "$layout" "$fp" &
+  pids+=($!)
+  wait_port "$fp" || bad "$layout: the listener did not start"
+  start=$(python3 "$tmp/forwarding.py" "$layout" "$fp" ior)
+  [ "$("$OMNIORB_LOCATE" "$start")" = "$omniorb" ] && ok || bad "$layout: omniORB says $("$OMNIORB_LOCATE" "$start")"
+  run ping --timeout 5 "$start"
+  [ $rc = 0 ] && ok || bad "$layout: exit $rc: $out"
+  has "$out" "forwarded (OBJECT_FORWARD) from 127.0.0.1:$fp, GIOP 1.2" "$layout"
+  has "$out" 'type_id: "IDL:Fwd:1.0"' "$layout"
+done
 
 echo "interop-omniorb-ping: $pass passed, $fail failed"
 [ "$fail" = 0 ]

@@ -116,19 +116,19 @@ gboolean giop_locate_reply_parse(const guint8 *body, gsize len, gboolean little_
     ok = TRUE;
     bool forward = status == LOCATE_OBJECT_FORWARD || status == LOCATE_OBJECT_FORWARD_PERM;
     if (forward || status == LOCATE_LOC_SYSTEM_EXCEPTION) {
-      // The body behind the status: in 1.2 some peers align it to 8 from
-      // the message's first octet (the header is 12 octets, so 4 octets of
-      // padding here), others put it right behind the status. The aligned
-      // reading comes first; read unaligned, such a body would begin inside
-      // the padding and fail, as the aligned one fails on an unaligned body
-      // (it begins 4 octets into the body's first string).
+      // The body right behind the status, where Combat writes it and
+      // omniORB reads it (a 1.2 forward behind padding is a MARSHAL error
+      // to omniORB); in 1.2, failing that, aligned to 8 from the message's
+      // first octet (4 octets of padding here, the header being 12), as a
+      // peer that aligns it as a Reply body writes it. Read unaligned, such
+      // a body begins in the padding and fails.
       RecvBuffer aligned = *buf;
       aligned.storage = nullptr;
       bool padded = minor_version >= 2 && cdr::left(buf) >= 4;
       if (padded) aligned.read_pos += 4;
-      const RecvBuffer *tries[2] = {&aligned, buf};
+      const RecvBuffer *tries[2] = {buf, padded ? &aligned : nullptr};
       for (const RecvBuffer *at : tries) {
-        if (at == &aligned && !padded) continue;
+        if (!at) continue;
         if (forward) {
           out->forward = forward_at(at, little_endian);
           if (out->forward) break;
