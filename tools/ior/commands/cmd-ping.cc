@@ -40,7 +40,9 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
   std::unordered_set<std::string> tried;
   PingResult result{};
   const RefTarget *used = nullptr;
-  std::string last;  // the last error, reported when no later address is tried
+  // The error of the last address tried: a note once the next one is
+  // tried, the error when none is.
+  std::string last;
   for (gsize i = 0; i < addrs.size() && !used; i++) {
     const RefTarget &a = addrs[i];
     PingTarget t = a.target();
@@ -53,9 +55,9 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
     }
     if (!error)
       g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %.1f s", timeout);
-    bool again = g_error_matches(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TRIED);
-    bool next = again || try_next(error);
-    if (!next || !again) {
+    bool passed_over = g_error_matches(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TRIED);
+    bool next = passed_over || try_next(error);
+    if (!passed_over) {
       if (!last.empty()) ior::report(ior::Grade::kNote, label, last + "; trying the next address");
       last = error->message;
     }
