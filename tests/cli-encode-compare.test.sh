@@ -87,6 +87,21 @@ cmp_case own-corbaloc 1 'differ: type_id: "IDL:Echo:1.0" ≠ ""' "$omni" "$loc"
 cmp_case ignore-type-id 0 "type_id: not compared (--ignore-type-id)" "$omni" "$loc" --ignore-type-id
 cmp_case ignore-type-id-strict 1 "differ: profiles[0].components: 2 components ≠ none" "$omni" "$loc" --ignore-type-id --strict
 cmp_case ignore-type-id-key 1 'differ: profiles[0].object_key.text: "echo" ≠ "other"' "$omni" "${loc%/*}/other" --ignore-type-id
+# Generic profiles whose SSL services differ. The module matches generic
+# profiles only beside a multiple-components profile: a reference of generic
+# profiles alone differs even from itself, and compare says why.
+ssl2=$("$IOR" encode --key-text k --server IPv6,h,2811 --server IPv6,h,2812,ssl)
+ssl3=$("$IOR" encode --key-text k --server IPv6,h,2811 --server IPv6,h,2813,ssl)
+cmp_case generic-ssl 0 "equal" "$ssl2" "$ssl3"
+cmp_case generic-ssl-strict 1 'differ: profiles[0].components[0].service: "2812" ≠ "2813"' "$ssl2" "$ssl3" --strict
+gen_head=IOR:01000000010000000000000001000000
+gen=00584c4b3d0000000101020005000000495076360000000002000000680000000500000032383131000000000100000000584c4b0d000000010000000500000032383132
+gen2=$gen_head${gen}00 gen3=$gen_head${gen%32}3300
+why="but this module matches generic profiles only when a reference has a multiple-components profile, and neither has one"
+cmp_case generic-only-self 1 "differ: profile 0 (IOP_TAG_GENERIC_IOP): the same octets in both, $why" "$gen2" "$gen2"
+cmp_case generic-only-ssl 1 "differ: profile 0 (IOP_TAG_GENERIC_IOP): every field agrees, $why" "$gen2" "$gen3"
+cmp_case generic-only-ssl-strict 1 'differ: profiles[0].components[0].service: "2812" ≠ "2813"' "$gen2" "$gen3" --strict
+cmp_case generic-only-host 1 'differ: profiles[0].host: "h" ≠ "x.example"' "$gen2" "$("$IOR" rewrite "$gen2" --host x.example)"
 # -q: the exit status only; errors still on standard error.
 for q in "0|$a|$a" "1|$a|$port2" "2|$a|IOR:0"; do
   IFS='|' read -r want x y <<<"$q"
