@@ -134,6 +134,30 @@ sslonly=$("$IOR" encode --giop 1.0 --key-text k --server IPv4,h.example,2809,ssl
 grep -q 'warning: profiles\[0\].components: an IIOP 1.0 profile carries no components' "$tmp/out" && ok \
   || bad "check warns of 1.0 components"
 "$IOR" decode "$sslonly" | grep -q 'component 0: tag 20 TAG_SSL_SEC_TRANS' && ok || bad "decode shows 1.0 components"
+# Profiles of different keys (Combat writes such): one URL per key, in wire
+# order, each with the addresses of its own key only.
+keys=IOR:01000000010000000000000003000000
+keys+=0000000028000000010101000e00000066697273742e6578616d706c6500dbb3070000006b65792d6f6e650000000000
+keys+=000000002c000000010101000f0000007365636f6e642e6578616d706c650000dcb30000070000006b65792d74776f0000000000
+keys+=0000000028000000010101000e00000074686972642e6578616d706c6500ddb3070000006b65792d6f6e650000000000
+urls=$("$IOR" corbaloc "$keys" 2>"$tmp/err")
+[ "$urls" = "corbaloc:iiop:1.1@first.example:46043,iiop:1.1@third.example:46045/key-one
+corbaloc:iiop:1.1@second.example:46044/key-two" ] && ok || bad "corbaloc of two keys: $urls"
+has "$(cat "$tmp/err")" "note: the IIOP profiles carry 2 different object keys: one URL for each, in wire order" "two keys"
+# An SSL port cannot be written in the URL: a note says it is left out.
+url=$("$IOR" corbaloc "$("$IOR" encode --key-text k --server IPv4,h,2809 --server IPv4,h,2810,ssl)" 2>"$tmp/err")
+[ "$url" = "corbaloc:iiop:1.2@h:2809/k" ] && ok || bad "corbaloc with SSL: $url"
+has "$(cat "$tmp/err")" "note: profile 0: its SSL port 2810 is left out of the URL, which an iiop: address cannot carry" "SSL"
+# Every octet as a key survives the URL: escaped, and read back.
+all=$(for i in $(seq 0 255); do printf %02x "$i"; done)
+url=$("$IOR" corbaloc "$("$IOR" encode --key "$all" --server IPv4,h,2809)")
+has "$url" "%25" "a key's % escaped"
+[ "$("$IOR" decode --json "$url" | grep -o '"object_key":{"hex":"[0-9a-f]*"')" = "\"object_key\":{\"hex\":\"$all\"" ] && ok \
+  || bad "every octet as a key: $url"
+for key in 25 2532 252525 2f2f 23 3f 40 2c; do  # %, %2, %%%, //, #, ?, @, a comma
+  url=$("$IOR" corbaloc "$("$IOR" encode --key "$key" --server IPv4,h,2809)")
+  "$IOR" decode --json "$url" | grep -qF "\"object_key\":{\"hex\":\"$key\"" && ok || bad "key $key: $url"
+done
 # Several inputs, and standard input when none is named: one URL a line,
 # in order; a reference without one is an error and the rest still print.
 printf '%s\n%s\n' "$(cat "$ex/omniorb-echo.ior")" "$unix" >"$tmp/refs"
