@@ -20,6 +20,23 @@ for giop in 1.0 1.1 1.2; do
     [ "$back" = "$ref" ] && ok || bad "round trip $giop $servers"
   done
 done
+# References other ORBs refuse or cannot use are written all the same, with
+# a note each; the others without a word.
+refused="the SSL component behind the profile's key, which omniORB refuses (MARSHAL_InvalidIOR) and readers that end a 1.0 profile at its key skip; "
+notes=(
+  "1.2|IPv4,h,2810,ssl|ior: note: an IPv4 server with SSL only gives IIOP 1.0 with port 0 and ${refused}an IPv4 server without SSL beside it (--server IPv4,HOST,PORT) avoids it"
+  "1.0|IPv4,h,2809 IPv4,h,2810,ssl|ior: note: --giop 1.0 puts ${refused}--giop 1.1 or 1.2 avoids it"
+  "1.2|IPv6,h,2811 UNIX,h,/s|ior: note: no IIOP profile: servers other than IPv4 go in this module's own profiles, which other ORBs pass over (catior shows unrecognised tags), so they find no address; an IPv4 server (--server IPv4,HOST,PORT) gives them one"
+  "1.0|IPv4,h,2809|"
+  "1.1|IPv4,h,2809 IPv4,h,2810,ssl IPv6,h,2811|"
+)
+for row in "${notes[@]}"; do
+  IFS='|' read -r giop servers want <<<"$row"
+  args=(); for s in $servers; do args+=(--server "$s"); done
+  rc=$(status "$IOR" encode --giop "$giop" "${args[@]}")
+  [ "$rc" = 0 ] && grep -q '^IOR:' "$tmp/out" && [ "$(cat "$tmp/err")" = "$want" ] && ok \
+    || bad "encode --giop $giop $servers: exit $rc: $(cat "$tmp/err")"
+done
 # --ssl-layout: the standard 8-octet component, which check then accepts;
 # the module's own layout stays the default.
 for layout in standard module; do
