@@ -179,6 +179,11 @@ has "$(cat "$tmp/err")" "note: the IIOP profiles carry 2 different object keys: 
 url=$("$IOR" corbaloc "$("$IOR" encode --key-text k --server IPv4,h,2809 --server IPv4,h,2810,ssl)" 2>"$tmp/err")
 [ "$url" = "corbaloc:iiop:1.2@h:2809/k" ] && ok || bad "corbaloc with SSL: $url"
 has "$(cat "$tmp/err")" "note: profile 0: its SSL port 2810 is left out of the URL, which an iiop: address cannot carry" "SSL"
+# Three such profiles: one note, the others counted.
+p0=000000002e00000001010200020000006800f90a010000006b00000001000000140000000e000000010000000600000006000000fa0a0000
+"$IOR" corbaloc "IOR:01000000010000000000000003000000$p0$p0$p0" >/dev/null 2>"$tmp/err"
+[ "$(cat "$tmp/err")" = "ior: IOR:01000000010000000000...: note: profile 0: its SSL port 2810 is left out of the URL, which an iiop: address cannot carry (the same for 2 more profiles)" ] \
+  && ok || bad "three SSL profiles: $(cat "$tmp/err")"
 # Every octet as a key survives the URL: escaped, and read back.
 all=$(for i in $(seq 0 255); do printf %02x "$i"; done)
 url=$("$IOR" corbaloc "$("$IOR" encode --key "$all" --server IPv4,h,2809)")

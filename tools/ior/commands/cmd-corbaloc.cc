@@ -58,6 +58,24 @@ guint16 ssl_port_of(const ior::wire::Tree &t, guint32 profile) {
   return 0;
 }
 
+// A note said of the first profile it holds for, the others counted: a
+// reference of thousands of such profiles gets one line.
+struct FirstOf {
+  std::string first;
+  gsize more = 0;
+  void add(std::string text) {
+    if (first.empty())
+      first = std::move(text);
+    else
+      more++;
+  }
+  void report(const std::string &label) const {
+    if (first.empty()) return;
+    ior::report(ior::Grade::kNote, label,
+                more ? first + " (the same for " + std::to_string(more) + " more profiles)" : first);
+  }
+};
+
 // The addresses that share one object key, in wire order: one URL.
 struct KeyUrl {
   std::string key;
@@ -73,7 +91,7 @@ bool print_url(const std::string &label, const DecodedRef &ref) {
   std::vector<KeyUrl> urls;
   std::unordered_map<std::string, gsize> url_of_key;
   std::string others, unreachable;
-  std::vector<std::string> notes;
+  FirstOf port_zero, ssl_left_out;
   gsize i = 0;
   for (GSList *l = ref.obj->profile_list; l; l = l->next, i++) {
     auto *p = static_cast<const IOP_Profile_rec *>(l->data);
@@ -101,13 +119,13 @@ bool print_url(const std::string &label, const DecodedRef &ref) {
       unreachable = profile + " has port 0: its only address is " +
                     (ssl ? "the SSL component's port, which an iiop: URL cannot carry"
                          : "none, since port 0 reaches nothing");
-      notes.push_back(unreachable + ": left out of the URL");
+      port_zero.add(unreachable + ": left out of the URL");
     } else {
       if (!addrs.empty()) addrs += ",";
       addrs += address(iiop->iiop_version, iiop->host, iiop->port);
       if (ssl)
-        notes.push_back(profile + ": its SSL port " + std::to_string(ssl) +
-                        " is left out of the URL, which an iiop: address cannot carry");
+        ssl_left_out.add(profile + ": its SSL port " + std::to_string(ssl) +
+                         " is left out of the URL, which an iiop: address cannot carry");
     }
     add_alternates(&addrs, t, ref.profiles[i], iiop->iiop_version);
   }
@@ -119,7 +137,8 @@ bool print_url(const std::string &label, const DecodedRef &ref) {
                                     : unreachable + ", so no corbaloc: URL");
     return false;
   }
-  for (const std::string &n : notes) ior::report(ior::Grade::kNote, label, n);
+  port_zero.report(label);
+  ssl_left_out.report(label);
   if (urls.size() > 1)
     ior::report(ior::Grade::kNote, label,
                 "the IIOP profiles carry " + std::to_string(urls.size()) +

@@ -19,7 +19,8 @@ std::string not_a_dns_name(const std::string &h) {
     const char c = h[i];
     const gsize at = i + 1;  // counted in octets from 1
     if (c == '.') {
-      if (label == 0) return "an empty label at character " + std::to_string(at) + " (a host name has no '..' and no leading dot)";
+      if (label == 0)
+        return "an empty label at character " + std::to_string(at) + " (a host name has no '..' and no leading dot)";
       if (prev == '-') return "a label ends with '-' at character " + std::to_string(at - 1);
       label = 0;
     } else if (g_ascii_isalnum(c) || c == '-') {

@@ -201,7 +201,8 @@ std::string native_change(const ior::wire::Tree &t, guint32 cs, const char *whic
 std::string conversions(const ior::wire::Tree &t, guint32 cs, const char *which) {
   std::string list;
   for (guint32 c : ior::wire::children(t, t.child(cs, Field::kConversionCodeSets)))
-    if (t[c].field == Field::kConversionCodeSet) list += (list.empty() ? "" : ", ") + code_set_text(guint32(t[c].value));
+    if (t[c].field == Field::kConversionCodeSet)
+      list += (list.empty() ? "" : ", ") + code_set_text(guint32(t[c].value));
   return list.empty() ? "" : which + (" " + list);
 }
 
@@ -222,7 +223,8 @@ std::vector<RefNote> ior_ref_rewrite_changes(const DecodedRef *ref) {
     guint32 data = t.child(i, Field::kComponentData);
     if (data == ior::wire::kNoNode) continue;
     guint32 ch = t.child(data, Field::kCodeSetsChar), wch = t.child(data, Field::kCodeSetsWchar);
-    std::string natives = joined({native_change(t, ch, "char", kWrittenChar), native_change(t, wch, "wchar", kWrittenWchar)}, ", ");
+    std::string natives =
+        joined({native_change(t, ch, "char", kWrittenChar), native_change(t, wch, "wchar", kWrittenWchar)}, ", ");
     std::string dropped = joined({conversions(t, ch, "char"), conversions(t, wch, "wchar")}, "; ");
     if (!dropped.empty()) dropped = "conversion code sets dropped: " + dropped;
     std::string change = joined({natives, dropped}, "; ");

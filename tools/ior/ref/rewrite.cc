@@ -94,7 +94,8 @@ class Planner {
     const std::string &now = family_ == 4 ? kIPv4 : kIPv6;
     if ((old != kIPv4 && old != kIPv6) || old == now) return;
     edits_[name] = {Edit::kText, 0, &now};
-    note(name, "\"" + old + "\" becomes \"" + now + "\", the family of the new host " + text_escape(opts_.host.c_str()));
+    note(name,
+         "\"" + old + "\" becomes \"" + now + "\", the family of the new host " + text_escape(opts_.host.c_str()));
   }
 
   // The alternates of the profile just planned that went, in one note.

@@ -107,8 +107,9 @@ std::vector<std::string> server_profiles_notes(GSList *profiles) {
     if (iiop->iiop_version != GIOP_1_0 || !iiop->components) continue;
     // The module writes the components of a 1.0 profile behind its key,
     // where the standard's 1.0 profile ends.
-    const char *refused = "the SSL component behind the profile's key, which omniORB refuses (MARSHAL_InvalidIOR) and readers "
-                          "that end a 1.0 profile at its key skip; ";
+    const char *refused =
+        "the SSL component behind the profile's key, which omniORB refuses (MARSHAL_InvalidIOR) and readers that "
+        "end a 1.0 profile at its key skip; ";
     if (iiop->port == 0)
       notes.push_back(std::string("an IPv4 server with SSL only gives IIOP 1.0 with port 0 and ") + refused +
                       "an IPv4 server without SSL beside it (--server IPv4,HOST,PORT) avoids it");
