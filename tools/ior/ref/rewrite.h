@@ -36,10 +36,11 @@ struct RewriteNote {
 // generic profiles' hosts; a generic profile named "IPv4" or "IPv6" takes
 // the name of the family of a new host that is an address. *notes (when
 // not NULL) gets a note for each profile's alternates dropped, naming
-// them, and for each protocol name changed. Everything else stays octet for octet, in the
-// byte order it came in: unknown profiles and components, components kept
-// as octets, the code sets, the keys, the order, the padding where it still
-// falls in the same place, octets behind the fields. Where nothing
+// them, and for each protocol name changed. Everything else stays octet
+// for octet, in the byte order it came in: unknown profiles and
+// components, components kept as octets, the code sets, the keys, the
+// order, the padding where it still falls in the same place, octets behind
+// the fields. Where nothing
 // changes (every option left as it is, or every address already the one
 // asked for) the octets come back as they were. The tree must be a full
 // walk (Detail::kFull) of a reference that reads; NULL with error set
