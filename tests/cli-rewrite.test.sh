@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # ior rewrite: an omniORB reference with alternate addresses and SSL moved
-# to a new host, as catior reads it; the same octets back for the same host
-# and port; --dry-run's diff, and its size on a reference of many
-# profiles; the usage errors.
+# to a new host, as catior reads it; the notes of what a rewrite drops or
+# relabels, on it and on a live omniNames of three endpoints; the same
+# octets back for the same host and port; --dry-run's diff, and its size on
+# a reference of many profiles; the usage errors.
 set -uo pipefail
 : "${IOR:?}" "${IOP_SOURCE_DIR:?}"
 ex=$IOP_SOURCE_DIR/examples
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=support/loopback.sh
+. "$(dirname "$0")/support/loopback.sh"
 # shellcheck source=support/cli-tally.sh
 . "$(dirname "$0")/support/cli-tally.sh"
 hasnt() { grep -qF -- "$2" <<<"$1" && bad "$3: '$2' in: $1" || ok; }
@@ -75,6 +76,38 @@ after=$(catior -o "$new" 2>&1)
 has "$after" "IIOP 1.2 192.0.2.1 4000" port
 hasnt "$after" "TAG_ALTERNATE_IIOP_ADDRESS" port
 has "$after" "TAG_SSL_SEC_TRANS port = 2812" port
+
+# --- omniNames listening on three tcp endpoints: its reference carries the
+# other two as alternates, which --port makes repeat the profile's address
+if command -v omniNames >/dev/null; then
+  p1=$(free_port) p2=$(free_port) p3=$(free_port)
+  mkdir "$tmp/names"
+  omniNames -start "$p1" -logdir "$tmp/names" -errlog "$tmp/names/err.log" -ORBendPoint "giop:tcp:127.0.0.1:$p1" \
+    -ORBendPoint "giop:tcp:127.0.0.1:$p2" -ORBendPoint "giop:tcp:127.0.0.1:$p3" >"$tmp/names/out.log" 2>&1 &
+  pids+=($!)
+  root=
+  for _ in $(seq 100); do
+    root=$(grep -ho 'IOR:[0-9a-f]*' "$tmp/names/err.log" "$tmp/names/out.log" 2>/dev/null | head -1)
+    [ -n "$root" ] && break
+    sleep 0.1
+  done
+  if [ -n "$root" ]; then
+    new=$("$IOR" rewrite "$root" --host 127.0.0.1 --port 2810 2>"$tmp/err")
+    [ "$(cat "$tmp/err")" = "ior: ${root:0:24}...: note: profiles[0]: its alternate addresses 127.0.0.1:$p2, 127.0.0.1:$p3 would each repeat its new address 127.0.0.1:2810: dropped" ] \
+      && ok || bad "omniNames' alternates dropped: $(cat "$tmp/err")"
+    after=$(catior "$new" 2>&1)
+    has "$after" "IIOP 1.2 127.0.0.1 2810" "omniNames rewritten"
+    hasnt "$after" "TAG_ALTERNATE_IIOP_ADDRESS" "omniNames rewritten"
+    # Written back by the module, its code sets are the module's: said.
+    "$IOR" decode --rewrite "$root" >/dev/null 2>"$tmp/err"
+    [ "$(cat "$tmp/err")" = "ior: ${root:0:24}...: note: profiles[0].components[1]: written back with this module's own code sets: char native ISO-8859-1 becomes UTF-8; conversion code sets dropped: char UTF-8; wchar UTF-16" ] \
+      && ok || bad "omniNames' code sets: $(cat "$tmp/err")"
+  else
+    bad "omniNames logged no root context: $(cat "$tmp/names/err.log" "$tmp/names/out.log")"
+  fi
+else
+  bad "omniNames is not installed (omniorb-nameserver)"
+fi
 
 # --- the module's reference with every profile kind, to an IPv4 address:
 # its generic IPv6 profile becomes an IPv4 one, which names the new address
