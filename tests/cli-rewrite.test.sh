@@ -85,12 +85,7 @@ if command -v omniNames >/dev/null; then
   omniNames -start "$p1" -logdir "$tmp/names" -errlog "$tmp/names/err.log" -ORBendPoint "giop:tcp:127.0.0.1:$p1" \
     -ORBendPoint "giop:tcp:127.0.0.1:$p2" -ORBendPoint "giop:tcp:127.0.0.1:$p3" >"$tmp/names/out.log" 2>&1 &
   pids+=($!)
-  root=
-  for _ in $(seq 100); do
-    root=$(grep -ho 'IOR:[0-9a-f]*' "$tmp/names/err.log" "$tmp/names/out.log" 2>/dev/null | head -1)
-    [ -n "$root" ] && break
-    sleep 0.1
-  done
+  root=$(omninames_root "$tmp/names")
   if [ -n "$root" ]; then
     new=$("$IOR" rewrite "$root" --host 127.0.0.1 --port 2810 2>"$tmp/err")
     [ "$(cat "$tmp/err")" = "ior: ${root:0:24}...: note: profiles[0]: its alternate addresses 127.0.0.1:$p2, 127.0.0.1:$p3 would each repeat its new address 127.0.0.1:2810: dropped" ] \
