@@ -23,7 +23,8 @@ set -uo pipefail
 # that is not GIOP). It serves a bounded number of connections and stops
 # by itself.
 cat >"$tmp/listener.py" <<'PY'
-import os, socket, struct, sys, time
+import socket, struct, sys, time
+from giop_octets import ior_body, iiop_profile, recv_exact
 mode, where = sys.argv[1], sys.argv[2]
 if where.startswith("/"):
     s = socket.socket(socket.AF_UNIX)
@@ -34,24 +35,6 @@ else:
     s.bind(("127.0.0.1", int(where)))
 s.listen(4)
 s.settimeout(30)
-def recv_exact(c, n):
-    b = b""
-    while len(b) < n:
-        k = c.recv(n - len(b))
-        if not k:
-            raise EOFError
-        b += k
-    return b
-def ior_body(le):
-    # type id, one IIOP 1.2 profile 127.0.0.1:2809, key "fwd"
-    e = "<" if le else ">"
-    prof = bytes([1 if le else 0, 1, 2, 0]) + struct.pack(e + "I", 10) + b"127.0.0.1\0" + struct.pack(e + "H", 2809) \
-        + struct.pack(e + "I", 3) + b"fwd" + b"\0" + struct.pack(e + "I", 0)
-    tid = b"IDL:Fwd:1.0\0"
-    out = struct.pack(e + "I", len(tid)) + tid
-    out += b"\0" * (-len(out) % 4)
-    out += struct.pack(e + "II", 1, 0) + struct.pack(e + "I", len(prof)) + prof
-    return out
 for _ in range(8):
     try:
         c, _ = s.accept()
@@ -74,7 +57,7 @@ for _ in range(8):
             if mode == "forward-aligned" and head[5] == 2:
                 reply += b"\0" * 4
             if mode.startswith("forward"):
-                reply += ior_body(le)
+                reply += ior_body("IDL:Fwd:1.0", [iiop_profile("127.0.0.1", 2809, b"fwd", e)], e)
             if mode == "exception":
                 tid = b"IDL:omg.org/CORBA/TRANSIENT:1.0\0"
                 reply += struct.pack(e + "I", len(tid)) + tid + struct.pack(e + "II", 0x41540002, 1)
@@ -86,7 +69,7 @@ for _ in range(8):
         c.close()
 PY
 listen() {
-  python3 "$tmp/listener.py" "$1" "$2" &
+  PYTHONPATH=$IOP_SOURCE_DIR/tests/support python3 "$tmp/listener.py" "$1" "$2" &
   pids+=($!)
 }
 

@@ -17,24 +17,15 @@ set -uo pipefail
 
 # A little-endian IOR of IIOP 1.2 profiles, one per argument HOST:PORT:KEYHEX
 # (KEYHEX empty for an empty key), in that order.
+export PYTHONPATH=$IOP_SOURCE_DIR/tests/support
 cat >"$tmp/make-ior.py" <<'PY'
-import struct, sys
-def cdr_string(s):
-    b = s.encode() + b"\0"
-    return struct.pack("<I", len(b)) + b
-def pad(b, n=4):
-    return b + b"\0" * (-len(b) % n)
-profiles = b""
+import sys
+from giop_octets import iiop_profile, stringified
+profiles = []
 for arg in sys.argv[1:]:
     host, port, key = arg.rsplit(":", 2)
-    key = bytes.fromhex(key)
-    body = pad(b"\x01\x01\x02" + b"\0" + cdr_string(host), 2) + struct.pack("<H", int(port))
-    body = pad(body) + struct.pack("<I", len(key)) + key
-    body = pad(body) + struct.pack("<I", 0)
-    profiles += struct.pack("<II", 0, len(body)) + body
-    profiles = pad(profiles)
-ior = b"\x01\0\0\0" + pad(cdr_string("IDL:Test:1.0")) + struct.pack("<I", len(sys.argv) - 1) + profiles
-print("IOR:" + ior.hex())
+    profiles.append(iiop_profile(host, int(port), bytes.fromhex(key)))
+print(stringified("IDL:Test:1.0", profiles))
 PY
 make_ior() { python3 "$tmp/make-ior.py" "$@"; }
 key_of() { "$IOR" decode --json "$1" | sed -n 's/.*"object_key":{"hex":"\([0-9a-f]*\)".*/\1/p' | head -1; }
@@ -66,7 +57,7 @@ omniNames -start "$port" -logdir "$tmp/names" -errlog "$tmp/names/err.log" \
   -ORBendPoint "giop:tcp:127.0.0.1:$port" >"$tmp/names/out.log" 2>&1 &
 pids+=($!)
 wait_port "$port" || bad "omniNames did not start: $(cat "$tmp/names/err.log")"
-root=$(grep -o 'IOR:[0-9a-f]*' "$tmp/names/err.log" | head -1)
+root=$(omninames_root "$tmp/names")
 [ -n "$root" ] || bad "omniNames logged no root reference"
 names_ref="corbaloc:iiop:1.2@127.0.0.1:$port/NameService"
 nameclt -ORBInitRef "NameService=$names_ref" bind_new_context ctx >/dev/null 2>&1 || bad "nameclt bind_new_context"
@@ -171,27 +162,13 @@ forwarder -ORBendPoint giop:tcp:127.0.0.1:0 -ORBendPoint "giop:unix:$tmp/sock2" 
 # the second; ping reads both.
 cat >"$tmp/forwarding.py" <<'PY'
 import socket, struct, sys, threading
+from giop_octets import ior_body, iiop_profile, recv_exact, stringified
 padded, port = sys.argv[1] == "padded", int(sys.argv[2])
-def cdr_string(s):
-    b = s.encode() + b"\0"
-    return struct.pack("<I", len(b)) + b
-def pad(b, n=4):
-    return b + b"\0" * (-len(b) % n)
 def ior(key):
-    body = pad(b"\x01\x01\x02\0" + cdr_string("127.0.0.1"), 2) + struct.pack("<H", port)
-    body = pad(pad(body) + struct.pack("<I", len(key)) + key) + struct.pack("<I", 0)
-    return pad(cdr_string("IDL:Fwd:1.0")) + struct.pack("<III", 1, 0, len(body)) + body
+    return ior_body("IDL:Fwd:1.0", [iiop_profile("127.0.0.1", port, key)])
 if sys.argv[3:] == ["ior"]:
-    print("IOR:" + (b"\x01\0\0\0" + ior(b"start")).hex())
+    print(stringified("IDL:Fwd:1.0", [iiop_profile("127.0.0.1", port, b"start")]))
     sys.exit()
-def recv_exact(c, n):
-    b = b""
-    while len(b) < n:
-        k = c.recv(n - len(b))
-        if not k:
-            raise EOFError
-        b += k
-    return b
 def serve(c):
     try:
         while True:
