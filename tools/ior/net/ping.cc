@@ -81,7 +81,7 @@ int connect_unix(const PingTarget *t, const Deadline &d, std::string *address, G
     ior_giop_fail(error, IOR_GIOP_ERROR_REFUSED, "not connecting to %s, a UNIX-domain socket", path.c_str());
     return -1;
   }
-  if (t->tried && !t->tried->insert("unix:" + std::string(t->service)).second) {
+  if (t->tried && !t->tried->insert((t->tls ? "tls unix:" : "unix:") + std::string(t->service)).second) {
     ior_giop_fail(error, IOR_GIOP_ERROR_TRIED, "%s was tried already", path.c_str());
     return -1;
   }
@@ -128,7 +128,7 @@ int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, st
       refused = kinds;
       continue;
     }
-    if (t->tried && !t->tried->insert(numeric + " " + t->service).second) continue;
+    if (t->tried && !t->tried->insert((t->tls ? "tls " : "") + numeric + " " + t->service).second) continue;
     attempted = true;
     fd = connect_one(a->ai_addr, a->ai_addrlen, d, &err);
   }
@@ -183,35 +183,91 @@ int recv_all(int fd, guint8 *p, gsize n, const Deadline &d) {
   return 0;
 }
 
-}  // namespace
+// The connection a request goes over: the socket, or a TLS session on it.
+struct Link {
+  int fd;
+  TlsSession *tls;
+  gboolean send(const guint8 *p, gsize n, const Deadline &d) const {
+    return tls ? tls_session_send(tls, p, n, d.end_us) : send_all(fd, p, n, d);
+  }
+  int recv(guint8 *p, gsize n, const Deadline &d) const {
+    return tls ? tls_session_recv(tls, p, n, d.end_us) : recv_all(fd, p, n, d);
+  }
+  // Why the session ended, where TLS says; "" otherwise.
+  std::string failure() const { return tls ? tls_session_failure(tls) : std::string(); }
+};
 
-gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError **error, ResolveFn resolve) {
+// A TLS record's header (handshake or alert, major version 3) where GIOP
+// was expected: the port speaks TLS. Its first five octets tell.
+bool tls_record(const guint8 *p, gsize n) { return n >= 3 && (p[0] == 21 || p[0] == 22) && p[1] == 3 && p[2] <= 4; }
+
+// The 12 octets of a reply's header. 0, -1 or -2 as recv_all; -3 for a
+// TLS record from a port spoken to plainly.
+int recv_header(const Link &link, guint8 header[12], const Deadline &d) {
+  if (link.tls) return link.recv(header, 12, d);
+  gsize got = 0;
+  while (got < 12) {
+    ssize_t k = recv(link.fd, header + got, 12 - got, 0);
+    if (k > 0) {
+      got += gsize(k);
+      if (got >= 3 && tls_record(header, got)) return -3;
+    } else if (k < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (!wait_for(link.fd, POLLIN, d)) return -1;
+    } else {
+      return -2;
+    }
+  }
+  return 0;
+}
+
+gboolean ping_once(const PingTarget *t, double timeout_s, PingResult *out, GError **error, ResolveFn resolve) {
   Deadline d{g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC)};
+  gint64 started = g_get_monotonic_time();
+  out->tls = TlsReport{};
+  out->connect_ms = -1;
   int fd = connect_target(t, d, resolve, &out->address, error);
   if (fd < 0) return FALSE;
+  out->connect_ms = double(g_get_monotonic_time() - started) / 1000.0;
+  Link link{fd, nullptr};
+  if (t->tls) {
+    link.tls = tls_session_start(t->tls, fd, t->host, d.end_us, &out->tls, error);
+    if (!link.tls) {
+      close(fd);
+      return FALSE;
+    }
+  }
 
   GBytes *request = giop_locate_request_build(t->version, kRequestId, t->key ? t->key->_buffer : nullptr,
                                               t->key ? t->key->_length : 0);
   gsize n;
   auto *octets = static_cast<const guint8 *>(g_bytes_get_data(request, &n));
   gint64 sent_at = g_get_monotonic_time();
-  bool sent = send_all(fd, octets, n, d);
+  bool sent = link.send(octets, n, d);
   g_bytes_unref(request);
   if (!sent) {
+    std::string why = link.failure();
+    tls_session_free(link.tls);
     close(fd);
-    return ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the connection failed while sending the request");
+    return why.empty() ? ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the connection failed while sending the request")
+                       : ior_giop_fail(error, IOR_GIOP_ERROR_TLS_HANDSHAKE, "%s", why.c_str());
   }
 
   guint8 header[12];
-  int rc = recv_all(fd, header, sizeof header, d);
+  int rc = recv_header(link, header, d);
   gboolean ok = FALSE;
   guint8 type;
   gboolean le;
   guint32 body_len;
   if (rc == -1) {
     ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.1f s", timeout_s);
+  } else if (rc == -2 && !link.failure().empty()) {
+    ior_giop_fail(error, IOR_GIOP_ERROR_TLS_HANDSHAKE, "%s", link.failure().c_str());
   } else if (rc == -2) {
-    ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
+    ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply%s",
+                  t->tls ? "" : " (a port that speaks TLS closes so on plain GIOP)");
+  } else if (rc == -3) {
+    ior_giop_fail(error, IOR_GIOP_ERROR_NOT_GIOP, "%s port %s answered with a TLS record: it speaks TLS, not plain GIOP",
+                  text_escape(out->address.c_str()).c_str(), text_escape(t->service).c_str());
   } else if (giop_header_parse(header, &type, &le, &body_len, error)) {
     if (type != 4) {
       ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the server answered with a %s message, not a LocateReply",
@@ -220,7 +276,7 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
       ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the LocateReply claims %u octets, more than a reply needs", body_len);
     } else {
       auto *body = static_cast<guint8 *>(g_malloc(body_len ? body_len : 1));
-      rc = recv_all(fd, body, body_len, d);
+      rc = link.recv(body, body_len, d);
       if (rc == -1)
         ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.1f s", timeout_s);
       else if (rc == -2)
@@ -232,7 +288,19 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
       g_free(body);
     }
   }
+  tls_session_free(link.tls);
   close(fd);
+  return ok;
+}
+
+}  // namespace
+
+gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError **error, ResolveFn resolve) {
+  gboolean ok = ping_once(t, timeout_s, out, error, resolve);
+  // What went wrong once a TLS address accepted names the address.
+  if (!ok && t->tls && out->connect_ms >= 0 && error && *error)
+    g_prefix_error(error, "TLS to %s port %s: ", text_escape(out->address.c_str()).c_str(),
+                   text_escape(t->service).c_str());
   return ok;
 }
 
@@ -243,6 +311,8 @@ int ior_net_connect(const PingTarget *t, gint64 deadline_us, GError **error, std
 gboolean ior_net_send(int fd, const guint8 *data, gsize len, gint64 deadline_us) {
   return send_all(fd, data, len, Deadline{deadline_us});
 }
+
+bool ior_net_wait(int fd, short events, gint64 deadline_us) { return wait_for(fd, events, Deadline{deadline_us}); }
 
 int ior_net_recv(int fd, guint8 *data, gsize len, gint64 deadline_us) {
   return recv_all(fd, data, len, Deadline{deadline_us});

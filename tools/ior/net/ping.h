@@ -10,6 +10,7 @@
 
 #include "net/giop-locate.h"
 #include "net/name-lookup.h"
+#include "net/tls-client.h"
 
 struct PingTarget {
   const char *protocol;  // "IPv4", "IPv6" or "UNIX", as the connection info names it
@@ -25,12 +26,17 @@ struct PingTarget {
   // target with no address left fails with IOR_GIOP_ERROR_TRIED. NULL:
   // every address is tried.
   std::unordered_set<std::string> *tried = nullptr;
+  // Set: the address speaks TLS, and the request goes inside a session
+  // this client opens (an address tried as TLS and plainly is two tries).
+  TlsClient *tls = nullptr;
 };
 
 struct PingResult {
   LocateReply reply;
   double round_trip_ms;  // from sending the request to the whole reply
   std::string address;   // the numeric address connected to, or the socket path
+  double connect_ms = -1;  // the TCP connect; -1 when none came about
+  TlsReport tls;           // what a TLS address showed, whatever came of it
 };
 
 // Looks the host up, connects (to the first of its addresses that accepts), sends one LocateRequest and reads one reply,
@@ -49,5 +55,7 @@ int ior_net_connect(const PingTarget *target, gint64 deadline_us, GError **error
 gboolean ior_net_send(int fd, const guint8 *data, gsize len, gint64 deadline_us);
 // 0: read; -1: the deadline passed; -2: closed or failed.
 int ior_net_recv(int fd, guint8 *data, gsize len, gint64 deadline_us);
+// Waits for fd to be ready for the poll events; FALSE once the deadline passed.
+bool ior_net_wait(int fd, short events, gint64 deadline_us);
 
 #endif
