@@ -222,6 +222,38 @@ out=$(setsid "$IOR" ping --timeout 5 --cert "$pki/client.pem" --key "$pki/client
 rc=$?
 [ $rc = 1 ] && ok || bad "no terminal: exit $rc: $out"
 has "$out" "is encrypted and there is no terminal to ask its password on: give --key-password-file" "no terminal"
+# On a terminal (a pseudo-terminal the test opens), the password is asked
+# for and not echoed.
+cat >"$tmp/on-terminal.py" <<'PY'
+import os, pty, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], sys.argv[1:])
+out, end = b"", time.time() + 10
+def read_some():
+    global out
+    try:
+        out += os.read(fd, 4096)
+    except OSError:
+        return False
+    return True
+while b"Password for " not in out and time.time() < end and read_some():
+    pass
+os.write(fd, open(os.environ["PASSWORD_FILE"], "rb").read())
+while time.time() < end and read_some():
+    pass
+_, status = os.waitpid(pid, 0)
+sys.stdout.write(out.decode(errors="replace"))
+sys.exit(os.waitstatus_to_exitcode(status))
+PY
+out=$(PASSWORD_FILE=$pki/password python3 "$tmp/on-terminal.py" "$IOR" ping --timeout 5 --cafile "$pki/ca.pem" \
+  --cert "$pki/client.pem" --key "$pki/client-encrypted.key" "$picky_ref" 2>&1)
+rc=$?
+[ $rc = 0 ] && ok || bad "password on a terminal: exit $rc: $out"
+has "$out" "Password for $pki/client-encrypted.key: " "password on a terminal"
+has "$out" "object here (OBJECT_HERE) from 127.0.0.1:$picky_port over TLS" "password on a terminal"
+grep -q 's3cret' <<<"$out" && bad "password on a terminal: echoed: $out" || ok
+
 # The key of another certificate.
 run ping --timeout 5 --cert "$pki/client.pem" --key "$pki/outsider.key" "$picky_ref"
 [ $rc = 1 ] && ok || bad "mismatched key: exit $rc: $out"
