@@ -7,6 +7,7 @@
 #include "commands/each-ref.h"
 #include "commands/ping-report.h"
 #include "commands/ping-target.h"
+#include "commands/tls-options.h"
 #include "common/errors.h"
 #include "common/report.h"
 #include "net/ping.h"
@@ -138,41 +139,15 @@ bool ping_input(const char *arg, const PingOptions &o) {
                   });
 }
 
-bool tls_mode(const char *text, TlsMode *mode) {
-  if (!text || g_strcmp0(text, "auto") == 0)
-    *mode = TlsMode::kAuto;
-  else if (g_strcmp0(text, "never") == 0)
-    *mode = TlsMode::kNever;
-  else if (g_strcmp0(text, "only") == 0)
-    *mode = TlsMode::kOnly;
-  else
-    return false;
-  return true;
-}
-
 }  // namespace
 
 int ior_cmd_ping(int argc, char **argv) {
   PingOptions o;
-  gchar *tls = nullptr, *cafile = nullptr, *cert = nullptr, *key = nullptr, *password_file = nullptr;
-  gboolean insecure = FALSE, json = FALSE;
+  gboolean json = FALSE;
+  TlsArgs tls;
   const GOptionEntry entries[] = {
       {"timeout", 0, 0, G_OPTION_ARG_DOUBLE, &o.timeout,
        "Seconds for each reference: its connects, handshakes and its reply together (default 5)", "SECONDS"},
-      {"tls", 0, 0, G_OPTION_ARG_STRING, &tls,
-       "auto: the plain and the secure addresses in wire order (the default); never: the plain ones; only: the "
-       "secure ones",
-       "auto|never|only"},
-      {"cafile", 0, 0, G_OPTION_ARG_FILENAME, &cafile,
-       "The authorities (PEM) a server's certificate is verified against (default: the system store)", "FILE"},
-      {"insecure", 0, 0, G_OPTION_ARG_NONE, &insecure,
-       "Go on past a certificate that does not verify or is for another host, saying so on every line", nullptr},
-      {"cert", 0, 0, G_OPTION_ARG_FILENAME, &cert, "The client certificate (PEM) to show a server that asks",
-       "FILE"},
-      {"key", 0, 0, G_OPTION_ARG_FILENAME, &key,
-       "The key of --cert (PEM); an encrypted one asks for its password on the terminal", "FILE"},
-      {"key-password-file", 0, 0, G_OPTION_ARG_FILENAME, &password_file,
-       "The password of an encrypted --key: the first line of FILE (never on the command line)", "FILE"},
       {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per reference: every address tried, its values",
        nullptr},
       {}};
@@ -217,46 +192,20 @@ int ior_cmd_ping(int argc, char **argv) {
       "  ior ping --tls only --cafile ca.pem secure.ior\n"
       "  ior ping --cert me.pem --key me.key --key-password-file pw secure.ior\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  tls.add_to(ctx);
   int status = IOR_EXIT_USAGE;
   if (!ior_options_parse(ctx, &argc, &argv) || !ior_timeout_ok(o.timeout)) {
     // said already
-  } else if (!tls_mode(tls, &o.tls)) {
-    ior::report_plain("--tls takes auto, never or only");
-  } else if (o.tls == TlsMode::kNever && (cafile || cert || key || password_file || insecure)) {
-    ior::report_plain("--cafile, --cert, --key, --key-password-file and --insecure are for TLS, which --tls never leaves out");
-  } else if (password_file && !key) {
-    ior::report_plain("--key-password-file goes with --key");
-  } else {
+  } else if (tls.take(&o.tls, &o.client, &status)) {
     o.json = json;
-    GError *error = nullptr;
-    if (o.tls != TlsMode::kNever) {
-      TlsOptions t;
-      t.cafile = cafile ? cafile : "";
-      t.cert = cert ? cert : "";
-      t.key = key ? key : "";
-      t.key_password_file = password_file ? password_file : "";
-      t.insecure = insecure;
-      o.client = tls_client_new(t, &error);
-    }
-    if (error) {
-      ior::report_plain(error->message);
-      g_error_free(error);
-      status = IOR_EXIT_BAD_INPUT;
-    } else {
-      bool ok = true;
-      if (argc < 2)
-        ok = ping_input("-", o);
-      else
-        for (int i = 1; i < argc; i++) ok = ping_input(argv[i], o) && ok;
-      status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
-    }
+    bool ok = true;
+    if (argc < 2)
+      ok = ping_input("-", o);
+    else
+      for (int i = 1; i < argc; i++) ok = ping_input(argv[i], o) && ok;
+    status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
     tls_client_free(o.client);
   }
-  g_free(tls);
-  g_free(cafile);
-  g_free(cert);
-  g_free(key);
-  g_free(password_file);
   g_option_context_free(ctx);
   return status;
 }
