@@ -137,6 +137,26 @@ run ping --timeout 5 --tls never "corbaloc:iiop:1.2@127.0.0.1:$good_port/here"
 has "$out" "error: the server closed the connection without a reply (a port that speaks TLS closes so on plain GIOP)" \
   "TLS port spoken plainly"
 
+# --- names: a secure object bound in omniNames is pinged over TLS,
+# verified as ping verifies it
+port=$(free_port)
+mkdir "$tmp/names"
+omniNames -start "$port" -logdir "$tmp/names" -errlog "$tmp/names/err.log" \
+  -ORBendPoint "giop:tcp:127.0.0.1:$port" >"$tmp/names/out.log" 2>&1 &
+pids+=($!)
+wait_port "$port" || bad "omniNames did not start: $(cat "$tmp/names/err.log")"
+ns="corbaloc:iiop:1.2@127.0.0.1:$port/NameService"
+nameclt -ORBInitRef "NameService=$ns" bind secure "$good_ref" >/dev/null 2>&1 || bad "nameclt bind"
+run names --timeout 5 --cafile "$pki/ca.pem" "$ns"
+[ $rc = 0 ] && ok || bad "names over TLS: exit $rc: $out"
+grep -E '^secure +object +here' <<<"$out" >/dev/null && ok || bad "names over TLS: $out"
+run names --timeout 5 "$ns"
+[ $rc = 1 ] && ok || bad "names, untrusted: exit $rc: $out"
+has "$out" "TLS to 127.0.0.1 port $good_port: the certificate CN=Test CA is from an unknown authority" "names, untrusted"
+run names --timeout 5 --tls never "$ns"
+[ $rc = 1 ] && ok || bad "names --tls never: exit $rc: $out"
+has "$out" "which --tls never leaves out" "names --tls never"
+
 # --- verification failures: each named with its address, nothing sent;
 # --insecure goes on and says so on every line
 P="TLS to 127.0.0.1 port"

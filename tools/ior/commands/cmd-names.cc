@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "commands/load-one.h"
 #include "commands/names-sweep.h"
+#include "commands/tls-options.h"
 #include "common/cos-name.h"
 #include "common/report.h"
 #include "input/corbaname.h"
@@ -161,7 +162,9 @@ int ior_cmd_names(int argc, char **argv) {
                                "the context (next_n and destroy on the binding iterator it may return),\n"
                                "resolve for each binding, recursively into nested contexts (each listed\n"
                                "once: naming graphs may hold cycles), and one LocateRequest to each\n"
-                               "object, as ping. One line per binding: its name, the answer and round\n"
+                               "object, as ping. A secure address (an SSL component's port) is called over\n"
+                               "TLS, verified as ping verifies it (--tls, --cafile, --insecure, --cert).\n"
+                               "One line per binding: its name, the answer and round\n"
                                "trip, the first address, check's findings and the type id; then a\n"
                                "summary. Progress goes to standard error when it is a terminal.");
   g_option_context_set_description(ctx,
@@ -171,7 +174,10 @@ int ior_cmd_names(int argc, char **argv) {
                                    "  ior names corbaloc:iiop:127.0.0.1:2809/NameService\n"
                                    "  ior names --json --jobs 32 corbaname:iiop:ns.example:2809#apps\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  TlsArgs tls;
+  tls.add_to(ctx);
   int status;
+  SweepOptions o;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else if (!ior_timeout_ok(timeout)) {
@@ -185,13 +191,13 @@ int ior_cmd_names(int argc, char **argv) {
   } else if (argc > 2) {
     ior::report_plain("names takes one INPUT");
     status = IOR_EXIT_USAGE;
-  } else {
-    SweepOptions o;
+  } else if (tls.take(&o.tls, &o.tls_client, &status)) {
     o.timeout = timeout;
     o.jobs = guint(jobs);
     o.max_bindings = guint(max);
     o.max_depth = guint(depth);
     status = names(argc > 1 ? argv[1] : "-", o, json);
+    tls_client_free(o.tls_client);
   }
   g_option_context_free(ctx);
   return status;

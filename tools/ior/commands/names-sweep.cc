@@ -34,10 +34,10 @@ struct Job {
   std::function<void()> run, done;
 };
 
-std::shared_ptr<Endpoint> endpoint_of(std::shared_ptr<DecodedRef> ref, std::string *why) {
+std::shared_ptr<Endpoint> endpoint_of(std::shared_ptr<DecodedRef> ref, std::string *why, TlsMode mode) {
   auto e = std::make_shared<Endpoint>();
   e->ref = std::move(ref);
-  if (!ref_target(*e->ref, &e->target, why)) return nullptr;
+  if (!ref_target(*e->ref, &e->target, why, mode)) return nullptr;
   return e;
 }
 
@@ -80,7 +80,7 @@ class Sweep {
 
   SweepResult run(std::shared_ptr<DecodedRef> root, const std::string &root_name) {
     std::string why;
-    auto e = endpoint_of(root, &why);
+    auto e = endpoint_of(root, &why, o_.tls);
     if (!e) {
       result_.errors.push_back(why);
       return std::move(result_);
@@ -99,7 +99,7 @@ class Sweep {
              std::shared_ptr<Endpoint> ctx;
              if (obj) {
                auto ref = decode(obj, &why);
-               if (ref) ctx = endpoint_of(ref, &why);
+               if (ref) ctx = endpoint_of(ref, &why, o_.tls);
                g_bytes_unref(obj);
              }
              if (!ctx) {
@@ -159,6 +159,7 @@ class Sweep {
     auto reply = std::make_shared<GBytes *>(nullptr);
     auto error = std::make_shared<std::string>();
     PingTarget t = at->target.target();
+    t.tls = at->target.tls ? o_.tls_client : nullptr;
     double timeout = o_.timeout;
     submit(
         [=] {
@@ -197,7 +198,7 @@ class Sweep {
       if (fwd) {
         auto ref = decode(fwd, &why);
         g_bytes_unref(fwd);
-        if (ref) next = endpoint_of(ref, &why);
+        if (ref) next = endpoint_of(ref, &why, o_.tls);
       }
       if (next && forwards >= kMaxForwards) why = "forwarded more than " + std::to_string(kMaxForwards) + " times";
       if (!next || forwards >= kMaxForwards)
@@ -236,7 +237,7 @@ class Sweep {
              std::string why;
              auto ref = decode(iterator, &why);
              g_bytes_unref(iterator);
-             auto it = ref ? endpoint_of(ref, &why) : nullptr;
+             auto it = ref ? endpoint_of(ref, &why, o_.tls) : nullptr;
              if (!it) return list_failed(where, "the binding iterator: " + why);
              drain(it, at, prefix, depth);
            }
@@ -330,7 +331,7 @@ class Sweep {
                                 ? "unix:" + text_escape(service)
                                 : ior::view::address_text(text_escape(host), guint16(atoi(service))));
     }
-    auto e = endpoint_of(ref, &why);
+    auto e = endpoint_of(ref, &why, o_.tls);
     if (!e) {
       r.answer = BindingRow::kNoAnswer;
       r.detail = why;
@@ -351,6 +352,7 @@ class Sweep {
     auto error = std::make_shared<std::string>();
     auto ok = std::make_shared<bool>(false);
     PingTarget t = e->target.target();
+    t.tls = e->target.tls ? o_.tls_client : nullptr;
     double timeout = o_.timeout;
     submit(
         [=] {
@@ -380,7 +382,7 @@ class Sweep {
             std::string why;
             auto ref = decode(result->reply.forward, &why);
             RefTarget to;
-            r.detail = ref && ref_target(*ref, &to, &why) ? "forwarded to " + to.where : "forward: " + why;
+            r.detail = ref && ref_target(*ref, &to, &why, o_.tls) ? "forwarded to " + to.where : "forward: " + why;
             g_bytes_unref(result->reply.forward);
           }
         });

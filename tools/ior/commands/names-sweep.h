@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/ping-target.h"
+#include "net/tls-client.h"
 #include "ref/check.h"
 #include "ref/decoded.h"
 
@@ -19,6 +21,10 @@ struct SweepOptions {
   guint jobs = 8;           // calls at a time
   guint max_bindings = 10000;
   guint max_depth = 8;      // contexts below the first
+  // The addresses called (the first of each reference's, as the mode
+  // leaves them), and the client for the secure ones.
+  TlsMode tls = TlsMode::kNone;
+  TlsClient *tls_client = nullptr;
 };
 
 struct BindingRow {
