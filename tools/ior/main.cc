@@ -4,13 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 #include <glib.h>
 
 #include "commands/commands.h"
 #include "common/console-text.h"
 #include "common/log-capture.h"
+#include "common/output.h"
 #include "common/report.h"
 
 namespace {
@@ -66,26 +65,27 @@ void usage(FILE *to) {
           "\n'ior COMMAND --help' describes a command. 'ior --version' prints the version.\n");
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  // The user's locale for GLib's help texts (its quotes and ellipses) and
-  // its messages; numbers keep the C form that scripts read.
-  setlocale(LC_ALL, "");
-  setlocale(LC_NUMERIC, "C");
-  ior::install_log_handler();
-  g_set_print_handler(print_to_stdout);
-  // Output to a pipe or a file goes in large blocks; to a terminal, a line
-  // at a time as stdio does.
-  static char out_buffer[64 * 1024];
-  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+// The command line's command, or the tool's own help or version.
+int run(int argc, char **argv) {
   if (argc < 2) {
     usage(stderr);
     return IOR_EXIT_USAGE;
   }
-  if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "help") == 0) {
+  if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || (strcmp(argv[1], "help") == 0 && argc == 2)) {
     usage(stdout);
     return IOR_EXIT_OK;
+  }
+  // "ior help CMD" is "ior CMD --help".
+  char help_option[] = "--help";
+  char *help_argv[] = {nullptr, nullptr, help_option, nullptr};
+  if (strcmp(argv[1], "help") == 0) {
+    if (argc > 3) {
+      ior::report_plain("help takes one COMMAND ('ior help COMMAND' is 'ior COMMAND --help')");
+      return IOR_EXIT_USAGE;
+    }
+    help_argv[1] = argv[2];
+    argv = help_argv;
+    argc = 3;
   }
   if (strcmp(argv[1], "--version") == 0) {
     printf("ior %s\n", IOR_VERSION);
@@ -100,4 +100,18 @@ int main(int argc, char **argv) {
     }
   unknown_command(argv[1]);
   return IOR_EXIT_USAGE;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  // The user's locale for GLib's help texts (its quotes and ellipses) and
+  // its messages; numbers keep the C form that scripts read.
+  setlocale(LC_ALL, "");
+  setlocale(LC_NUMERIC, "C");
+  ior::install_log_handler();
+  g_set_print_handler(print_to_stdout);
+  ior::output_begin();
+  int status = run(argc, argv);
+  return ior::output_close() ? status : IOR_EXIT_WRITE_FAILED;
 }

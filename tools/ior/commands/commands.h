@@ -11,9 +11,12 @@
 #include "ref/decoded.h"
 
 // Parses a command's options, -v/--verbose and -q/--quiet among them (see
-// common/report.h); on a parse error prints "ior: <message>" and returns
-// false (the command then exits with IOR_EXIT_USAGE).
-bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv);
+// common/report.h), for a command whose remaining arguments are its
+// inputs; on a parse error prints "ior: <message>" and returns false (the
+// command then exits with IOR_EXIT_USAGE). So it does when an input is the
+// output: standard output, or the file whose path an option sets in
+// *output_path (NULL there when the option is not given).
+bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv, char *const *output_path = nullptr);
 
 // A --timeout in seconds: more than 0, at most an hour. FALSE with the
 // usage error printed otherwise.

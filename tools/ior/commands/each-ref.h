@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "common/output.h"
 #include "common/report.h"
 #include "input/input-stream.h"
 #include "ref/decoded.h"
@@ -15,13 +16,15 @@
 // use(in, label, octets), which says whether it was good. A line that is
 // not a reference goes to refused(label, error), which reports it, and
 // counts as bad. FALSE when any item was bad, or when the input held no
-// reference (which the stream reports).
+// reference (which the stream reports). Once a write of the output has
+// failed the rest is not read: its output would be lost too (the failure
+// is reported when the output is closed).
 template <class Use, class Refused>
 bool each_input(const char *arg, Use use, Refused refused) {
   InputStream in(arg);
   std::string label;
   bool ok = true;
-  for (;;) {
+  while (!ior::output_failed()) {
     GError *error = nullptr;
     GBytes *octets;
     InputStream::Result r = in.next_octets(&octets, &label, &error);
@@ -35,7 +38,7 @@ bool each_input(const char *arg, Use use, Refused refused) {
     if (!use(in, label, octets)) ok = false;
     g_bytes_unref(octets);
   }
-  if (ok && in.report_if_empty()) ok = false;
+  if (ok && !ior::output_failed() && in.report_if_empty()) ok = false;
   return ok;
 }
 

@@ -25,6 +25,8 @@ bool is_literal(const char *arg) {
 
 }  // namespace
 
+bool input_names_file(const char *arg) { return !is_literal(arg); }
+
 std::string short_label(const char *text) {
   constexpr gsize kShown = 24;
   gsize n = strlen(text);

@@ -74,6 +74,10 @@ class InputStream {
   guint64 yielded_ = 0;  // references and errors
 };
 
+// Whether a command-line INPUT names a file, or standard input ("-"),
+// rather than being a reference itself.
+bool input_names_file(const char *arg);
+
 // A literal reference shortened for messages: its head and "...".
 std::string short_label(const char *text);
 
