@@ -50,6 +50,36 @@ yes IOR:00 | tr -d '\n' | timeout 20 "$IOR" decode >"$tmp/out" 2>"$tmp/err"; rc=
 ior: stdin:1: no end of line within 16777216 characters: the rest of the input is not read" ] && ok \
   || bad "endless pipe: $(cat "$tmp/err")"
 
+# --- what the tool writes, it reads back: a reference or URL longer than
+# the line limit is refused, not written; one within it reads back.
+# big N HOST OCTET COUNT: a big-endian reference of N IIOP 1.0 profiles
+# HOST:2809 whose key is COUNT times the octet (hex).
+big() {
+  python3 - "$@" <<'PY'
+import struct, sys
+n, host, key = int(sys.argv[1]), sys.argv[2].encode(), bytes.fromhex(sys.argv[3]) * int(sys.argv[4])
+def s(b): return struct.pack(">I", len(b) + 1) + b + b"\0"
+def pad(b, a): return b + b"\0" * (-len(b) % a)
+body = pad(pad(b"\0\1\0\0" + s(host), 2) + struct.pack(">H", 2809), 4) + struct.pack(">I", len(key)) + key
+out = pad(b"\0\0\0\0" + s(b"IDL:X:1.0"), 4) + struct.pack(">I", n)
+for _ in range(n):
+    out = pad(out, 4) + struct.pack(">II", 0, len(body)) + body
+print("IOR:" + out.hex())
+PY
+}
+big 14000 h 6b 1 >"$tmp/big"
+"$IOR" rewrite "$tmp/big" --host orb.example >"$tmp/out" 2>"$tmp/err"; rc=$?
+[ $rc = 1 ] && [ ! -s "$tmp/out" ] && ok || bad "an overlong rewrite: exit $rc, $(wc -c <"$tmp/out") octets out"
+has "$(cat "$tmp/err")" "ior: $tmp/big:1: error: the rewritten reference would be 1120046 characters, more than the 1048576 of a line that ior reads: not written" overlong-rewrite
+"$IOR" rewrite "$tmp/big" --host g | "$IOR" decode --brief | grep -c ' g:2809 ' >"$tmp/out"
+[ "$(cat "$tmp/out")" = 14000 ] && ok || bad "a rewrite within the limit does not read back: $(cat "$tmp/out")"
+# A key of 400,000 octets 0xff: 800,000 hex digits, 1,200,000 characters
+# as a URL's %FF escapes.
+big 1 h ff 400000 >"$tmp/big"
+"$IOR" corbaloc "$tmp/big" >"$tmp/out" 2>"$tmp/err"; rc=$?
+[ $rc = 1 ] && [ ! -s "$tmp/out" ] && ok || bad "an overlong URL: exit $rc"
+has "$(cat "$tmp/err")" "the URL would be 1200025 characters, more than the 1048576 of a line that ior reads: not written" overlong-url
+
 # --- every command names the place of a text error as FILE:LINE:COLUMN,
 # the first wrong character (an input without an octet is empty at 1:1);
 # each case is one line of a file, after a comment line, so it is line 2.

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "common/report.h"
 #include "commands/each-ref.h"
+#include "commands/line-fits.h"
 #include "input/corbaloc.h"
 #include "view/ref-view.h"
 #include "wire/names.h"
@@ -95,9 +96,10 @@ bool print_url(const std::string &label, const DecodedRef &ref) {
   if (!unreachable.empty()) ior::report(ior::Grade::kNote, label, unreachable + ": left out of the URL");
   const IOP_ObjectKey *key = ref.obj->object_key;
   char *escaped = ior_corbaloc_escape_key(key ? key->_buffer : nullptr, key ? key->_length : 0);
-  printf("corbaloc:%s/%s\n", addrs.c_str(), escaped);
+  bool fits = ior_line_fits(label, strlen("corbaloc:/") + addrs.size() + strlen(escaped), "the URL");
+  if (fits) printf("corbaloc:%s/%s\n", addrs.c_str(), escaped);
   g_free(escaped);
-  return true;
+  return fits;
 }
 
 // One URL a line for every reference of one input; FALSE when any of them,

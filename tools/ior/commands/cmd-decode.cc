@@ -1,9 +1,11 @@
 // ior decode: what is in a reference, as text or JSON Lines.
 #include <cstdio>
+#include <cstring>
 
 #include "commands/commands.h"
 #include "common/report.h"
 #include "commands/each-ref.h"
+#include "commands/line-fits.h"
 #include "ref/decoded.h"
 #include "view/brief-sink.h"
 #include "view/json-sink.h"
@@ -42,8 +44,10 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     out.clear();
     if (opts.rewrite) {
       char *s = ior_ref_rewrite(&ref);
-      out.append(s).push_back('\n');
+      bool fits = ior_line_fits(label, strlen(s), "the reference written back");
+      if (fits) out.append(s).push_back('\n');
       g_free(s);
+      if (!fits) return false;
     } else if (opts.json) {
       json.begin();
       if (named) json.wire("input", label);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/line-fits.h"
 #include "common/report.h"
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
@@ -145,7 +146,10 @@ int ior_cmd_encode(int argc, char **argv) {
     IOP_generate_profiles(obj);
     if (o.standard_ssl) use_standard_ssl_layout(obj);
     char *s = Brenk_object_to_string(obj, o.type_id ? o.type_id : "");
-    printf("%s\n", s);
+    if (ior_line_fits("", strlen(s), "the reference"))
+      printf("%s\n", s);
+    else
+      status = IOR_EXIT_BAD_INPUT;
     g_free(s);
     Brenk_Object_release(obj);
     Brenk_OAObject_free(oa);

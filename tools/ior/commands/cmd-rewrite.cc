@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/line-fits.h"
 #include "commands/load-one.h"
 #include "common/report.h"
 #include "common/text-escape.h"
@@ -56,14 +57,18 @@ int run(int argc, char **argv, const Options &o) {
     if (rewritten) g_bytes_unref(rewritten);
     return IOR_EXIT_BAD_INPUT;
   }
+  gsize len;
+  auto *p = static_cast<const guint8 *>(g_bytes_get_data(rewritten, &len));
+  if (!o.dry_run && !ior_line_fits(label, 4 + 2 * len, "the rewritten reference")) {
+    g_bytes_unref(rewritten);
+    return IOR_EXIT_BAD_INPUT;
+  }
   if (o.dry_run) {
     GString *diff = g_string_new(nullptr);
     view_diff_render(diff, label, ref_view(before), label + " rewritten", ref_view(after));
     fputs(diff->str, stdout);
     g_string_free(diff, TRUE);
   } else {
-    gsize len;
-    auto *p = static_cast<const guint8 *>(g_bytes_get_data(rewritten, &len));
     printf("IOR:%s\n", hex_string(p, len).c_str());
   }
   g_bytes_unref(rewritten);
