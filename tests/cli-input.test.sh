@@ -93,6 +93,8 @@ text_cases=(
   "not hex|IOR:00x0|2:7: error: 'x' is not a hex digit"
   "quoted|\"IOR:0000\"|2:1: error: a reference in quotes: give it without them"
   "folded|0000000100000000|2:1: error: hex digits without \"IOR:\" in front: a reference folded over lines must be joined into one"
+  "corbaloc port| corbaloc:iiop:h:x/k|2:18: error: a port that is not a number from 0 to 65535"
+  "corbaloc escape|corbaloc:iiop:h/a%4|2:18: error: '%' not followed by two hex digits"
 )
 for c in "${text_cases[@]}"; do
   IFS='|' read -r name line want <<<"$c"

@@ -172,7 +172,9 @@ struct TextCase {
 const TextCase kTextCases[] = {
     {"reference", "IOR:0000", 0, 0, nullptr},
     {"lower_case_and_spaces", "  ior:00ff  ", 0, 0, nullptr},
-    {"corbaloc_left_to_its_parser", "corbaloc:%%%", 0, 0, nullptr},
+    {"corbaloc", "corbaloc:iiop:h/k", 0, 0, nullptr},
+    {"corbaloc_fault_at_its_column", "  corbaloc:iiop:h:2809,:h:x/k", 27, IOR_INPUT_ERROR_SYNTAX,
+     "a port that is not a number from 0 to 65535"},
     {"empty", "", 1, IOR_INPUT_ERROR_EMPTY, "empty input"},
     {"blank", " \t ", 1, IOR_INPUT_ERROR_EMPTY, "empty input"},
     {"no_prefix", "  hello", 3, IOR_INPUT_ERROR_NOT_A_REFERENCE,
@@ -367,27 +369,31 @@ TEST(PortArg, NewlineShownEscaped) {
 struct CorbalocCase {
   const char *url;
   int code;  // 0: parses
+  gsize column;
   const char *message;
 };
 
-// Every error of the parser carries a code of its own; NOT_CORBALOC was 0.
-TEST(Corbaloc, ErrorsHaveCodes) {
+// Every error of the parser carries a code of its own (NOT_CORBALOC was
+// 0), and the column of the character where the URL goes wrong, from 1.
+TEST(Corbaloc, ErrorsHaveCodesAndColumns) {
   const CorbalocCase cases[] = {
-      {"corbaloc:iiop:1.2@h:2809/k", 0, nullptr},
-      {"http://h/k", IOR_CORBALOC_ERROR_NOT_CORBALOC, "not a corbaloc URL (no \"corbaloc:\" prefix)"},
-      {"corbaloc:rir:/k", IOR_CORBALOC_ERROR_PROTOCOL,
-       "unsupported protocol \"rir:\" (only iiop: addresses name an endpoint) at position 9"},
-      {"corbaloc:iiop:2.0@h/k", IOR_CORBALOC_ERROR_VERSION,
-       "unsupported IIOP version (1.0, 1.1 or 1.2) at position 14"},
-      {"corbaloc::/k", IOR_CORBALOC_ERROR_HOST, "an empty host at position 10"},
-      {"corbaloc:iiop:h:70000/k", IOR_CORBALOC_ERROR_PORT,
-       "a port that is not a number from 0 to 65535 at position 16"},
-      {"corbaloc:iiop:h/a%4", IOR_CORBALOC_ERROR_ESCAPE, "'%' not followed by two hex digits at position 17"},
+      {"corbaloc:iiop:1.2@h:2809/k", 0, 0, nullptr},
+      {"http://h/k", IOR_CORBALOC_ERROR_NOT_CORBALOC, 1, "not a corbaloc URL (no \"corbaloc:\" prefix)"},
+      {"corbaloc:rir:/k", IOR_CORBALOC_ERROR_PROTOCOL, 10,
+       "unsupported protocol \"rir:\" (only iiop: addresses name an endpoint)"},
+      {"corbaloc:iiop:2.0@h/k", IOR_CORBALOC_ERROR_VERSION, 15, "unsupported IIOP version (1.0, 1.1 or 1.2)"},
+      {"corbaloc::/k", IOR_CORBALOC_ERROR_HOST, 11, "an empty host"},
+      {"corbaloc:iiop:h,:/k", IOR_CORBALOC_ERROR_HOST, 18, "an empty host"},
+      {"corbaloc:iiop:h:70000/k", IOR_CORBALOC_ERROR_PORT, 17, "a port that is not a number from 0 to 65535"},
+      {"corbaloc:iiop:[::1/k", IOR_CORBALOC_ERROR_HOST, 15, "an IPv6 address without its closing ']'"},
+      {"corbaloc:iiop:h x/k", IOR_CORBALOC_ERROR_HOST, 16, "a character that has no place in a host name"},
+      {"corbaloc:iiop:h/a%4", IOR_CORBALOC_ERROR_ESCAPE, 18, "'%' not followed by two hex digits"},
   };
   for (const CorbalocCase &c : cases) {
     CorbalocAddrs addrs{};
     GError *error = nullptr;
-    gboolean ok = ior_corbaloc_parse(c.url, &addrs, &error);
+    gsize column = 0;
+    gboolean ok = ior_corbaloc_parse_at(c.url, &addrs, &column, &error);
     EXPECT_EQ(bool(ok), c.code == 0) << c.url;
     if (ok) {
       ior_corbaloc_clear(&addrs);
@@ -395,6 +401,7 @@ TEST(Corbaloc, ErrorsHaveCodes) {
       EXPECT_NE(error->code, 0) << c.url;
       EXPECT_TRUE(g_error_matches(error, IOR_CORBALOC_ERROR, c.code)) << c.url;
       EXPECT_STREQ(error->message, c.message);
+      EXPECT_EQ(column, c.column) << c.url;
       g_error_free(error);
     }
   }

@@ -41,7 +41,7 @@ gboolean parse_key_hex(const char *hex, GByteArray *out, GError **error) {
     for (gsize j = i; j < i + 2; j++)
       if (!g_ascii_isxdigit(hex[j])) {
         g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
-                    "--key: character %" G_GSIZE_FORMAT " is not a hex digit", j);
+                    "--key: character %" G_GSIZE_FORMAT " is not a hex digit", j + 1);
         return FALSE;
       }
     guint8 b = guint8(g_ascii_xdigit_value(hex[i]) << 4 | g_ascii_xdigit_value(hex[i + 1]));

@@ -82,7 +82,20 @@ bool ior_text_check(std::string_view text, gsize *column, GError **error) {
   char c = text[start];
   if (c == '"' || c == '\'' || starts_with(text, start, "\xe2\x80\x9c") || starts_with(text, start, "\xe2\x80\x98"))
     return fail(column, start + 1, error, "a reference in quotes: give it without them");
-  if (starts_with(text, start, "corbaloc:")) return true;
+  if (starts_with(text, start, "corbaloc:")) {
+    // Parsed here for the place of its fault, and again when it is read.
+    std::string url(text.substr(start, end - start));
+    CorbalocAddrs addrs{};
+    gsize at = 0;
+    GError *fault = nullptr;
+    if (!ior_corbaloc_parse_at(url.c_str(), &addrs, &at, &fault)) {
+      std::string message = fault->message;
+      g_error_free(fault);
+      return fail(column, start + at, error, message);
+    }
+    ior_corbaloc_clear(&addrs);
+    return true;
+  }
   if (starts_with(text, start, "IOR:")) {
     gsize hex = start + 4;
     if (hex == end) return fail(column, hex + 1, error, "nothing behind \"IOR:\"");

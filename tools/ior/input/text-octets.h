@@ -26,7 +26,7 @@ GBytes *ior_hex_octets(std::string_view text);
 // *column the 1-based octet of the text that is wrong (1 for an empty one);
 // the code is IOR_INPUT_ERROR_NOT_A_REFERENCE when the text has no sign of
 // a reference at all.
-// A corbaloc: URL passes: its parser names its own faults.
+// A corbaloc: URL is parsed, and its first fault named by its column.
 bool ior_text_check(std::string_view text, gsize *column, GError **error);
 
 #endif
