@@ -148,6 +148,41 @@ bool InputStream::read_line(std::string *line, Fault *fault, gsize *column) {
   }
 }
 
+// Whether the first block read is binary data: a NUL in it outside a line
+// that begins as a reference (such a line is refused on its own, and the
+// lines around it read). *line and *column: where the NUL is, from 1.
+bool InputStream::binary(gsize *line, gsize *column) const {
+  const char *block = block_.get(), *p = block + pos_, *end = block + end_;
+  gsize lines = 1;
+  const char *line_start = p;
+  while (p < end) {
+    auto *nul = static_cast<const char *>(memchr(p, '\0', gsize(end - p)));
+    if (!nul) return false;
+    // The lines up to the NUL's, counted.
+    for (const char *nl; (nl = static_cast<const char *>(memchr(p, '\n', gsize(nul - p)))); p = nl + 1) {
+      lines++;
+      line_start = nl + 1;
+    }
+    const char *q = line_start;
+    while (q < nul && (*q == ' ' || *q == '\t' || *q == '\r')) q++;
+    std::string_view head(q, gsize(nul - q));
+    auto begins = [&](std::string_view prefix) {
+      return head.size() >= prefix.size() && g_ascii_strncasecmp(head.data(), prefix.data(), prefix.size()) == 0;
+    };
+    if (!begins("IOR:") && !begins("corbaloc:")) {
+      *line = lines;
+      *column = gsize(nul - line_start) + 1;
+      return true;
+    }
+    // The rest of that line is its own fault: on to the next line.
+    auto *nl = static_cast<const char *>(memchr(nul, '\n', gsize(end - nul)));
+    if (!nl) return false;
+    p = line_start = nl + 1;
+    lines++;
+  }
+  return false;
+}
+
 std::string InputStream::position(gsize column) const {
   return name_ + ":" + std::to_string(literal_ ? 1 : line_no_) + ":" + std::to_string(column);
 }
@@ -195,6 +230,19 @@ InputStream::Result InputStream::next_item(std::string *text, std::string *label
     return kReference;
   }
   if (!opened_ && !open(label, error)) return kError;
+  if (!sniffed_) {
+    sniffed_ = true;
+    gsize nul_line, nul_column;
+    if (pos_ < end_ || fill()) {
+      if (binary(&nul_line, &nul_column)) {
+        done_ = true;
+        *label = name_ + ":" + std::to_string(nul_line) + ":" + std::to_string(nul_column);
+        g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_BINARY,
+                            "binary data (a NUL character), not text: the input is not read");
+        return kError;
+      }
+    }
+  }
   if (endless_) {
     // The bad line that ran on was reported by the call before; now say
     // why nothing more of the input comes.

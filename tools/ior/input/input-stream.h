@@ -3,7 +3,10 @@
  * lines and '#' comments skipped) and standard input. Lines are read by
  * length, so a NUL inside one is found and refused at its column. Memory
  * stays bounded by kMaxLine: a longer line is refused without being held,
- * and its rest skipped up to kMaxSkip, past which the input is given up. */
+ * and its rest skipped up to kMaxSkip, past which the input is given up.
+ * An input whose first block holds a NUL outside a line that begins as a
+ * reference is binary data (a program, an archive, /dev/zero): one error
+ * says so, and nothing of it is read. */
 #ifndef IOR_INPUT_STREAM_H
 #define IOR_INPUT_STREAM_H
 
@@ -56,6 +59,7 @@ class InputStream {
   Result next_item(std::string *text, std::string *label, GError **error);
   bool open(std::string *label, GError **error);
   bool fill();
+  bool binary(gsize *line, gsize *column) const;
   bool read_line(std::string *line, Fault *fault, gsize *column);
   std::string position(gsize column) const;  // FILE:LINE:COLUMN of the current line
 
@@ -69,7 +73,7 @@ class InputStream {
   int read_errno_ = 0;       // set when a read failed
   bool endless_ = false;     // a bad line ran past kMaxSkip
   bool any_octets_ = false;  // the input held at least one octet
-  bool literal_ = false, done_ = false, opened_ = false;
+  bool literal_ = false, done_ = false, opened_ = false, sniffed_ = false;
   guint64 line_no_ = 0;
   guint64 yielded_ = 0;  // references and errors
 };
