@@ -37,34 +37,33 @@ out=$("$IOR" check "$tmp/nonl" 2>/dev/null); rc=$?
 [ $rc = 0 ] && ok || bad "a last line without newline: exit $rc: $out"
 
 # --- binary data is one error at its first NUL, and nothing of it is
-# read: a program, an image (whose NUL is on its third line), an endless
-# device as a file and as standard input.
+# read: a program, an image (whose NUL is on its third line), a program on
+# standard input. A NUL in text is refused in its line (above).
 binary="error: binary data (a NUL character), not text: the input is not read"
 printf '\211PNG\r\n\032\n\0\0\0\rIHDR\n' >"$tmp/png"
 binary_cases=(
   "check /bin/ls|/bin/ls:1:8: $binary"
   "decode $tmp/png|ior: $tmp/png:3:1: $binary"
-  "explain /dev/zero|ior: /dev/zero:1:1: $binary"
-  "decode -|ior: stdin:1:1: $binary"
+  "explain -|ior: stdin:1:8: $binary"
 )
 for c in "${binary_cases[@]}"; do
   IFS='|' read -r args want <<<"$c"
   # One line, and check's summary.
   lines=1; [ "${args%% *}" = check ] && lines=2
   # shellcheck disable=SC2086
-  timeout 20 "$IOR" $args </dev/zero >"$tmp/out" 2>"$tmp/err"; rc=$?
+  timeout 20 "$IOR" $args </bin/ls >"$tmp/out" 2>"$tmp/err"; rc=$?
   [ $rc = 1 ] && [ "$(cat "$tmp/out" "$tmp/err" | wc -l)" = $lines ] && ok || bad "$args: exit $rc: $(cat "$tmp/out" "$tmp/err")"
   has "$(cat "$tmp/out" "$tmp/err")" "$want" "binary: $args"
 done
 
-# --- endless lines end with an error, in bounded time, for standard input
-# (a reference whose line runs on in NULs) and for a pipe that never sends
-# a newline.
-{ printf 'IOR:00'; cat /dev/zero; } | timeout 20 "$IOR" decode >"$tmp/out" 2>"$tmp/err"; rc=${PIPESTATUS[1]}
-[ "$rc" = 1 ] && [ ! -s "$tmp/out" ] && ok || bad "decode of an endless NUL line: exit $rc"
-[ "$(diag)" = "ior: stdin:1:7: a NUL character
-ior: stdin:1: no end of line within 16777216 characters: the rest of the input is not read" ] && ok \
-  || bad "an endless NUL line: $(cat "$tmp/err")"
+# --- endless lines end with an error, in bounded time, for a device, for
+# standard input and for a pipe that never sends a newline.
+timeout 20 "$IOR" check /dev/zero >"$tmp/out" 2>&1; rc=$?
+[ $rc = 1 ] && ok || bad "check /dev/zero: exit $rc"
+has "$(cat "$tmp/out")" "/dev/zero:1:1: error: a NUL character" devzero
+has "$(cat "$tmp/out")" "/dev/zero:1: error: no end of line within 16777216 characters: the rest of the input is not read" devzero
+timeout 20 "$IOR" decode </dev/zero >"$tmp/out" 2>"$tmp/err"; rc=$?
+[ $rc = 1 ] && [ "$(wc -l <"$tmp/err")" = 2 ] && [ ! -s "$tmp/out" ] && ok || bad "decode </dev/zero: exit $rc: $(cat "$tmp/err")"
 yes IOR:00 | tr -d '\n' | timeout 20 "$IOR" decode >"$tmp/out" 2>"$tmp/err"; rc=${PIPESTATUS[2]}
 [ "$rc" = 1 ] && ok || bad "endless pipe: exit $rc"
 [ "$(diag)" = "ior: stdin:1:1048577: line longer than 1048576 characters
@@ -114,6 +113,7 @@ text_cases=(
   "not hex|IOR:00x0|2:7: error: 'x' is not a hex digit"
   "quoted|\"IOR:0000\"|2:1: error: a reference in quotes: give it without them"
   "folded|0000000100000000|2:1: error: hex digits without \"IOR:\" in front: a reference folded over lines must be joined into one"
+  "byte-order mark|$(printf '\357\273\277')IOR:00|2:1: error: a byte-order mark (U+FEFF) before the reference: remove it"
   "corbaloc port| corbaloc:iiop:h:x/k|2:18: error: a port that is not a number from 0 to 65535"
   "corbaloc escape|corbaloc:iiop:h/a%4|2:18: error: '%' not followed by two hex digits"
 )

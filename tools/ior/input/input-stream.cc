@@ -148,39 +148,30 @@ bool InputStream::read_line(std::string *line, Fault *fault, gsize *column) {
   }
 }
 
-// Whether the first block read is binary data: a NUL in it outside a line
-// that begins as a reference (such a line is refused on its own, and the
-// lines around it read). *line and *column: where the NUL is, from 1.
+// Whether the first block read is binary data: a NUL, and some other
+// control character that text does not hold (text holds tab, the line
+// ends, form feeds and the escapes of coloured logs). A program or an
+// archive holds both; a text file with a NUL in it (a log whose head was
+// zeroed) holds NULs only, and its lines are read, each NUL refused at its
+// column. *line and *column: where the first NUL is, from 1.
 bool InputStream::binary(gsize *line, gsize *column) const {
-  const char *block = block_.get(), *p = block + pos_, *end = block + end_;
-  gsize lines = 1;
-  const char *line_start = p;
-  while (p < end) {
-    auto *nul = static_cast<const char *>(memchr(p, '\0', gsize(end - p)));
-    if (!nul) return false;
-    // The lines up to the NUL's, counted.
-    for (const char *nl; (nl = static_cast<const char *>(memchr(p, '\n', gsize(nul - p)))); p = nl + 1) {
-      lines++;
-      line_start = nl + 1;
-    }
-    const char *q = line_start;
-    while (q < nul && (*q == ' ' || *q == '\t' || *q == '\r')) q++;
-    std::string_view head(q, gsize(nul - q));
-    auto begins = [&](std::string_view prefix) {
-      return head.size() >= prefix.size() && g_ascii_strncasecmp(head.data(), prefix.data(), prefix.size()) == 0;
-    };
-    if (!begins("IOR:") && !begins("corbaloc:")) {
-      *line = lines;
-      *column = gsize(nul - line_start) + 1;
-      return true;
-    }
-    // The rest of that line is its own fault: on to the next line.
-    auto *nl = static_cast<const char *>(memchr(nul, '\n', gsize(end - nul)));
-    if (!nl) return false;
-    p = line_start = nl + 1;
-    lines++;
+  const char *p = block_.get() + pos_, *end = block_.get() + end_;
+  auto *nul = static_cast<const char *>(memchr(p, '\0', gsize(end - p)));
+  if (!nul) return false;
+  bool other = false;
+  for (const char *q = p; q < end && !other; q++) {
+    auto c = guchar(*q);
+    other = (c < 0x20 && c && !strchr("\t\n\v\f\r\x1b", c)) || c == 0x7f;
   }
-  return false;
+  if (!other) return false;
+  *line = 1;
+  const char *line_start = p;
+  for (const char *nl; (nl = static_cast<const char *>(memchr(line_start, '\n', gsize(nul - line_start))));) {
+    ++*line;
+    line_start = nl + 1;
+  }
+  *column = gsize(nul - line_start) + 1;
+  return true;
 }
 
 std::string InputStream::position(gsize column) const {

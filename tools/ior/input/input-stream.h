@@ -4,9 +4,9 @@
  * length, so a NUL inside one is found and refused at its column. Memory
  * stays bounded by kMaxLine: a longer line is refused without being held,
  * and its rest skipped up to kMaxSkip, past which the input is given up.
- * An input whose first block holds a NUL outside a line that begins as a
- * reference is binary data (a program, an archive, /dev/zero): one error
- * says so, and nothing of it is read. */
+ * An input whose first block holds a NUL and other control characters is
+ * binary data (a program, an archive, an image): one error says so, and
+ * nothing of it is read. */
 #ifndef IOR_INPUT_STREAM_H
 #define IOR_INPUT_STREAM_H
 

@@ -82,6 +82,10 @@ bool ior_text_check(std::string_view text, gsize *column, GError **error) {
   char c = text[start];
   if (c == '"' || c == '\'' || starts_with(text, start, "\xe2\x80\x9c") || starts_with(text, start, "\xe2\x80\x98"))
     return fail(column, start + 1, error, "a reference in quotes: give it without them");
+  // An editor's mark at the head of a file: no prefix of any kind follows
+  // at the first character, but the reference may well be right behind it.
+  if (starts_with(text, start, "\xef\xbb\xbf"))
+    return fail(column, start + 1, error, "a byte-order mark (U+FEFF) before the reference: remove it");
   if (starts_with(text, start, "corbaloc:")) {
     // Parsed here for the place of its fault, and again when it is read.
     std::string url(text.substr(start, end - start));
