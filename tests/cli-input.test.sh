@@ -127,6 +127,14 @@ for c in "${text_cases[@]}"; do
     has "$(cat "$tmp/out" "$tmp/err")" "$tmp/text:$want" "$cmd, $name"
   done
 done
+# A folded reference: its first line says so too, in every command.
+printf '%s\n%s\n' "${ref:0:76}" "${ref:76}" >"$tmp/folded"
+for cmd in decode check explain "rewrite --host h.example"; do
+  # shellcheck disable=SC2086
+  "$IOR" $cmd "$tmp/folded" >"$tmp/out" 2>"$tmp/err"; rc=$?
+  [ $rc = 1 ] && ok || bad "$cmd, folded: exit $rc"
+  has "$(cat "$tmp/out" "$tmp/err")" "$tmp/folded:1: error: the next line goes on in hex digits: a reference folded over lines must be joined into one" "$cmd, folded head"
+done
 # An argument is line 1 of itself; a mistyped head is named even though no
 # file has that name.
 "$IOR" explain IOR:0q >/dev/null 2>"$tmp/err"

@@ -250,6 +250,59 @@ TEST(Text, StreamLabelsThePlace) {
   g_clear_error(&error);
 }
 
+// A reference folded over lines is refused at its first line too, when
+// the next line goes on in hex digits, wherever the 64 KiB blocks of the
+// read fall; a line after it that is no continuation leaves it alone.
+TEST(Text, FoldedReferenceRefusedAtItsHead) {
+  const std::string kFold = "fold", kHead = "IOR:" + std::string(40, '0');
+  // The head line of n characters, newline included.
+  auto head_of = [](gsize n) { return "IOR:" + std::string(n - 5, '0') + "\n"; };
+  const struct {
+    const char *name;
+    std::string contents;
+    std::vector<std::string> want;  // per item: "ref", "fold" or another error's label
+  } cases[] = {
+      {"continued", kHead + "\n0011223344556677\n", {kFold, "2:1"}},
+      {"continued_short_last_line", kHead + "\n00112233", {kFold, "2:1"}},
+      {"continued_indented", kHead + "\n  \t0011223344556677\n", {kFold, "2:4"}},
+      {"odd_head", kHead + "0\n0011223344556677\n", {kFold, "2:1"}},
+      {"too_few_digits_next", kHead + "\nabcd\n", {"ref", "2:1"}},
+      {"reference_next", kHead + "\n" + kHead + "\n", {"ref", "ref"}},
+      {"comment_next", kHead + "\n# 0011223344556677\n", {"ref"}},
+      {"word_next", kHead + "\n00112233zz\n", {"ref", "2:1"}},
+      {"head_ends_the_block", head_of(65536) + "0011223344556677\n", {kFold, "2:1"}},
+      {"next_line_across_blocks", head_of(65530) + "0011223344556677\n", {kFold, "2:1"}},
+  };
+  for (const auto &c : cases) {
+    TempFile f(c.contents);
+    InputStream in(f.path());
+    std::vector<std::string> got;
+    std::string label;
+    GBytes *octets;
+    GError *error = nullptr;
+    for (InputStream::Result r; (r = in.next_octets(&octets, &label, &error)) != InputStream::kEnd;) {
+      if (r == InputStream::kReference) {
+        got.push_back("ref");
+        g_bytes_unref(octets);
+        continue;
+      }
+      bool fold = g_str_has_prefix(error->message, "the next line goes on in hex digits");
+      got.push_back(fold ? kFold : label.substr(strlen(f.path()) + 1));
+      if (fold) {
+        EXPECT_EQ(label, std::string(f.path()) + ":1") << c.name;
+      }
+      g_clear_error(&error);
+    }
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+  // An argument has no next line.
+  InputStream literal(kHead.c_str());
+  GBytes *octets;
+  std::string label;
+  ASSERT_EQ(literal.next_octets(&octets, &label, nullptr), InputStream::kReference);
+  g_bytes_unref(octets);
+}
+
 // The one-pass reader of "IOR:" and hex gives what the module's reader
 // gives, whatever the case and length (through the blocks it takes at once
 // and the digits after them), and leaves every text with a fault, wherever

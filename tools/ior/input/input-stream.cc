@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/errors.h"
@@ -79,11 +80,15 @@ bool InputStream::open(std::string *label, GError **error) {
   if (fd_ == STDIN_FILENO && isatty(STDIN_FILENO) && ior::verbosity() != ior::Verbosity::kQuiet)
     ior::report_plain("reading references from standard input, one a line; Ctrl-D ends it");
   block_ = std::make_unique<char[]>(kBlock);
+  struct stat st;
+  regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   return true;
 }
 
 // FALSE at the end of the input, or when a read failed (read_errno_ set).
 bool InputStream::fill() {
+  // A terminal gives its end (Ctrl-D) once, and waits again after it.
+  if (at_end_) return false;
   for (;;) {
     // What is written so far goes out before a read that may wait: a
     // reference piped in is answered when its line ends, and output to a
@@ -96,7 +101,10 @@ bool InputStream::fill() {
       end_ = gsize(n);
       return true;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      at_end_ = true;
+      return false;
+    }
     if (errno != EINTR) {
       read_errno_ = errno;
       return false;
@@ -184,11 +192,42 @@ InputStream::Result InputStream::next(std::string *text, std::string *label, GEr
   return r;
 }
 
+// Whether the line after the one just read starts with hex digits, as the
+// rest of a folded reference does: eight or more of them, alone on the
+// line or sixteen in a row (after any indent a mail gave it). Only octets
+// at hand are looked at, and those a regular file gives at once: a pipe or
+// a terminal is never waited on for a line not yet sent.
+bool InputStream::next_line_goes_on_in_hex() {
+  constexpr gsize kEnough = 16, kLeast = 8, kIndent = 16;
+  if (!block_) return false;
+  if (pos_ == end_ && (!regular_ || !fill())) return false;
+  if (end_ - pos_ < kIndent + kEnough + 1 && regular_ && !memchr(block_.get() + pos_, '\n', end_ - pos_)) {
+    // The head of the next line at the end of the block: the rest of it.
+    memmove(block_.get(), block_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    ssize_t n;
+    while ((n = read(fd_, block_.get() + end_, kBlock - end_)) < 0 && errno == EINTR) {
+    }
+    if (n > 0) end_ += gsize(n);
+  }
+  const char *p = block_.get() + pos_, *end = block_.get() + end_;
+  for (gsize indent = 0; p < end && (*p == ' ' || *p == '\t') && indent < kIndent; indent++) p++;
+  gsize digits = 0;
+  while (p < end && digits < kEnough && g_ascii_isxdigit(*p)) p++, digits++;
+  return digits == kEnough || (digits >= kLeast && (p == end || g_ascii_isspace(*p)));
+}
+
 InputStream::Result InputStream::next_octets(GBytes **octets, std::string *label, GError **error) {
   std::string &text = text_;
   Result r = next(&text, label, error);
   *octets = nullptr;
   if (r != kReference) return r;
+  if (!literal_ && ior_text_is_hex_reference(text) && next_line_goes_on_in_hex()) {
+    g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX,
+                        "the next line goes on in hex digits: a reference folded over lines must be joined into one");
+    return kError;
+  }
   // Most lines are "IOR:" and hex: read in one pass; the rest, and any
   // fault, by the checks that name it.
   if ((*octets = ior_hex_octets(text))) return kReference;

@@ -40,7 +40,9 @@ class InputStream {
   Result next(std::string *text, std::string *label, GError **error);
   // The next reference's octets (see ior_text_octets): kError also when
   // the text is not a well-formed reference, labelled with the place of
-  // its first wrong character (see ior_text_check).
+  // its first wrong character (see ior_text_check), and when it is the
+  // first line of a reference folded over lines (the next line goes on in
+  // hex digits, as far as the stream can tell without waiting for it).
   Result next_octets(GBytes **octets, std::string *label, GError **error);
 
   // TRUE when the stream yielded nothing but its end, which it then says on
@@ -60,6 +62,7 @@ class InputStream {
   bool open(std::string *label, GError **error);
   bool fill();
   bool binary(gsize *line, gsize *column) const;
+  bool next_line_goes_on_in_hex();
   bool read_line(std::string *line, Fault *fault, gsize *column);
   std::string position(gsize column) const;  // FILE:LINE:COLUMN of the current line
 
@@ -74,6 +77,8 @@ class InputStream {
   bool endless_ = false;     // a bad line ran past kMaxSkip
   bool any_octets_ = false;  // the input held at least one octet
   bool literal_ = false, done_ = false, opened_ = false, sniffed_ = false;
+  bool regular_ = false;  // a regular file: reading ahead never waits
+  bool at_end_ = false;   // a read gave the end of the input
   guint64 line_no_ = 0;
   guint64 yielded_ = 0;  // references and errors
 };

@@ -68,6 +68,16 @@ constexpr auto kHexValue = [] {
 
 }  // namespace
 
+bool ior_text_is_hex_reference(std::string_view text) {
+  gsize start = 0, end = text.size();
+  while (start < end && g_ascii_isspace(text[start])) start++;
+  while (end > start && g_ascii_isspace(text[end - 1])) end--;
+  if (!starts_with(text, start, "IOR:")) return false;
+  for (gsize i = start + 4; i < end; i++)
+    if (!is_hex(text[i])) return false;
+  return true;
+}
+
 bool ior_text_check(std::string_view text, gsize *column, GError **error) {
   gsize start = 0, end = text.size();
   while (start < end && g_ascii_isspace(text[start])) start++;

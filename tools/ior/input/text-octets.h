@@ -18,6 +18,10 @@ GBytes *ior_text_octets(const char *text, GError **error);
 // and names what is wrong.
 GBytes *ior_hex_octets(std::string_view text);
 
+// Whether the text is "IOR:" and hex digits alone (an odd number of them
+// too), white space around it ignored.
+bool ior_text_is_hex_reference(std::string_view text);
+
 // Where the text of a stringified reference first goes wrong, before any
 // octet is read: an empty text, a missing, wrong or colon-less prefix, the
 // prefix alone, a character that is not a hex digit, an odd number of
