@@ -24,13 +24,13 @@ has "$out" "$tmp/nul:1:7: error: a NUL character" nul-check
 has "$out" "$tmp/nul:3:5: error: odd number of hex digits (1)" nul-check-line-3
 out=$("$IOR" decode --json "$tmp/nul" 2>"$tmp/err"); rc=$?
 [ $rc = 1 ] && ok || bad "decode with a NUL line: exit $rc"
-[ "$(wc -l <<<"$out")" = 1 ] && has "$out" '"type_id":"IDL:Echo:1.0"' nul-decode || bad "line 2 not decoded: $out"
+[ "$(grep -c '"type_id"' <<<"$out")" = 1 ] && has "$out" '"type_id":"IDL:Echo:1.0"' nul-decode || bad "line 2 not decoded: $out"
 has "$(diag)" "ior: $tmp/nul:1:7: a NUL character" nul-decode-error
 
 # --- an overlong line, then a good one; a good last line without newline
 { head -c 2000000 /dev/zero | tr '\0' 'a'; printf '\n%s' "$ref"; } >"$tmp/long"
 out=$("$IOR" decode --json "$tmp/long" 2>"$tmp/err"); rc=$?
-[ $rc = 1 ] && [ "$(wc -l <<<"$out")" = 1 ] && ok || bad "overlong line: exit $rc, $(wc -l <<<"$out") lines"
+[ $rc = 1 ] && [ "$(grep -c '"type_id"' <<<"$out")" = 1 ] && ok || bad "overlong line: exit $rc, $(wc -l <<<"$out") lines"
 has "$(diag)" "ior: $tmp/long:1:1048577: line longer than 1048576 characters" overlong
 printf '%s' "$ref" >"$tmp/nonl"
 out=$("$IOR" check "$tmp/nonl" 2>/dev/null); rc=$?
@@ -147,6 +147,36 @@ has "$(cat "$tmp/err")" "ior: (empty argument):1:1: error: empty input" literal-
 has "$(cat "$tmp/err")" "ior: stdin:1:1: error: empty input" empty-stdin
 printf '# nothing\n\n' | "$IOR" decode 2>"$tmp/err"
 has "$(cat "$tmp/err")" "ior: stdin: error: no reference in it" comments-only
+
+# --- --json: a record for every input refused, in its place among the
+# references, beside the message on stderr: where, the field path, the
+# reason and the octet for octets that do not read; null path and octet
+# for a text that is no reference. A reference's or a finding's own line
+# is shown here as REF or FINDING.
+damaged=IOR:01000000020000004100000001000000000000001000000001010200ffffffff0000000000000000
+printf '%s\nIOR:0g\n%s\n' "$damaged" "$ref" >"$tmp/mixed"
+no_file='neither a reference (no \"IOR:\" or \"corbaloc:\" prefix) nor a file (No such file or directory)'
+"$IOR" decode --json "$tmp/mixed" "$tmp/none" >"$tmp/out" 2>"$tmp/err"; status=$?
+cat >"$tmp/want" <<EOF
+{"input":"$tmp/mixed:1","error":{"path":"profiles[0].host","reason":"length 4294967295 reaches past the end of the encapsulation (8 octets left)","octet":28},"schema":2}
+{"input":"$tmp/mixed:2:6","error":{"path":null,"reason":"'g' is not a hex digit","octet":null},"schema":2}
+REF
+{"input":"$tmp/none","error":{"path":null,"reason":"$no_file","octet":null},"schema":2}
+EOF
+"$IOR" check --json "$tmp/mixed" /bin/ls >"$tmp/out2" 2>"$tmp/err2"; status2=$?
+cat >"$tmp/want2" <<EOF
+FINDING
+{"input":"$tmp/mixed:2:6","error":{"path":null,"reason":"'g' is not a hex digit","octet":null}}
+{"input":"/bin/ls:1:8","error":{"path":null,"reason":"binary data (a NUL character), not text: the input is not read","octet":null}}
+EOF
+for n in "" 2; do
+  out=$tmp/out$n err=$tmp/err$n status_of=status$n
+  [ "${!status_of}" = 1 ] && ok || bad "json records $n: exit ${!status_of}"
+  python3 -c 'import json, sys; [json.loads(l) for l in sys.stdin]' <"$out" && ok || bad "json records $n: not JSON Lines"
+  sed -E 's/^\{"input":"[^"]*","(type_id|grade)".*/\1/; s/^type_id$/REF/; s/^grade$/FINDING/' "$out" | diff - "$tmp/want$n" >"$tmp/diff" \
+    && ok || bad "json records $n: $(cat "$tmp/diff")"
+  [ "$(grep -c ': error: ' "$err")" = $((${n:-0} == 2 ? 2 : 3)) ] && ok || bad "json records $n: stderr: $(cat "$err")"
+done
 
 # --- a reference piped in is answered when its line ends, not when the
 # pipe closes.

@@ -8,6 +8,7 @@
 #include "commands/line-fits.h"
 #include "ref/decoded.h"
 #include "view/brief-sink.h"
+#include "view/json-error.h"
 #include "view/json-sink.h"
 #include "view/ref-view.h"
 #include "view/text-sink.h"
@@ -67,6 +68,12 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     *first = false;
     fwrite(out.data(), 1, out.size(), stdout);
     return true;
+  }, [&](const std::string &label, const GError *error, const ior::wire::Tree *walk) {
+    // The JSON has a line for every input: one refused is an error record.
+    if (!opts.json) return;
+    out.clear();
+    ior::view::json_error_record(&out, label, error, walk, kJsonSchema);
+    fwrite(out.data(), 1, out.size(), stdout);
   });
 }
 

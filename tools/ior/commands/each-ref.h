@@ -44,10 +44,12 @@ bool each_input(const char *arg, Use use, Refused refused) {
 
 // The same, each reference decoded into one DecodedRef, whose arrays keep
 // their room. A line that is not a reference, or a reference that does not
-// decode, is reported and counts as bad; a decoded one has its notes
-// reported and goes to use(in, label, ref), which says whether it was good.
-template <class Use>
-bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
+// decode, is reported, goes to failed(label, error, walk) (walk: the tree
+// of the octets as far as they read, or NULL for a line refused before it
+// became octets), and counts as bad; a decoded one has its notes reported
+// and goes to use(in, label, ref), which says whether it was good.
+template <class Use, class Failed>
+bool each_ref(const char *arg, ior::wire::Detail detail, Use use, Failed failed) {
   DecodedRef ref;
   return each_input(
       arg,
@@ -55,13 +57,22 @@ bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
         GError *error = nullptr;
         if (!ior_decode_octets(octets, &ref, &error, detail)) {
           ior::report_error(label, error);
+          failed(label, error, &ref.tree);
           g_error_free(error);
           return false;
         }
         ior_report_notes(label, ref);
         return bool(use(in, label, ref));
       },
-      [](const std::string &label, const GError *error) { ior::report_error(label, error); });
+      [&](const std::string &label, const GError *error) {
+        ior::report_error(label, error);
+        failed(label, error, nullptr);
+      });
+}
+
+template <class Use>
+bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
+  return each_ref(arg, detail, use, [](const std::string &, const GError *, const ior::wire::Tree *) {});
 }
 
 #endif
