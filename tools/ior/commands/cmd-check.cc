@@ -102,7 +102,7 @@ int ior_cmd_check(int argc, char **argv) {
                                    "Exit status: 0 no errors (warnings too, without --strict), 1 an error,\n"
                                    "2 usage, 3 warnings with --strict.\n\n"
                                    "Examples:\n"
-                                   "  ior check examples/*.ior\n"
+                                   "  ior check *.ior\n"
                                    "  ior check --strict --json refs.txt\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status;

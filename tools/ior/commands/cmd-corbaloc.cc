@@ -122,8 +122,8 @@ int ior_cmd_corbaloc(int argc, char **argv) {
                                    "Exit status: 0 every URL printed, 1 a bad input or a reference with no\n"
                                    "IIOP profile (the others are still printed), 2 usage.\n\n"
                                    "Examples:\n"
-                                   "  ior corbaloc IOR:000000000000000d49444c3a4563686f3a312e30...\n"
-                                   "  ior corbaloc examples/omniorb-echo.ior\n");
+                                   "  ior corbaloc " IOR_EXAMPLE_REF "\n"
+                                   "  ior corbaloc server.ior\n");
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;

@@ -81,7 +81,7 @@ int ior_cmd_explain(int argc, char **argv) {
                                    "pointing at an octet shows its field. The page needs no network and runs\n"
                                    "no script but its own.\n\n"
                                    "Examples:\n"
-                                   "  ior explain examples/omniorb-echo.ior\n"
+                                   "  ior explain " IOR_EXAMPLE_REF "\n"
                                    "  ior explain --html -o refs.html refs.txt\n"
                                    "  ior explain corbaloc:iiop:1.2@orb.example:2809/NameService\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);

@@ -99,7 +99,7 @@ int ior_cmd_rewrite(int argc, char **argv) {
                                    "Exit status: 0 rewritten, 1 a bad input, 2 usage (a port outside\n"
                                    "1..65535, an empty or ill-formed host).\n\n"
                                    "Examples:\n"
-                                   "  ior rewrite examples/omniorb-echo.ior --host orb2.example\n"
+                                   "  ior rewrite " IOR_EXAMPLE_REF " --host orb2.example\n"
                                    "  ior rewrite ref.ior --host 192.0.2.7 --port 2810 --ssl-port 2811 --dry-run\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status;

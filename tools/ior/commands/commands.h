@@ -10,6 +10,13 @@
 #include "common/exit.h"
 #include "ref/decoded.h"
 
+// A reference for the help texts' examples, which work wherever the tool
+// is installed: type id IDL:Echo:1.0, one IIOP 1.2 profile orb.example:2809,
+// key "echo".
+#define IOR_EXAMPLE_REF                                                                         \
+  "IOR:010000000d00000049444c3a4563686f3a312e3000000000010000000000000024000000010102000c0000" \
+  "006f72622e6578616d706c6500f90a0000040000006563686f00000000"
+
 // Parses a command's options, -v/--verbose and -q/--quiet among them (see
 // common/report.h), for a command whose remaining arguments are its
 // inputs; on a parse error prints "ior: <message>" and returns false (the
