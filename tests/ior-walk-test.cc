@@ -134,17 +134,16 @@ TEST(Walk, ContainersSpanTheirChildren) {
         const auto &node = t[i];
         // A container on the path of a stop holds what was read of it.
         if (node.first_child == ior::wire::kNoNode || !node.complete) continue;
-        auto where = [&] { return name + " cut to " + std::to_string(n) + ": " + t.path(i); };
         guint32 c = node.first_child;
         while (c != ior::wire::kNoNode && t[c].role == ior::wire::Role::kPadding) c = t[c].next_sibling;
         if (c != ior::wire::kNoNode) {
-          ASSERT_EQ(node.offset, t[c].offset) << where() << ": first field " << t.path(c);
+          ASSERT_EQ(node.offset, t[c].offset) << name << " cut to " << n << ": " << t.path(i) << ": first field " << t.path(c);
           for (guint32 p = node.first_child; p != c; p = t[p].next_sibling)
-            ASSERT_EQ(t[p].offset + t[p].length, node.offset) << where() << ": padding not right before it";
+            ASSERT_EQ(t[p].offset + t[p].length, node.offset) << name << " cut to " << n << ": " << t.path(i) << ": padding not right before it";
         }
         const auto &last = t[node.last_child];
         gsize end = MAX(last.offset + last.length, node.value_offset + node.value_length);
-        ASSERT_EQ(node.offset + node.length, end) << where() << ": last child " << t.path(node.last_child);
+        ASSERT_EQ(node.offset + node.length, end) << name << " cut to " << n << ": " << t.path(i) << ": last child " << t.path(node.last_child);
         containers++;
       }
     }
