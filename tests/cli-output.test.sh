@@ -17,16 +17,8 @@ full="ior: standard output: error: cannot write: No space left on device"
 
 # omniNames on loopback, for the two commands that need an object to answer.
 ns=""
-if command -v omniNames >/dev/null; then
-  port=$(free_port)
-  mkdir "$tmp/names"
-  omniNames -start "$port" -logdir "$tmp/names" -errlog "$tmp/names/err.log" \
-    -ORBendPoint "giop:tcp:127.0.0.1:$port" >"$tmp/names/out.log" 2>&1 &
-  pids+=($!)
-  wait_port "$port" && ns=corbaloc:iiop:1.2@127.0.0.1:$port/NameService || bad "omniNames did not start"
-else
-  bad "omniNames is not installed (omniorb-nameserver)"
-fi
+start_omninames && ns=corbaloc:iiop:1.2@127.0.0.1:$names_port/NameService \
+  || bad "omniNames (omniorb-nameserver) is not installed or did not start"
 
 # --- every command, writing to a full disk: each runs to its end or stops
 # early, and says once why its output is lost.
