@@ -32,7 +32,9 @@ ssize_t write_out(void *, const char *data, size_t n) {
       done += size_t(w);
     } else if (errno != EINTR) {
       if (!write_errno) write_errno = errno;
-      return 0;  // stdio's sign of a failed write: the stream's error flag is set
+      // Fewer than asked: stdio sets the stream's error flag, and keeps
+      // what did not go (the octets that did are not written twice).
+      return ssize_t(done);
     }
   }
   return ssize_t(n);
