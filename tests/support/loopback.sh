@@ -35,3 +35,14 @@ start_omninames() {
   pids+=($!)
   wait_port "$names_port"
 }
+# The root context's reference that an omniNames started with its logs in
+# folder $1 logs (the log may come a moment after the port opens); nothing
+# after 10 s.
+omninames_root() {
+  local root
+  for _ in $(seq 100); do
+    root=$(grep -ho 'IOR:[0-9a-f]*' "$1"/*.log 2>/dev/null | head -1)
+    [ -n "$root" ] && { echo "$root"; return; }
+    sleep 0.1
+  done
+}
