@@ -223,7 +223,9 @@ InputStream::Result InputStream::next_octets(GBytes **octets, std::string *label
   Result r = next(&text, label, error);
   *octets = nullptr;
   if (r != kReference) return r;
-  if (!literal_ && ior_text_is_hex_reference(text) && next_line_goes_on_in_hex()) {
+  // The look at the next line first: it costs a few octets, the look at
+  // this one a pass over it.
+  if (!literal_ && next_line_goes_on_in_hex() && ior_text_is_hex_reference(text)) {
     g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX,
                         "the next line goes on in hex digits: a reference folded over lines must be joined into one");
     return kError;
