@@ -71,9 +71,7 @@ std::string component_path(guint index, guint32 c, const ior::wire::Tree &t) {
 // The port of an SSL component in either layout; 0 for none.
 guint16 ssl_port(const ior::wire::Tree &t, guint32 c) {
   if (t[c].value != IOP_TAG_SSL_SEC_TRANS) return 0;
-  guint32 data = t.child(c, Field::kComponentData);
-  guint32 port = t.child(data, Field::kSslPort);
-  if (port == kNoNode) port = t.child(data, Field::kSslPortPacked);
+  guint32 port = t.ssl_port(t.child(c, Field::kComponentData));
   return port == kNoNode ? 0 : guint16(t[port].value);
 }
 
