@@ -81,6 +81,37 @@ for row in "${cases[@]}"; do
   within 2000 "$mode"
 done
 
+# A TLS server that closes right after the handshake: the request may
+# meet a closed socket; that is an error of this address, not a signal
+# that ends the tool.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$tmp/key.pem" -out "$tmp/cert.pem" -days 1 -subj /CN=localhost \
+  2>/dev/null || bad "openssl made no certificate"
+cat >"$tmp/closing.py" <<'PY'
+import socket, ssl, sys, threading
+ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+ctx.load_cert_chain(sys.argv[2], sys.argv[3])
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1])))
+s.listen(4)
+def serve(c):
+    try:
+        ctx.wrap_socket(c, server_side=True).close()
+    except OSError:
+        c.close()
+while True:
+    threading.Thread(target=serve, args=(s.accept()[0],), daemon=True).start()
+PY
+port=$(free_port)
+python3 "$tmp/closing.py" "$port" "$tmp/cert.pem" "$tmp/key.pem" &
+pids+=($!)
+wait_port "$port" || bad "closing listener did not start"
+for _ in 1 2 3; do
+  ping --timeout 2 --insecure "$(secure_ref "$port")"
+  [ "$rc" = 1 ] && ok || bad "closed after the handshake: exit $rc: $out"
+  has "$out" "error: TLS to 127.0.0.1 port $port: " "closed after the handshake"
+done
+
 # Nothing listening: refused, named with its address.
 port=$(free_port)
 ping --timeout 1 "$(secure_ref "$port")"

@@ -3,7 +3,9 @@
 #include <ctime>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <poll.h>
+#include <pthread.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -30,6 +32,36 @@ struct TlsSession {
 namespace {
 
 constexpr int kAlertCertificateRequired = 116;
+
+// OpenSSL writes to the socket without MSG_NOSIGNAL: while one is alive,
+// a write to a server that has gone raises no SIGPIPE on this thread
+// (one raised is taken back), so that it fails as the write it is.
+class NoSigpipe {
+ public:
+  NoSigpipe() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    pending_already_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  NoSigpipe(const NoSigpipe &) = delete;
+  NoSigpipe &operator=(const NoSigpipe &) = delete;
+  ~NoSigpipe() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!pending_already_ && sigismember(&pending, SIGPIPE) == 1) {
+      struct timespec now = {0, 0};
+      sigtimedwait(&pipe_, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_, old_;
+  bool pending_already_ = false;
+};
 
 std::string name_text(const X509_NAME *name) {
   BIO *b = BIO_new(BIO_s_mem());
@@ -219,8 +251,11 @@ bool host_matches(X509 *leaf, const char *host, const CertInfo &info, std::strin
   if (rc == 1) return true;
   std::string names;
   for (const std::string &n : info.names) names += (names.empty() ? "" : ", ") + text_escape(n.c_str());
-  if (names.empty()) names = "no subject alternative name (subject " + text_escape(info.subject.c_str()) + ")";
-  *why = "the certificate is for " + names + ", not " + text_escape(host);
+  if (names.empty())
+    *why = "the certificate carries no subject alternative name, only the subject " + text_escape(info.subject.c_str()) +
+           ", which does not name " + text_escape(host);
+  else
+    *why = "the certificate is for " + names + ", not " + text_escape(host);
   return false;
 }
 
@@ -274,6 +309,7 @@ TlsSession *tls_session_start(TlsClient *client, int fd, const char *host, gint6
   SSL_set_msg_callback(s->ssl, on_message);
   if (!is_address_literal(host) && *host) SSL_set_tlsext_host_name(s->ssl, host);
 
+  NoSigpipe quiet;
   gint64 started = g_get_monotonic_time();
   int rc, ssl_error = SSL_ERROR_NONE;
   bool timed_out = false;
@@ -320,6 +356,7 @@ TlsSession *tls_session_start(TlsClient *client, int fd, const char *host, gint6
 }
 
 gboolean tls_session_send(TlsSession *s, const guint8 *data, gsize len, gint64 deadline_us) {
+  NoSigpipe quiet;
   while (len) {
     ERR_clear_error();
     size_t n = 0;
@@ -339,6 +376,7 @@ gboolean tls_session_send(TlsSession *s, const guint8 *data, gsize len, gint64 d
 }
 
 int tls_session_recv(TlsSession *s, guint8 *data, gsize len, gint64 deadline_us) {
+  NoSigpipe quiet;
   while (len) {
     ERR_clear_error();
     size_t n = 0;
@@ -369,6 +407,7 @@ const std::string &tls_session_failure(const TlsSession *s) { return s->failure;
 void tls_session_free(TlsSession *s) {
   if (!s) return;
   if (s->ssl) {
+    NoSigpipe quiet;
     // A close_notify if it goes out at once; the socket is closed next.
     if (SSL_is_init_finished(s->ssl)) SSL_shutdown(s->ssl);
     SSL_free(s->ssl);
