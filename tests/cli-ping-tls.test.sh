@@ -47,15 +47,8 @@ listen() {
   pids+=($!)
 }
 
-# Runs ior ping; sets out, rc and the elapsed milliseconds.
-ping() {
-  local t0
-  t0=$(date +%s%N)
-  out=$("$IOR" ping "$@" 2>&1)
-  rc=$?
-  elapsed=$((($(date +%s%N) - t0) / 1000000))
-}
-within() { [ "$elapsed" -lt "$1" ] && ok || bad "$2: took ${elapsed} ms, more than $1 ms"; }
+# shellcheck source=support/ping-run.sh
+. "$(dirname "$0")/support/ping-run.sh"
 secure_ref() { "$IOR" encode --key-text x --ssl-layout standard --server "IPv4,127.0.0.1,$1,ssl" 2>/dev/null; }
 
 # MODE|the error after "TLS to 127.0.0.1 port PORT: "

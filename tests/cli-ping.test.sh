@@ -73,15 +73,8 @@ listen() {
   pids+=($!)
 }
 
-# Runs ior ping; sets out, rc and the elapsed milliseconds.
-ping() {
-  local t0
-  t0=$(date +%s%N)
-  out=$("$IOR" ping "$@" 2>&1)
-  rc=$?
-  elapsed=$((($(date +%s%N) - t0) / 1000000))
-}
-within() { [ "$elapsed" -lt "$1" ] && ok || bad "$2: took ${elapsed} ms, more than $1 ms"; }
+# shellcheck source=support/ping-run.sh
+. "$(dirname "$0")/support/ping-run.sh"
 
 # --- omniNames on a free loopback port, with its own log directory
 if command -v omniNames >/dev/null; then

@@ -139,13 +139,8 @@ has "$out" "error: the server closed the connection without a reply (a port that
 
 # --- names: a secure object bound in omniNames is pinged over TLS,
 # verified as ping verifies it
-port=$(free_port)
-mkdir "$tmp/names"
-omniNames -start "$port" -logdir "$tmp/names" -errlog "$tmp/names/err.log" \
-  -ORBendPoint "giop:tcp:127.0.0.1:$port" >"$tmp/names/out.log" 2>&1 &
-pids+=($!)
-wait_port "$port" || bad "omniNames did not start: $(cat "$tmp/names/err.log")"
-ns="corbaloc:iiop:1.2@127.0.0.1:$port/NameService"
+start_omninames || bad "omniNames did not start: $(cat "$tmp/names/err.log")"
+ns="corbaloc:iiop:1.2@127.0.0.1:$names_port/NameService"
 nameclt -ORBInitRef "NameService=$ns" bind secure "$good_ref" >/dev/null 2>&1 || bad "nameclt bind"
 run names --timeout 5 --cafile "$pki/ca.pem" "$ns"
 [ $rc = 0 ] && ok || bad "names over TLS: exit $rc: $out"

@@ -13,25 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-class Here : public PortableServer::DynamicImplementation {
- public:
-  explicit Here(CORBA::ORB_ptr orb) : orb_(CORBA::ORB::_duplicate(orb)) {}
-  void invoke(CORBA::ServerRequest_ptr request) override {
-    CORBA::NVList_ptr args;
-    orb_->create_list(0, args);
-    request->arguments(args);
-  }
-  char *_primary_interface(const PortableServer::ObjectId &, PortableServer::POA_ptr) override {
-    return CORBA::string_dup("IDL:Here:1.0");
-  }
-
- private:
-  CORBA::ORB_var orb_;
-};
-
-}  // namespace
+#include "omniorb-here.h"
 
 int main(int argc, char **argv) {
   const char *ca = getenv("SSL_CA_FILE"), *key = getenv("SSL_KEY_FILE"), *want = getenv("SSL_WANT_CLIENT");
@@ -49,13 +31,7 @@ int main(int argc, char **argv) {
     CORBA::Object_var obj = orb->resolve_initial_references("RootPOA");
     PortableServer::POA_var root = PortableServer::POA::_narrow(obj);
     PortableServer::POAManager_var manager = root->the_POAManager();
-    CORBA::PolicyList user_ids;
-    user_ids.length(1);
-    user_ids[0] = root->create_id_assignment_policy(PortableServer::USER_ID);
-    PortableServer::POA_var live = root->create_POA("live", manager, user_ids);
-    PortableServer::ObjectId_var id = PortableServer::string_to_ObjectId("here");
-    live->activate_object_with_id(id, new Here(orb));
-    CORBA::Object_var here = live->create_reference_with_id(id, "IDL:Here:1.0");
+    CORBA::Object_var here = activate_here(orb, root, manager);
     CORBA::String_var ior = orb->object_to_string(here);
     printf("here %s\n", static_cast<const char *>(ior));
     manager->activate();
