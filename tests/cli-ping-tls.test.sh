@@ -126,8 +126,10 @@ usage_cases=(
   "2|ior: --cafile, --cert, --key, --key-password-file and --insecure are for TLS, which --tls never leaves out|--tls never --insecure"
   "2|ior: --key-password-file goes with --key|--key-password-file $tmp/nothing"
   "1|ior: --cert and --key go together|--cert $tmp/nothing"
-  "1|ior: --cafile $tmp/nothing: |--cafile $tmp/nothing"
-  "1|ior: --cert $tmp/nothing: |--cert $tmp/nothing --key $tmp/nothing"
+  "1|ior: --cafile $tmp/nothing: No such file or directory|--cafile $tmp/nothing"
+  "1|ior: --cert $tmp/nothing: No such file or directory|--cert $tmp/nothing --key $tmp/nothing"
+  "1|ior: --cafile $tmp/listener.py: no certificate or crl found|--cafile $tmp/listener.py"
+  "1|ior: --cert $tmp/listener.py: no start line|--cert $tmp/listener.py --key $tmp/listener.py"
 )
 for row in "${usage_cases[@]}"; do
   IFS='|' read -r want message args <<<"$row"

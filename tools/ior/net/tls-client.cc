@@ -1,5 +1,7 @@
 #include "net/tls-client.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -103,14 +105,29 @@ gboolean fail(GError **error, const std::string &message) {
   return ior_giop_fail(error, IOR_GIOP_ERROR_TLS_SETUP, "%s", message.c_str());
 }
 
+// Whether the file opens for reading; when not, *why says why as the
+// system does ("--cafile FILE: No such file or directory").
+bool readable(const char *option, const std::string &path, std::string *why) {
+  FILE *f = fopen(path.c_str(), "r");
+  if (f) {
+    fclose(f);
+    return true;
+  }
+  *why = std::string(option) + " " + text_escape(path.c_str()) + ": " + g_strerror(errno);
+  return false;
+}
+
+// The first thing OpenSSL found wrong: the most particular ("no start
+// line" before "PEM lib").
 std::string openssl_reason() {
-  unsigned long e = ERR_peek_last_error();
+  unsigned long e = ERR_peek_error();
   const char *r = e ? ERR_reason_error_string(e) : nullptr;
   return r ? r : "not a PEM file of that kind";
 }
 
 bool load_cert_and_key(SSL_CTX *ctx, const TlsOptions &o, GError **error) {
-  std::string cert = text_escape(o.cert.c_str()), key = text_escape(o.key.c_str());
+  std::string cert = text_escape(o.cert.c_str()), key = text_escape(o.key.c_str()), why;
+  if (!readable("--cert", o.cert, &why) || !readable("--key", o.key, &why)) return fail(error, why);
   if (SSL_CTX_use_certificate_chain_file(ctx, o.cert.c_str()) != 1)
     return fail(error, "--cert " + cert + ": " + openssl_reason());
   BIO *bio = BIO_new_file(o.key.c_str(), "r");
@@ -150,7 +167,10 @@ TlsClient *tls_client_new(const TlsOptions &o, GError **error) {
     SSL_CTX_set_default_verify_paths(ctx);
   } else {
     c->trusted = text_escape(o.cafile.c_str());
-    if (SSL_CTX_load_verify_locations(ctx, o.cafile.c_str(), nullptr) != 1)
+    std::string why;
+    if (!readable("--cafile", o.cafile, &why))
+      ok = fail(error, why);
+    else if (SSL_CTX_load_verify_locations(ctx, o.cafile.c_str(), nullptr) != 1)
       ok = fail(error, "--cafile " + c->trusted + ": " + openssl_reason());
   }
   if (ok && !o.cert.empty()) {
