@@ -178,7 +178,11 @@ int ior_cmd_ping(int argc, char **argv) {
       "host the reference names. A certificate that does not verify or is for\n"
       "another host ends the address unless --insecure is given; nothing is sent\n"
       "over such a session otherwise. A client certificate (--cert, --key) is\n"
-      "shown to a server that asks for one.");
+      "shown to a server that asks for one. A failure names the address and the\n"
+      "fault: the connection refused, the server's alert, the expiry date, the\n"
+      "unknown issuer, the names the certificate does carry, a client\n"
+      "certificate wanted, a plain port spoken to as TLS, a TLS port spoken to\n"
+      "plainly.");
   g_option_context_set_description(
       ctx,
       "Exit status: 0 every object here, or forwarded (the forward reference is\n"
