@@ -110,6 +110,16 @@ port=$(free_port)
 ping --timeout 1 "$(secure_ref "$port")"
 [ "$rc" = 1 ] && ok || bad "refused: exit $rc: $out"
 has "$out" "error: cannot connect to 127.0.0.1 port $port: Connection refused" refused
+# As values: the address, secure, and its error's kind and message.
+out=$("$IOR" ping --timeout 1 --json "$(secure_ref "$port")" 2>/dev/null)
+python3 - "$out" "$port" <<'PY' && ok || bad "refused --json: $out"
+import json, sys
+r = json.loads(sys.argv[1])
+a = r["addresses"][0]
+assert not r["answered"] and not a["answered"] and a["tls"] and a["address"] == "127.0.0.1:" + sys.argv[2], r
+assert a["error"] == {"kind": "connection", "message": "cannot connect to 127.0.0.1 port %s: Connection refused" % sys.argv[2]}, a
+assert "tls_session" not in a and "connect_us" not in a, a
+PY
 
 # A TLS port spoken to plainly answers with a TLS record (here an alert).
 port=$(free_port)
@@ -126,6 +136,7 @@ usage_cases=(
   "2|ior: --cafile, --cert, --key, --key-password-file and --insecure are for TLS, which --tls never leaves out|--tls never --insecure"
   "2|ior: --key-password-file goes with --key|--key-password-file $tmp/nothing"
   "1|ior: --cert and --key go together|--cert $tmp/nothing"
+  "1|error: no profile names a secure address (an SSL component with a port), and --tls only leaves out the plain ones|--tls only"
   "1|ior: --cafile $tmp/nothing: No such file or directory|--cafile $tmp/nothing"
   "1|ior: --cert $tmp/nothing: No such file or directory|--cert $tmp/nothing --key $tmp/nothing"
   "1|ior: --cafile $tmp/listener.py: no certificate or crl found|--cafile $tmp/listener.py"

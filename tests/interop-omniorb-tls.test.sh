@@ -229,6 +229,11 @@ run ping --timeout 5 --cafile "$pki/ca.pem" --cert "$pki/client.pem" --key "$pki
   --key-password-file "$pki/password" "$picky_ref"
 [ $rc = 0 ] && ok || bad "encrypted key: exit $rc: $out"
 grep -q 's3cret' <<<"$out" && bad "encrypted key: the password was shown: $out" || ok
+# The first line is the password, whatever ends it.
+printf 's3cret-Pa55\r\nnot this line\n' >"$pki/password-crlf"
+run ping --timeout 5 --cafile "$pki/ca.pem" --cert "$pki/client.pem" --key "$pki/client-encrypted.key" \
+  --key-password-file "$pki/password-crlf" "$picky_ref"
+[ $rc = 0 ] && ok || bad "password ending in CR LF: exit $rc: $out"
 run ping --timeout 5 --cert "$pki/client.pem" --key "$pki/client-encrypted.key" \
   --key-password-file "$pki/wrong-password" "$picky_ref"
 [ $rc = 1 ] && ok || bad "wrong password: exit $rc: $out"
