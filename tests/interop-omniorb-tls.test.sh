@@ -148,6 +148,16 @@ grep -E '^secure +object +here' <<<"$out" >/dev/null && ok || bad "names over TL
 run names --timeout 5 "$ns"
 [ $rc = 1 ] && ok || bad "names, untrusted: exit $rc: $out"
 has "$out" "TLS to 127.0.0.1 port $good_port: the certificate CN=Test CA is from an unknown authority" "names, untrusted"
+# A secure reference named as the context: the naming calls go over TLS
+# too (the object is no context: its answer, an exception, came back
+# inside the session), and are verified as ping verifies.
+run names --timeout 5 --cafile "$pki/ca.pem" "$good_ref"
+[ $rc = 1 ] && ok || bad "names of a secure reference: exit $rc: $out"
+has "$out" "error: the naming context: SYSTEM_EXCEPTION MARSHAL" "names of a secure reference"
+run names --timeout 5 "$good_ref"
+[ $rc = 1 ] && ok || bad "names of a secure reference, untrusted: exit $rc: $out"
+has "$out" "error: the naming context: 127.0.0.1:$good_port: TLS to 127.0.0.1 port $good_port: the certificate CN=Test CA is from an unknown authority" \
+  "names of a secure reference, untrusted"
 run names --timeout 5 --tls never "$ns"
 [ $rc = 1 ] && ok || bad "names --tls never: exit $rc: $out"
 has "$out" "which --tls never leaves out" "names --tls never"
