@@ -190,8 +190,15 @@ long on_read(BIO *bio, int oper, const char *argp, size_t, int, long, int ret, s
   return ret;
 }
 
+// The alert's name; those of TLS 1.3 that OpenSSL 3.0 does not name, by
+// their registry names.
 std::string alert_text(int alert) {
-  return std::string("\"") + SSL_alert_desc_string_long(alert) + "\"";
+  const char *name = alert == kAlertCertificateRequired ? "certificate required"
+                     : alert == 109                     ? "missing extension"
+                     : alert == 115                     ? "unknown PSK identity"
+                     : alert == 120                     ? "no application protocol"
+                                                        : SSL_alert_desc_string_long(alert);
+  return std::string("\"") + name + "\"";
 }
 
 // Why the server's answer to the ClientHello is not TLS, or "".
@@ -232,6 +239,8 @@ std::string handshake_failure(const TlsSession *s, int ssl_error, bool timed_out
                        : "no answer to the ClientHello within the timeout (is the port TLS?)";
   if (s->received == 0) return "the server closed the connection without answering the ClientHello (is the port TLS?)";
   unsigned long e = ERR_peek_last_error();
+  if (ERR_GET_LIB(e) == ERR_LIB_SSL && ERR_GET_REASON(e) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
+    return "the server closed the connection in the middle of the handshake";
   const char *why = e ? ERR_reason_error_string(e) : nullptr;
   if (why) return std::string("the handshake failed: ") + why;
   return ssl_error == SSL_ERROR_SYSCALL || ssl_error == SSL_ERROR_ZERO_RETURN
