@@ -68,10 +68,10 @@ complete_words() {
 }
 completion_cases=(
   "a command|ior d|decode "
-  "every command|ior |--help --version check compare corbaloc decode encode explain local names ping rewrite "
+  "every command|ior |--help --version check compare corbaloc decode encode explain local names ping resolve rewrite "
   "an option|ior decode --j|--json "
   "options of the command|ior ping --t|--timeout "
-  "common options|ior check --|--help --json --quiet --strict --verbose "
+  "common options|ior check --|--allow-local --help --json --quiet --strict --timeout --verbose "
   "an option's value|ior ping --timeout |"
   "files|ior decode $tmp/files/refs.|$tmp/files/refs.ior $tmp/files/refs.txt "
 )

@@ -130,7 +130,7 @@ PY
     names --timeout 1 "corbaname:iiop:127.0.0.1:$port#slow"
     [ $rc = 1 ] && ok || bad "silent objects: exit $rc"
     has "$out" "0 answering, 6 dead" "silent objects"
-    has "$(row s1)" "no reply within 1.0 s" "silent objects"
+    has "$(row s1)" "no reply within 1 s" "silent objects"
     within 3500 "six silent objects with --jobs 8"
 
     kill "$ns_pid" 2>/dev/null
@@ -232,7 +232,7 @@ for mode in garbage huge silent endless; do
   case $mode in
     garbage) has "$err" "the reply is not GIOP (it begins 48 54 54 50)" garbage ;;
     huge) has "$err" "the reply claims 4294967280 octets" huge ;;
-    silent) has "$err" "no reply within 1.0 s" silent ;;
+    silent) has "$err" "no reply within 1 s" silent ;;
     endless) has "$err" "stopped at --max 50 bindings" endless ;;
   esac
   kill "$hpid" 2>/dev/null

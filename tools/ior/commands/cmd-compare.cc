@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "commands/load-one.h"
 #include "common/report.h"
 #include "common/text-escape.h"
@@ -212,6 +213,7 @@ int ior_cmd_compare(int argc, char **argv) {
                                    "  ior compare --strict IOR:0000... corbaloc:iiop:1.2@h:2809/key\n"
                                    "  ior compare -q --ignore-type-id ref.ior \"$(ior corbaloc ref.ior)\" && echo same\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, true);
   if (!ior_options_parse(ctx, &argc, &argv)) {
     g_option_context_free(ctx);
     return IOR_EXIT_USAGE;

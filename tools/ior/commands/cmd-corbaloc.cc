@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "common/report.h"
 #include "commands/each-ref.h"
 #include "input/corbaloc.h"
@@ -122,6 +123,7 @@ int ior_cmd_corbaloc(int argc, char **argv) {
                                    "Examples:\n"
                                    "  ior corbaloc IOR:000000000000000d49444c3a4563686f3a312e30...\n"
                                    "  ior corbaloc examples/omniorb-echo.ior\n");
+  naming_options_add(ctx, true);
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "common/report.h"
 #include "commands/each-ref.h"
 #include "ref/decoded.h"
@@ -95,6 +96,7 @@ int ior_cmd_decode(int argc, char **argv) {
                                    "  ior decode --json refs.txt | jq .profiles[0].host\n"
                                    "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior decode\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, true);
   int status = IOR_EXIT_OK;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
+#include "commands/naming-targets.h"
 #include "common/errors.h"
 #include "common/report.h"
 #include "commands/ping-target.h"
@@ -23,9 +25,33 @@ bool try_next(const GError *e) {
   return e->domain == IOR_GIOP_ERROR && (e->code == IOR_GIOP_ERROR_CONNECTION || e->code == IOR_GIOP_ERROR_NO_ADDRESS);
 }
 
-int ping(const std::string &label, const DecodedRef &ref, double timeout) {
+int ping(const std::string &label, const DecodedRef &ref, double timeout, std::optional<AddressScope> named_by) {
   std::string why;
   std::vector<RefTarget> addrs = ref_targets(ref, &why);
+  // A reference a naming service handed out (a corbaname: input) reaches
+  // no nearer than the service: each address pinned to one it allows.
+  std::vector<NamingTarget> pinned;
+  if (named_by && !naming_settings().allow_local) {
+    ReachPolicy reach;
+    reach.service = *named_by;
+    gint64 by = g_get_monotonic_time() + gint64(timeout * G_USEC_PER_SEC);
+    std::vector<RefTarget> kept;
+    for (const RefTarget &a : addrs) {
+      NamingTarget t = naming_target(a);
+      std::string refused;
+      if (!naming_target_pin(&t, reach, by, &refused)) {
+        ior::report(ior::Grade::kNote, label, "not pinged: " + refused);
+        continue;
+      }
+      kept.push_back(a);
+      pinned.push_back(std::move(t));
+    }
+    if (kept.empty()) {
+      ior::report(ior::Grade::kError, label, "no address the naming service's reference may lead to");
+      return IOR_EXIT_BAD_INPUT;
+    }
+    addrs = std::move(kept);
+  }
   if (addrs.empty()) {
     ior::report(ior::Grade::kError, label, why);
     return IOR_EXIT_BAD_INPUT;
@@ -36,7 +62,8 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
   const RefTarget *used = nullptr;
   for (gsize i = 0; i < addrs.size() && !used; i++) {
     const RefTarget &a = addrs[i];
-    PingTarget t = a.target();
+    IOP_ObjectKey key;
+    PingTarget t = pinned.empty() ? a.target() : pinned[i].ping(&key);
     double left = double(end_us - g_get_monotonic_time()) / G_USEC_PER_SEC;
     GError *error = nullptr;
     if (left > 0 && ior_ping(&t, left, &result, &error)) {
@@ -44,7 +71,7 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
       break;
     }
     if (!error)
-      g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %.1f s", timeout);
+      g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %g s", timeout);
     bool next = i + 1 < addrs.size() && try_next(error);
     if (next)
       ior::report(ior::Grade::kNote, label, std::string(error->message) + "; trying the next address");
@@ -82,9 +109,9 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
 // Pings every reference of one input; FALSE when any of them, or the input
 // itself, was bad or did not answer.
 bool ping_input(const char *arg, double timeout) {
-  return each_ref(arg, ior::wire::Detail::kFull, [timeout](const InputStream &, const std::string &label,
+  return each_ref(arg, ior::wire::Detail::kFull, [timeout](const InputStream &in, const std::string &label,
                                                            const DecodedRef &ref) {
-    return ping(label, ref, timeout) == IOR_EXIT_OK;
+    return ping(label, ref, timeout, in.named_by) == IOR_EXIT_OK;
   });
 }
 
@@ -115,12 +142,14 @@ int ior_cmd_ping(int argc, char **argv) {
                                    "  ior ping corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
                                    "  ior ping --timeout 1 server.ior other.ior\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, false);
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else if (!ior_timeout_ok(timeout)) {
     status = IOR_EXIT_USAGE;
   } else {
+    naming_settings().timeout = timeout;
     bool ok = true;
     if (argc < 2)
       ok = ping_input("-", timeout);

@@ -1,6 +1,7 @@
 #include <glib.h>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "common/report.h"
 
 namespace {
@@ -29,7 +30,8 @@ bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv) {
     return false;
   }
   ior::set_verbosity(quiet ? ior::Verbosity::kQuiet : verbose ? ior::Verbosity::kVerbose : ior::Verbosity::kNormal);
-  return true;
+  // The naming options' --timeout, where the command takes them.
+  return ior_timeout_ok(naming_settings().timeout);
 }
 
 void ior_report_notes(const std::string &label, const DecodedRef &ref) {

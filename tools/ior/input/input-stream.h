@@ -8,9 +8,12 @@
 #define IOR_INPUT_STREAM_H
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glib.h>
+
+#include "common/address-scope.h"
 
 constexpr gsize kMaxLine = 1024 * 1024;
 // A bad line (overlong or with a NUL) is skipped to its newline for at most
@@ -20,14 +23,14 @@ constexpr gsize kMaxSkip = 16 * kMaxLine;
 
 class InputStream {
  public:
-  // One input as given on the command line: "IOR:..." or "corbaloc:..."
-  // is a reference, "-" standard input, anything else a file.
+  // One input as given on the command line: "IOR:...", "corbaloc:..." or
+  // "corbaname:..." is a reference, "-" standard input, anything else a file.
   explicit InputStream(const char *arg);
   ~InputStream();
   InputStream(const InputStream &) = delete;
   InputStream &operator=(const InputStream &) = delete;
 
-  enum Result { kReference, kError, kEnd };
+  enum Result { kReference, kError, kEnd, kName };
   // The next reference, with its label ("refs.txt:12", or the argument
   // shortened). kError: *error (IOR_INPUT_ERROR) says why: a file that
   // cannot be read, an overlong line, a NUL in a line; the stream goes on
@@ -38,7 +41,17 @@ class InputStream {
   // The next reference's octets (see ior_text_octets): kError also when
   // the text is not a well-formed reference, labelled with the place of
   // its first wrong character (see ior_text_check).
+  // kName: the text is a corbaname: URL (text() holds it), for the caller
+  // to resolve through the naming service; *octets is NULL.
   Result next_octets(GBytes **octets, std::string *label, GError **error);
+  // The text of the last reference.
+  const std::string &text() const { return text_; }
+
+  // Where the naming service lies that handed out the last reference, set
+  // by the caller that resolved it; unset for any other reference. What
+  // connects to a reference the network handed out reaches no nearer than
+  // that (see address_scope_allowed).
+  std::optional<AddressScope> named_by;
 
   // TRUE when the stream yielded nothing but its end, which it then says on
   // stderr: "FILE:1:1: empty input" for an input without a single octet,

@@ -1,0 +1,79 @@
+/* One call to a naming service and what its reply comes to: the reply to
+ * read on, a forward to follow, or a failure said in a line; and resolve
+ * made whole, forwards and all, for a corbaname: URL. */
+#ifndef IOR_NET_NAMING_CALL_H
+#define IOR_NET_NAMING_CALL_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+
+#include "common/cos-name.h"
+#include "net/giop-request.h"
+#include "net/naming-target.h"
+
+// Forwards followed for one call before it counts as failed.
+constexpr int kNamingMaxForwards = 4;
+// A reply of the naming service never needs more: a list chunk of
+// bindings, or one reference.
+constexpr guint32 kNamingMaxReplyBody = 4u << 20;
+
+// The exchange of one request on a connection of its own, by the
+// deadline (and within timeout_s), with the first of the targets; targets
+// that came off the network (pin set) with the first the policy allows
+// (naming_targets_pick).
+struct NamingExchange {
+  GBytes *reply = nullptr;  // the whole message, when one came
+  std::string error;        // otherwise why not: "HOST:PORT: no reply within 5 s"
+  bool timed_out = false;   // the time ran out
+  bool refused = false;     // the policy allowed no address: error says why
+  double round_trip_ms = -1;
+  std::string where;        // the target's address
+  NamingExchange() = default;
+  NamingExchange(const NamingExchange &) = delete;
+  NamingExchange &operator=(const NamingExchange &) = delete;
+  ~NamingExchange() {
+    if (reply) g_bytes_unref(reply);
+  }
+};
+// The request is made for the target chosen, with its key.
+using NamingRequestFn = std::function<GBytes *(const NamingTarget &to)>;
+void naming_exchange(const std::vector<NamingTarget> &targets, const ReachPolicy *pin, const NamingRequestFn &make,
+                     gint64 deadline_us, double timeout_s, NamingExchange *out);
+
+// What a reply to a naming call comes to.
+struct NamingAnswer {
+  enum Kind { kReply, kForward, kFailed };
+  Kind kind = kFailed;
+  GiopReply reply;            // kReply: a NO_EXCEPTION reply, at its body
+  GBytes *forward = nullptr;  // kForward: the reference to send the call to instead
+  std::string error;          // kFailed: "USER_EXCEPTION NotFound (missing_node)"
+  bool not_context = false;   // kFailed because the object does not have the operation
+  bool exception = false;     // kFailed by an exception the reply carries, not by a reply that does not read
+  NamingAnswer() = default;
+  NamingAnswer(const NamingAnswer &) = delete;
+  NamingAnswer &operator=(const NamingAnswer &) = delete;
+  ~NamingAnswer();
+
+ private:
+  friend void naming_answer_read(GBytes *, guint32, NamingAnswer *);
+  GBytes *message_ = nullptr;  // the reply reads over it
+};
+// The reply (a whole message) to the request with the id. An object that
+// answers a naming operation with BAD_OPERATION or NO_IMPLEMENT is not a
+// naming context: error says so.
+void naming_answer_read(GBytes *message, guint32 request_id, NamingAnswer *out);
+
+// The object a NO_EXCEPTION reply returns, or NULL with *why set.
+GBytes *naming_reply_object(const GiopReply &reply, std::string *why);
+
+// Resolves the name in the context at `at` (the user's own target, not
+// pinned), following forwards (each pinned by the policy), all by
+// timeout_s. The reference's octets (an encapsulation), or NULL with *why
+// set.
+GBytes *naming_resolve(const NamingTarget &at, const CosName &name, double timeout_s, const TargetsFn &targets,
+                       const ReachPolicy &policy, std::string *why);
+
+#endif
