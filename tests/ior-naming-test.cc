@@ -1,0 +1,211 @@
+// The naming calls' parts that need no service: how near an address lies
+// and which the tool connects to for a reference off the network, what a
+// reply to a naming call comes to, stringified names as values, and the
+// cut of a table cell.
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/un.h>
+
+#include "support/octets.h"
+
+#include "common/address-scope.h"
+#include "common/cos-name.h"
+#include "net/naming-call.h"
+#include "net/naming-target.h"
+#include "view/names-view.h"
+
+namespace {
+
+AddressScope scope_of(const char *text) {
+  struct sockaddr_storage ss = {};
+  if (strchr(text, ':')) {
+    auto *a = reinterpret_cast<struct sockaddr_in6 *>(&ss);
+    a->sin6_family = AF_INET6;
+    EXPECT_EQ(inet_pton(AF_INET6, text, &a->sin6_addr), 1) << text;
+  } else {
+    auto *a = reinterpret_cast<struct sockaddr_in *>(&ss);
+    a->sin_family = AF_INET;
+    EXPECT_EQ(inet_pton(AF_INET, text, &a->sin_addr), 1) << text;
+  }
+  return address_scope(reinterpret_cast<struct sockaddr *>(&ss));
+}
+
+TEST(AddressScope, OfEachKindOfAddress) {
+  struct Case {
+    const char *address;
+    AddressScope scope;
+  } cases[] = {
+      {"127.0.0.1", AddressScope::kLoopback},       {"127.255.0.9", AddressScope::kLoopback},
+      {"0.0.0.0", AddressScope::kLoopback},         {"::1", AddressScope::kLoopback},
+      {"::", AddressScope::kLoopback},              {"::ffff:127.0.0.1", AddressScope::kLoopback},
+      {"169.254.1.2", AddressScope::kLinkLocal},    {"fe80::1", AddressScope::kLinkLocal},
+      {"febf::1", AddressScope::kLinkLocal},        {"::ffff:169.254.0.1", AddressScope::kLinkLocal},
+      {"128.0.0.1", AddressScope::kElsewhere},      {"10.0.0.1", AddressScope::kElsewhere},
+      {"169.253.255.255", AddressScope::kElsewhere}, {"fec0::1", AddressScope::kElsewhere},
+      {"2001:db8::1", AddressScope::kElsewhere},    {"::ffff:192.0.2.1", AddressScope::kElsewhere},
+  };
+  for (const Case &c : cases) EXPECT_EQ(scope_of(c.address), c.scope) << c.address;
+  struct sockaddr_un un = {};
+  un.sun_family = AF_UNIX;
+  EXPECT_EQ(address_scope(reinterpret_cast<struct sockaddr *>(&un)), AddressScope::kLocalSocket);
+}
+
+TEST(AddressScope, WhatAServiceMayLeadTo) {
+  using S = AddressScope;
+  const S all[] = {S::kElsewhere, S::kLinkLocal, S::kLoopback, S::kLocalSocket};
+  // allowed[target][service]
+  const bool allowed[4][4] = {
+      {true, true, true, true},      // elsewhere: always
+      {false, true, true, true},     // link-local: from the link or this machine
+      {false, false, true, true},    // loopback: from this machine
+      {false, false, false, false},  // a local socket: never
+  };
+  for (int t = 0; t < 4; t++)
+    for (int s = 0; s < 4; s++)
+      EXPECT_EQ(address_scope_allowed(all[t], all[s]), allowed[t][s]) << t << " from " << s;
+}
+
+NamingTarget target(const char *protocol, const char *host, const char *service) {
+  NamingTarget t;
+  t.protocol = protocol;
+  t.host = host;
+  t.service = service;
+  t.where = std::string(protocol) == "UNIX" ? std::string("unix:") + service : std::string(host) + ":" + service;
+  return t;
+}
+
+gint64 soon() { return g_get_monotonic_time() + 5 * G_USEC_PER_SEC; }
+
+TEST(NamingTarget, PinnedToWhatThePolicyAllows) {
+  ReachPolicy elsewhere, loopback, open;
+  loopback.service = AddressScope::kLoopback;
+  open.allow_local = true;
+  std::string why;
+
+  NamingTarget t = target("IPv4", "127.0.0.1", "2809");
+  EXPECT_FALSE(naming_target_pin(&t, elsewhere, soon(), &why));
+  EXPECT_EQ(why, "a loopback address (127.0.0.1) handed out by a naming service elsewhere: not connected to "
+                 "without --allow-local");
+  EXPECT_TRUE(naming_target_pin(&t, loopback, soon(), &why));
+
+  t = target("IPv6", "fe80::1", "2809");
+  EXPECT_FALSE(naming_target_pin(&t, elsewhere, soon(), &why));
+  EXPECT_EQ(why.substr(0, 34), "a link-local address (fe80::1) han");
+
+  // A name is looked up, and what is connected to is what was checked.
+  t = target("IPv4", "localhost", "2809");
+  EXPECT_FALSE(naming_target_pin(&t, elsewhere, soon(), &why));
+  EXPECT_EQ(why.substr(0, 35), "a loopback address (localhost = 127") << why;
+  EXPECT_TRUE(naming_target_pin(&t, loopback, soon(), &why));
+  EXPECT_TRUE(t.host == "127.0.0.1" || t.host == "::1") << t.host;
+
+  t = target("UNIX", "", "/run/orb.sock");
+  for (const ReachPolicy *p : {&elsewhere, &loopback}) {
+    EXPECT_FALSE(naming_target_pin(&t, *p, soon(), &why));
+    EXPECT_EQ(why, "a UNIX socket (unix:/run/orb.sock) handed out by a naming service: not connected to without "
+                   "--allow-local");
+  }
+  EXPECT_TRUE(naming_target_pin(&t, open, soon(), &why));
+
+  t = target("IPv4", "192.0.2.7", "2809");
+  EXPECT_TRUE(naming_target_pin(&t, elsewhere, soon(), &why));
+  EXPECT_EQ(t.host, "192.0.2.7");
+
+  // The first that pins, or the first refusal.
+  NamingTarget picked;
+  EXPECT_TRUE(naming_targets_pick({target("UNIX", "", "/s"), target("IPv4", "192.0.2.8", "1")}, elsewhere, soon(),
+                                  &picked, &why));
+  EXPECT_EQ(picked.host, "192.0.2.8");
+  EXPECT_FALSE(naming_targets_pick({target("UNIX", "", "/s"), target("IPv4", "127.0.0.2", "1")}, elsewhere, soon(),
+                                   &picked, &why));
+  EXPECT_EQ(why.substr(0, 21), "a UNIX socket (unix:/");
+}
+
+// A little-endian GIOP 1.2 Reply to request 7 with the status and body.
+GBytes *reply(guint32 status, const Octets &body) {
+  Octets m = hex("47494f50" "01020101" "00000000" "07000000");
+  m.push_back(guint8(status));
+  m.insert(m.end(), {0, 0, 0, 0, 0, 0, 0});  // the status' other octets; no service contexts
+  m.insert(m.end(), body.begin(), body.end());
+  guint32 size = guint32(m.size() - 12);
+  memcpy(m.data() + 8, &size, 4);
+  return g_bytes_new(m.data(), m.size());
+}
+
+TEST(NamingAnswer, WhatAReplyComesTo) {
+  struct Case {
+    const char *name;
+    guint32 status;
+    const char *body;
+    NamingAnswer::Kind kind;
+    const char *error;
+    bool not_context;
+  } cases[] = {
+      {"no exception", 0, "", NamingAnswer::kReply, "", false},
+      {"an object that has no list", 2,
+       "24000000" "49444c3a6f6d672e6f72672f434f5242412f4241445f4f5045524154494f4e3a312e3000"  // BAD_OPERATION
+       "26005441" "01000000",
+       NamingAnswer::kFailed, "not a naming context: it answers BAD_OPERATION (minor 0x41540026, completed NO)", true},
+      {"NotFound", 1,
+       "31000000" "49444c3a6f6d672e6f72672f436f734e616d696e672f4e616d696e67436f6e746578742f4e6f74466f756e643a312e3000"
+       "000000" "00000000",
+       NamingAnswer::kFailed, "USER_EXCEPTION NotFound (missing_node)", false},
+      {"another system exception", 2,
+       "27000000" "49444c3a6f6d672e6f72672f434f5242412f4f424a4543545f4e4f545f45584953543a312e3000"  // OBJECT_NOT_EXIST
+       "00" "01004d4f" "01000000",
+       NamingAnswer::kFailed, "SYSTEM_EXCEPTION OBJECT_NOT_EXIST (minor 0x4f4d0001, completed NO)", false},
+      {"a forward that does not read", 3, "ff", NamingAnswer::kFailed,
+       "LOCATION_FORWARD: the reply ends before its object reference (1 octets left)", false},
+  };
+  for (const Case &c : cases) {
+    GBytes *m = reply(c.status, hex(c.body));
+    NamingAnswer a;
+    naming_answer_read(m, 7, &a);
+    g_bytes_unref(m);
+    EXPECT_EQ(a.kind, c.kind) << c.name;
+    EXPECT_EQ(a.error, c.error) << c.name;
+    EXPECT_EQ(a.not_context, c.not_context) << c.name;
+  }
+  GBytes *m = reply(0, {});
+  NamingAnswer other;
+  naming_answer_read(m, 8, &other);
+  g_bytes_unref(m);
+  EXPECT_EQ(other.error, "the reply answers request 7, not 8");
+}
+
+TEST(CosName, StringifiedAsAValue) {
+  struct Case {
+    CosName name;
+    const char *text;
+  } cases[] = {
+      {{{"a", ""}, {"b", "kind"}}, "a/b.kind"},
+      {{{"a/b", "c.d"}}, "a\\/b.c\\.d"},
+      {{{"back\\slash", ""}}, "back\\\\slash"},
+      {{{"esc\x1b]0;t\x07", ""}}, "esc\x1b]0;t\x07"},  // a value: nothing escaped for a terminal
+      {{{"", ""}}, "."},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(cos_name_string(c.name), c.text);
+    CosName back;
+    std::string why;
+    ASSERT_TRUE(cos_name_parse(c.text, &back, &why)) << c.text << ": " << why;
+    ASSERT_EQ(back.size(), c.name.size()) << c.text;
+    for (gsize i = 0; i < back.size(); i++) EXPECT_TRUE(back[i].id == c.name[i].id && back[i].kind == c.name[i].kind);
+  }
+  EXPECT_EQ(cos_name_display({{"esc\x1b", ""}}), "esc\\x1b");
+}
+
+TEST(NamesView, CellsCutAndMarked) {
+  EXPECT_EQ(names_cell("abcdef", 6), "abcdef");
+  EXPECT_EQ(names_cell("abcdefg", 6), "abc...");
+  // Cut by characters, never inside one: "é" is two octets.
+  EXPECT_EQ(names_cell("\xc3\xa9\xc3\xa9\xc3\xa9", 3), "\xc3\xa9\xc3\xa9\xc3\xa9");
+  EXPECT_EQ(names_cell("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 4), "\xc3\xa9...");
+  EXPECT_EQ(names_cell(std::string(200000, 'n'), kNamesCellWidth).size(), kNamesCellWidth);
+}
+
+}  // namespace
