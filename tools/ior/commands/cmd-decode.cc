@@ -80,11 +80,13 @@ int ior_cmd_decode(int argc, char **argv) {
       {}};
   GOptionContext *ctx = g_option_context_new("[INPUT…] - what is in an object reference");
   g_option_context_set_summary(ctx,
-                               "An INPUT is a stringified reference (IOR:...), a corbaloc: URL, a file of\n"
-                               "them one a line (blank lines and # comments skipped), or - for standard\n"
-                               "input (the default). Prints the type id, the byte order and every profile\n"
-                               "in wire order with its fields, connection info and components. Text off\n"
-                               "the wire is escaped: \\\\, \\n, \\xNN (an octet that is not UTF-8), \\u{XXXX}.");
+                               "An INPUT is a stringified reference (IOR:...), a corbaloc: URL, a\n"
+                               "corbaname: URL (resolved through its naming service first, within\n"
+                               "--timeout), a file of them one a line (blank lines and # comments\n"
+                               "skipped), or - for standard input (the default). Prints the type id,\n"
+                               "the byte order and every profile in wire order with its fields,\n"
+                               "connection info and components. Text off the wire is escaped: \\\\, \\n,\n"
+                               "\\xNN (an octet that is not UTF-8), \\u{XXXX}.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every reference decoded, 1 a bad input (the others are\n"
                                    "still decoded), 2 usage (--brief with --json or --rewrite among it: the\n"
