@@ -71,7 +71,7 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout, std::o
       break;
     }
     if (!error)
-      g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %g s", timeout);
+      g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %.3g s", timeout);
     bool next = i + 1 < addrs.size() && try_next(error);
     if (next)
       ior::report(ior::Grade::kNote, label, std::string(error->message) + "; trying the next address");
