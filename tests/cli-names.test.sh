@@ -245,7 +245,8 @@ fake_stop
 # row is made, so 30 of them take little more than 3.
 fake_start bigrefs 30
 rss() {
-  python3 - "$IOR" names "$@" <<'PY'
+  # What the sanitizers keep of memory freed would count as held.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=0:thread_local_quarantine_size_kb=0" python3 - "$IOR" names "$@" <<'PY'
 import resource, subprocess, sys
 subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
@@ -260,6 +261,15 @@ has "$(row b0)" "127.0.0.1:$hp +19999" "the first address and how many more"
 fake_stop
 [ "$many" -lt $((few * 2)) ] && ok || bad "30 big references took $many KB, 3 took $few KB"
 
+# Names of 30,000 characters, 100 a list, without end: bindings are listed
+# only as fast as they are resolved, so the 1,500 more names of --max 2000
+# (90 MB of them, held twice) add far less than they hold.
+fake_start hugenames 30000
+few=$(rss --timeout 2 --max 500 "$hs")
+many=$(rss --timeout 2 --max 2000 "$hs")
+[ "$many" -lt $((few + 45000)) ] && ok || bad "2,000 huge names took $many KB, 500 took $few KB"
+fake_stop
+
 # Resolves that hang: the service is given up after 3 timeouts in a row and
 # the bindings it leaves are listed as not reached; --deadline ends the sweep.
 fake_start hang
@@ -269,7 +279,8 @@ within 3000 "given up"
 has "$err" "127.0.0.1:$hp: given up after 3 timeouts in a row; " "given up"
 [ "$(grep -c 'not reached: 127.0.0.1:'"$hp"' was given up after 3 timeouts in a row' <<<"$out")" -ge 10 ] && ok ||
   bad "bindings not reached: $out"
-has "$(tail -1 <<<"$out")" "30 bound, 0 answering, 30 dead" "hang summary"
+has "$(tail -1 <<<"$out")" "30 bound, 0 answering, 30 dead, 0 with findings, " "hang summary"
+has "$(tail -1 <<<"$out")" " not reached" "hang summary"
 names --timeout 5 --jobs 2 --deadline 1 "$hs"
 within 2500 "--deadline 1"
 has "$err" "the --deadline of 1 s passed; 28 calls not made" "--deadline"
@@ -300,6 +311,7 @@ fake_start handout "${unix_ref#IOR:}"
 names --timeout 1 "$hs"
 [ $rc = 1 ] && ok || bad "a local socket handed out: exit $rc"
 has "$(row b0)" "not pinged" "a local socket handed out"
+has "$(tail -1 <<<"$out")" "3 bound, 0 answering, 3 dead, 0 with findings, 3 not pinged" "not pinged, summed up"
 has "$(row b0)" "a UNIX socket (unix:$sock) handed out by a naming service: not connected to without --allow-local" "why"
 o=$("$IOR" ping --timeout 1 "corbaname:iiop:127.0.0.1:$hp#b0" 2>&1)
 [ $? = 1 ] && ok || bad "ping of a local socket handed out: $o"

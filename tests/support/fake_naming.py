@@ -10,6 +10,7 @@ LocateRequest or anything it does not read closes the connection. Modes:
   huge        a reply header that claims 4 GB
   silent      reads the request, never answers
   endless     every list and next_n gives 10 more bindings, and more to come
+  hugenames   as endless, 100 at a time, each name ARG characters long
   notcontext  every operation raises BAD_OPERATION, as an object that is not
               a naming context does
   longname    one binding whose name is ARG characters long, one whose name
@@ -64,6 +65,8 @@ def bindings(names):
 
 
 def names_of(start, n):
+    if mode == "hugenames":
+        return ["%s%d" % ("h" * int(arg), i) for i in range(start, start + n)]
     return ["b%d" % i for i in range(start, start + n)]
 
 
@@ -91,9 +94,10 @@ big = ior(b"big", "IDL:Big:1.0", 20000) if mode == "bigrefs" else b""
 
 def answer(op, rid):
     """The reply to one request, or None to close the connection."""
+    chunk = 100 if mode == "hugenames" else 10
     if op == "list":
-        if mode == "endless":
-            names = names_of(counter[0], 10)
+        if mode in ("endless", "hugenames"):
+            names = names_of(counter[0], chunk)
         elif mode == "longname":
             names = ["n" * int(arg), "esc\x1b]0;title\x07"] + names_of(0, 5)
         elif mode == "bigrefs":
@@ -103,10 +107,11 @@ def answer(op, rid):
         else:
             names = names_of(0, 3)
         counter[0] += len(names)
-        return reply(rid, 0, al(bindings(names), 4) + (ior(b"iterator") if mode == "endless" else ior(b"", "", 0)))
+        more = ior(b"iterator") if mode in ("endless", "hugenames") else ior(b"", "", 0)
+        return reply(rid, 0, al(bindings(names), 4) + more)
     if op == "next_n":
-        counter[0] += 10
-        return reply(rid, 0, b"\x01\0\0\0" + bindings(names_of(counter[0] - 10, 10)))
+        counter[0] += chunk
+        return reply(rid, 0, b"\x01\0\0\0" + bindings(names_of(counter[0] - chunk, chunk)))
     if op == "resolve":
         if mode == "hang":
             time.sleep(60)

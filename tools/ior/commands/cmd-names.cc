@@ -46,9 +46,11 @@ int names(const char *arg, const SweepOptions &o, bool json) {
   }
   std::vector<NamesRow> rows;
   ior::OutBuffer out;
-  gsize answering = 0, findings = 0;
+  gsize answering = 0, findings = 0, not_pinged = 0, not_reached = 0;
   SweepEnd end = naming_sweep(at, name, o, naming_targets_of, [&](const SweepBinding &b) {
     answering += b.answers();
+    not_pinged += b.answer == SweepBinding::kNotPinged;
+    not_reached += b.answer == SweepBinding::kNotReached;
     if (json) {
       // A line as each binding ends: what it holds is let go at once.
       bool found;
@@ -64,8 +66,12 @@ int names(const char *arg, const SweepOptions &o, bool json) {
   if (!json && (end.bindings || end.errors.empty())) {
     names_table(rows, &out);
     fwrite(out.data(), 1, out.size(), stdout);
-    printf("%zu bound, %zu answering, %zu dead, %zu with findings\n", end.bindings, answering,
-           end.bindings - answering, findings);
+    printf("%zu bound, %zu answering, %zu dead, %zu with findings", end.bindings, answering, end.bindings - answering,
+           findings);
+    // Among the dead, those the tool did not ask.
+    if (not_pinged) printf(", %zu not pinged", not_pinged);
+    if (not_reached) printf(", %zu not reached", not_reached);
+    putchar('\n');
   }
   fflush(stdout);
   for (const std::string &n : end.notes) ior::report(ior::Grade::kNote, label, n);

@@ -47,12 +47,7 @@ int ior_cmd_resolve(int argc, char **argv) {
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else {
-    bool ok = true;
-    if (argc < 2)
-      ok = resolve_input("-");
-    else
-      for (int i = 1; i < argc; i++) ok = resolve_input(argv[i]) && ok;
-    status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
+    status = ior_each_input_arg(argc, argv, resolve_input) ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
   }
   g_option_context_free(ctx);
   return status;

@@ -292,7 +292,7 @@ class Sweep {
            }
            take(ctx, prefix, depth, bindings);
            if (more && !bindings.empty())
-             drain(it, ctx, prefix, depth);
+             when_room([=, this] { drain(it, ctx, prefix, depth); });
            else
              destroy(it);
          });
@@ -334,6 +334,20 @@ class Sweep {
       call(Job::kResolve, w.ctx, resolve_request(w.name),
            [this, b, depth](const GiopReply *reply, const Failure &f, Endpoint) { resolved(b, depth, reply, f); });
     }
+    while (!held_.empty() && waiting_.size() < kBacklog) {
+      std::function<void()> list_more = std::move(held_.front());
+      held_.pop_front();
+      list_more();
+    }
+  }
+
+  // More bindings are listed only while few wait for their resolve: a
+  // service of huge names then holds no more of them at a time than that.
+  void when_room(std::function<void()> list_more) {
+    if (waiting_.size() < kBacklog)
+      list_more();
+    else
+      held_.push_back(std::move(list_more));
   }
 
   void finish(const SweepBinding &b) {
@@ -363,7 +377,7 @@ class Sweep {
       else if (depth + 1 > o_.max_depth)
         b->note = "not listed: deeper than --depth " + std::to_string(o_.max_depth);
       else
-        list(e, b->name, depth + 1);
+        when_room([this, e, name = b->name, depth] { list(e, name, depth + 1); });
     }
     locate(b, e);
   }
@@ -449,7 +463,9 @@ class Sweep {
     guint depth;
   };
   static constexpr guint kWindowPerJob = 2;
+  static constexpr gsize kBacklog = 2 * kChunk;
   std::deque<Waiting> waiting_;
+  std::deque<std::function<void()>> held_;  // lists and next_n calls held for room
   gsize active_ = 0;
   guint64 order_ = 0;
   guint32 request_id_ = 0;
