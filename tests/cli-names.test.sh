@@ -49,14 +49,7 @@ else
   ns=corbaloc:iiop:127.0.0.1:$port/NameService
   if wait_port "$port"; then
     export ORBInitRef=NameService=$ns
-    # The root context's own reference, as omniNames logs it (the log may
-    # come a moment after the port opens).
-    root=
-    for _ in $(seq 50); do
-      root=$(grep -ho 'IOR:[0-9a-f]*' "$tmp/names/err.log" "$tmp/names/out.log" 2>/dev/null | head -1)
-      [ -n "$root" ] && break
-      sleep 0.1
-    done
+    root=$(omninames_root "$tmp/names")
     [ -n "$root" ] && ok || bad "omniNames logged no root context"
     closed=$(free_port)
     dead=$("$IOR" encode --type-id IDL:Dead:1.0 --key-text dead --server "IPv4,127.0.0.1,$closed")
