@@ -2,20 +2,19 @@
 // and which the tool connects to for a reference off the network, what a
 // reply to a naming call comes to, stringified names as values, and the
 // cut of a table cell.
-#include <string>
-#include <vector>
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/un.h>
 
-#include "support/octets.h"
+#include <string>
+#include <vector>
 
 #include "common/address-scope.h"
 #include "common/cos-name.h"
 #include "net/naming-call.h"
 #include "net/naming-target.h"
+#include "support/octets.h"
 #include "view/names-view.h"
 
 namespace {
@@ -39,14 +38,22 @@ TEST(AddressScope, OfEachKindOfAddress) {
     const char *address;
     AddressScope scope;
   } cases[] = {
-      {"127.0.0.1", AddressScope::kLoopback},       {"127.255.0.9", AddressScope::kLoopback},
-      {"0.0.0.0", AddressScope::kLoopback},         {"::1", AddressScope::kLoopback},
-      {"::", AddressScope::kLoopback},              {"::ffff:127.0.0.1", AddressScope::kLoopback},
-      {"169.254.1.2", AddressScope::kLinkLocal},    {"fe80::1", AddressScope::kLinkLocal},
-      {"febf::1", AddressScope::kLinkLocal},        {"::ffff:169.254.0.1", AddressScope::kLinkLocal},
-      {"128.0.0.1", AddressScope::kElsewhere},      {"10.0.0.1", AddressScope::kElsewhere},
-      {"169.253.255.255", AddressScope::kElsewhere}, {"fec0::1", AddressScope::kElsewhere},
-      {"2001:db8::1", AddressScope::kElsewhere},    {"::ffff:192.0.2.1", AddressScope::kElsewhere},
+      {"127.0.0.1", AddressScope::kLoopback},
+      {"127.255.0.9", AddressScope::kLoopback},
+      {"0.0.0.0", AddressScope::kLoopback},
+      {"::1", AddressScope::kLoopback},
+      {"::", AddressScope::kLoopback},
+      {"::ffff:127.0.0.1", AddressScope::kLoopback},
+      {"169.254.1.2", AddressScope::kLinkLocal},
+      {"fe80::1", AddressScope::kLinkLocal},
+      {"febf::1", AddressScope::kLinkLocal},
+      {"::ffff:169.254.0.1", AddressScope::kLinkLocal},
+      {"128.0.0.1", AddressScope::kElsewhere},
+      {"10.0.0.1", AddressScope::kElsewhere},
+      {"169.253.255.255", AddressScope::kElsewhere},
+      {"fec0::1", AddressScope::kElsewhere},
+      {"2001:db8::1", AddressScope::kElsewhere},
+      {"::ffff:192.0.2.1", AddressScope::kElsewhere},
   };
   for (const Case &c : cases) EXPECT_EQ(scope_of(c.address), c.scope) << c.address;
   struct sockaddr_un un = {};
@@ -65,8 +72,7 @@ TEST(AddressScope, WhatAServiceMayLeadTo) {
       {false, false, false, false},  // a local socket: never
   };
   for (int t = 0; t < 4; t++)
-    for (int s = 0; s < 4; s++)
-      EXPECT_EQ(address_scope_allowed(all[t], all[s]), allowed[t][s]) << t << " from " << s;
+    for (int s = 0; s < 4; s++) EXPECT_EQ(address_scope_allowed(all[t], all[s]), allowed[t][s]) << t << " from " << s;
 }
 
 NamingTarget target(const char *protocol, const char *host, const char *service) {
@@ -88,8 +94,9 @@ TEST(NamingTarget, PinnedToWhatThePolicyAllows) {
 
   NamingTarget t = target("IPv4", "127.0.0.1", "2809");
   EXPECT_FALSE(naming_target_pin(&t, elsewhere, soon(), &why));
-  EXPECT_EQ(why, "a loopback address (127.0.0.1) handed out by a naming service elsewhere: not connected to "
-                 "without --allow-local");
+  EXPECT_EQ(why,
+            "a loopback address (127.0.0.1) handed out by a naming service elsewhere: not connected to "
+            "without --allow-local");
   EXPECT_TRUE(naming_target_pin(&t, loopback, soon(), &why));
 
   t = target("IPv6", "fe80::1", "2809");
@@ -106,8 +113,9 @@ TEST(NamingTarget, PinnedToWhatThePolicyAllows) {
   t = target("UNIX", "", "/run/orb.sock");
   for (const ReachPolicy *p : {&elsewhere, &loopback}) {
     EXPECT_FALSE(naming_target_pin(&t, *p, soon(), &why));
-    EXPECT_EQ(why, "a UNIX socket (unix:/run/orb.sock) handed out by a naming service: not connected to without "
-                   "--allow-local");
+    EXPECT_EQ(why,
+              "a UNIX socket (unix:/run/orb.sock) handed out by a naming service: not connected to without "
+              "--allow-local");
   }
   EXPECT_TRUE(naming_target_pin(&t, open, soon(), &why));
 
@@ -127,7 +135,11 @@ TEST(NamingTarget, PinnedToWhatThePolicyAllows) {
 
 // A little-endian GIOP 1.2 Reply to request 7 with the status and body.
 GBytes *reply(guint32 status, const Octets &body) {
-  Octets m = hex("47494f50" "01020101" "00000000" "07000000");
+  Octets m =
+      hex("47494f50"
+          "01020101"
+          "00000000"
+          "07000000");
   m.push_back(guint8(status));
   m.insert(m.end(), {0, 0, 0, 0, 0, 0, 0});  // the status' other octets; no service contexts
   m.insert(m.end(), body.begin(), body.end());
@@ -147,16 +159,23 @@ TEST(NamingAnswer, WhatAReplyComesTo) {
   } cases[] = {
       {"no exception", 0, "", NamingAnswer::kReply, "", false},
       {"an object that has no list", 2,
-       "24000000" "49444c3a6f6d672e6f72672f434f5242412f4241445f4f5045524154494f4e3a312e3000"  // BAD_OPERATION
-       "26005441" "01000000",
+       "24000000"
+       "49444c3a6f6d672e6f72672f434f5242412f4241445f4f5045524154494f4e3a312e3000"  // BAD_OPERATION
+       "26005441"
+       "01000000",
        NamingAnswer::kFailed, "not a naming context: it answers BAD_OPERATION (minor 0x41540026, completed NO)", true},
       {"NotFound", 1,
-       "31000000" "49444c3a6f6d672e6f72672f436f734e616d696e672f4e616d696e67436f6e746578742f4e6f74466f756e643a312e3000"
-       "000000" "00000000",
+       "31000000"
+       "49444c3a6f6d672e6f72672f436f734e616d696e672f4e616d696e67436f6e746578742f4e6f74466f756e643a312e3000"
+       "000000"
+       "00000000",
        NamingAnswer::kFailed, "USER_EXCEPTION NotFound (missing_node)", false},
       {"another system exception", 2,
-       "27000000" "49444c3a6f6d672e6f72672f434f5242412f4f424a4543545f4e4f545f45584953543a312e3000"  // OBJECT_NOT_EXIST
-       "00" "01004d4f" "01000000",
+       "27000000"
+       "49444c3a6f6d672e6f72672f434f5242412f4f424a4543545f4e4f545f45584953543a312e3000"  // OBJECT_NOT_EXIST
+       "00"
+       "01004d4f"
+       "01000000",
        NamingAnswer::kFailed, "SYSTEM_EXCEPTION OBJECT_NOT_EXIST (minor 0x4f4d0001, completed NO)", false},
       {"a forward that does not read", 3, "ff", NamingAnswer::kFailed,
        "LOCATION_FORWARD: the reply ends before its object reference (1 octets left)", false},

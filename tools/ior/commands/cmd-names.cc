@@ -99,23 +99,22 @@ int ior_cmd_names(int argc, char **argv) {
       {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per binding, one a line, as each ends", nullptr},
       {}};
   GOptionContext *ctx = g_option_context_new("[INPUT] - every binding of a naming service, and whether it answers");
-  g_option_context_set_summary(
-      ctx,
-      "INPUT names a naming context: a reference, corbaloc:iiop:HOST:PORT/NameService,\n"
-      "or corbaname:iiop:HOST:PORT#a/b.kind for a context inside the service. The\n"
-      "tool speaks GIOP 1.2 itself: list on the context (next_n and destroy on the\n"
-      "binding iterator it may return), resolve for each binding, recursively into\n"
-      "nested contexts (each listed once: naming graphs may hold cycles), and one\n"
-      "LocateRequest to each object, as ping. One line per binding, sorted by name:\n"
-      "its name, the answer and round trip, the first address, check's findings\n"
-      "and the type id, each cut at 60 characters (the detail at 240) with \"...\";\n"
-      "then a summary. Progress goes to standard error when it is a terminal.\n\n"
-      "References the service hands out are its to choose: one that names a UNIX\n"
-      "socket, or a loopback or link-local address while the service itself is\n"
-      "farther away, is not connected to (\"not pinged\", and why) unless\n"
-      "--allow-local is given. Every call ends within --timeout, the sweep within\n"
-      "--deadline; an address that times out 3 calls in a row is given up, and\n"
-      "the bindings it leaves are \"not reached\".");
+  g_option_context_set_summary(ctx,
+                               "INPUT names a naming context: a reference, corbaloc:iiop:HOST:PORT/NameService,\n"
+                               "or corbaname:iiop:HOST:PORT#a/b.kind for a context inside the service. The\n"
+                               "tool speaks GIOP 1.2 itself: list on the context (next_n and destroy on the\n"
+                               "binding iterator it may return), resolve for each binding, recursively into\n"
+                               "nested contexts (each listed once: naming graphs may hold cycles), and one\n"
+                               "LocateRequest to each object, as ping. One line per binding, sorted by name:\n"
+                               "its name, the answer and round trip, the first address, check's findings\n"
+                               "and the type id, each cut at 60 characters (the detail at 240) with \"...\";\n"
+                               "then a summary. Progress goes to standard error when it is a terminal.\n\n"
+                               "References the service hands out are its to choose: one that names a UNIX\n"
+                               "socket, or a loopback or link-local address while the service itself is\n"
+                               "farther away, is not connected to (\"not pinged\", and why) unless\n"
+                               "--allow-local is given. Every call ends within --timeout, the sweep within\n"
+                               "--deadline; an address that times out 3 calls in a row is given up, and\n"
+                               "the bindings it leaves are \"not reached\".");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every bound object answers; 1 some do not, a context does\n"
                                    "not list, the service holds more than --max, a call not made, or a bad\n"

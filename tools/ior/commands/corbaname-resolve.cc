@@ -54,7 +54,6 @@ GBytes *corbaname_resolve(const std::string &url, std::optional<AddressScope> *n
   if (octets)
     *named_by = reach.service;
   else
-    g_set_error(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_BAD_REPLY, "%s: %s", cos_name_display(name).c_str(),
-                why.c_str());
+    g_set_error(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_BAD_REPLY, "%s: %s", cos_name_display(name).c_str(), why.c_str());
   return octets;
 }

@@ -4,10 +4,10 @@
 #ifndef IOR_COMMANDS_CORBANAME_RESOLVE_H
 #define IOR_COMMANDS_CORBANAME_RESOLVE_H
 
+#include <glib.h>
+
 #include <optional>
 #include <string>
-
-#include <glib.h>
 
 #include "common/address-scope.h"
 

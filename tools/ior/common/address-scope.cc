@@ -1,8 +1,8 @@
 #include "common/address-scope.h"
 
-#include <cstring>
-
 #include <netinet/in.h>
+
+#include <cstring>
 
 namespace {
 

@@ -6,9 +6,8 @@
 #ifndef IOR_COMMON_ADDRESS_SCOPE_H
 #define IOR_COMMON_ADDRESS_SCOPE_H
 
-#include <sys/socket.h>
-
 #include <glib.h>
+#include <sys/socket.h>
 
 // Ordered from far to near.
 enum class AddressScope { kElsewhere, kLinkLocal, kLoopback, kLocalSocket };

@@ -4,9 +4,9 @@
 #ifndef IOR_COMMON_NAMING_BINDING_H
 #define IOR_COMMON_NAMING_BINDING_H
 
-#include <string>
-
 #include <glib.h>
+
+#include <string>
 
 #include "common/cos-name.h"
 

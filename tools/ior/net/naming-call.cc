@@ -6,8 +6,8 @@
 namespace {
 
 bool refuses_operation(const GiopReply &r) {
-  return r.status == GIOP_REPLY_SYSTEM_EXCEPTION && (r.exception == "IDL:omg.org/CORBA/BAD_OPERATION:1.0" ||
-                                                     r.exception == "IDL:omg.org/CORBA/NO_IMPLEMENT:1.0");
+  return r.status == GIOP_REPLY_SYSTEM_EXCEPTION &&
+         (r.exception == "IDL:omg.org/CORBA/BAD_OPERATION:1.0" || r.exception == "IDL:omg.org/CORBA/NO_IMPLEMENT:1.0");
 }
 
 }  // namespace

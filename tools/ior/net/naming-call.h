@@ -4,11 +4,11 @@
 #ifndef IOR_NET_NAMING_CALL_H
 #define IOR_NET_NAMING_CALL_H
 
+#include <glib.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <glib.h>
 
 #include "common/cos-name.h"
 #include "net/giop-request.h"
@@ -30,7 +30,7 @@ struct NamingExchange {
   bool timed_out = false;   // the time ran out
   bool refused = false;     // the policy allowed no address: error says why
   double round_trip_ms = -1;
-  std::string where;        // the target's address
+  std::string where;  // the target's address
   NamingExchange() = default;
   NamingExchange(const NamingExchange &) = delete;
   NamingExchange &operator=(const NamingExchange &) = delete;

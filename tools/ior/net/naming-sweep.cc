@@ -49,7 +49,9 @@ gint job_order(gconstpointer a, gconstpointer b, gpointer) {
   return x->order < y->order ? -1 : x->order > y->order ? 1 : 0;
 }
 
-std::string identity(const Place &p) { return p.where() + "/" + hex_string(p.targets.front().key.data(), p.targets.front().key.size()); }
+std::string identity(const Place &p) {
+  return p.where() + "/" + hex_string(p.targets.front().key.data(), p.targets.front().key.size());
+}
 
 std::string seconds_text(double s) {
   char buf[32];
@@ -90,7 +92,8 @@ class Sweep {
       end_.errors.push_back("no address to call");
       return std::move(end_);
     }
-    reach_.service = naming_target_scope(root.front(), MIN(deadline_, g_get_monotonic_time() + gint64(o_.timeout * G_USEC_PER_SEC)));
+    reach_.service =
+        naming_target_scope(root.front(), MIN(deadline_, g_get_monotonic_time() + gint64(o_.timeout * G_USEC_PER_SEC)));
     if (root_name.empty()) {
       visited_.insert(identity(*place));
       list(place, {}, 0);
@@ -133,7 +136,9 @@ class Sweep {
   using Reply = std::function<void(const GiopReply *reply, const Failure &failure, Endpoint at)>;
 
   static Make resolve_request(const CosName &name) {
-    return [name](guint32 id, const NamingTarget &t) { return naming_resolve_request(id, t.key.data(), t.key.size(), name); };
+    return [name](guint32 id, const NamingTarget &t) {
+      return naming_resolve_request(id, t.key.data(), t.key.size(), name);
+    };
   }
 
   Endpoint endpoint_of(GBytes *reference, std::string *why) {
@@ -240,27 +245,28 @@ class Sweep {
 
   // Lists the context; its bindings are named prefix/NAME.
   void list(Endpoint ctx, CosName prefix, guint depth) {
-    call(Job::kList, ctx,
-         [](guint32 id, const NamingTarget &t) { return naming_list_request(id, t.key.data(), t.key.size(), kChunk); },
-         [this, prefix, depth](const GiopReply *reply, const Failure &f, Endpoint at) {
-           if (!reply) return list_failed(prefix, f);
-           GError *e = nullptr;
-           std::vector<NamingBinding> bindings;
-           GBytes *iterator = nullptr;
-           if (!naming_list_parse(reply->body, kChunk, &bindings, &iterator, &e)) {
-             list_failed(prefix, Failure{e->message});
-             g_error_free(e);
-             return;
-           }
-           take(at, prefix, depth, bindings);
-           if (iterator) {
-             std::string why;
-             Endpoint it = endpoint_of(iterator, &why);
-             g_bytes_unref(iterator);
-             if (!it) return list_failed(prefix, Failure{"the binding iterator: " + why});
-             drain(it, at, prefix, depth);
-           }
-         });
+    call(
+        Job::kList, ctx,
+        [](guint32 id, const NamingTarget &t) { return naming_list_request(id, t.key.data(), t.key.size(), kChunk); },
+        [this, prefix, depth](const GiopReply *reply, const Failure &f, Endpoint at) {
+          if (!reply) return list_failed(prefix, f);
+          GError *e = nullptr;
+          std::vector<NamingBinding> bindings;
+          GBytes *iterator = nullptr;
+          if (!naming_list_parse(reply->body, kChunk, &bindings, &iterator, &e)) {
+            list_failed(prefix, Failure{e->message});
+            g_error_free(e);
+            return;
+          }
+          take(at, prefix, depth, bindings);
+          if (iterator) {
+            std::string why;
+            Endpoint it = endpoint_of(iterator, &why);
+            g_bytes_unref(iterator);
+            if (!it) return list_failed(prefix, Failure{"the binding iterator: " + why});
+            drain(it, at, prefix, depth);
+          }
+        });
   }
 
   void list_failed(const CosName &prefix, const Failure &f) {
@@ -274,34 +280,36 @@ class Sweep {
   // fill; then destroy.
   void drain(Endpoint it, Endpoint ctx, CosName prefix, guint depth) {
     if (end_.capped) return destroy(it);
-    call(Job::kList, it,
-         [](guint32 id, const NamingTarget &t) { return naming_next_n_request(id, t.key.data(), t.key.size(), kChunk); },
-         [this, it, ctx, prefix, depth](const GiopReply *reply, const Failure &f, Endpoint) {
-           if (!reply) {
-             Failure g = f;
-             g.error = "next_n: " + f.error;
-             return list_failed(prefix, g);
-           }
-           GError *e = nullptr;
-           std::vector<NamingBinding> bindings;
-           bool more = false;
-           if (!naming_next_n_parse(reply->body, kChunk, &more, &bindings, &e)) {
-             list_failed(prefix, Failure{std::string("next_n: ") + e->message});
-             g_error_free(e);
-             return destroy(it);
-           }
-           take(ctx, prefix, depth, bindings);
-           if (more && !bindings.empty())
-             when_room([=, this] { drain(it, ctx, prefix, depth); });
-           else
-             destroy(it);
-         });
+    call(
+        Job::kList, it,
+        [](guint32 id, const NamingTarget &t) { return naming_next_n_request(id, t.key.data(), t.key.size(), kChunk); },
+        [this, it, ctx, prefix, depth](const GiopReply *reply, const Failure &f, Endpoint) {
+          if (!reply) {
+            Failure g = f;
+            g.error = "next_n: " + f.error;
+            return list_failed(prefix, g);
+          }
+          GError *e = nullptr;
+          std::vector<NamingBinding> bindings;
+          bool more = false;
+          if (!naming_next_n_parse(reply->body, kChunk, &more, &bindings, &e)) {
+            list_failed(prefix, Failure{std::string("next_n: ") + e->message});
+            g_error_free(e);
+            return destroy(it);
+          }
+          take(ctx, prefix, depth, bindings);
+          if (more && !bindings.empty())
+            when_room([=, this] { drain(it, ctx, prefix, depth); });
+          else
+            destroy(it);
+        });
   }
 
   void destroy(Endpoint it) {
-    call(Job::kList, it,
-         [](guint32 id, const NamingTarget &t) { return naming_destroy_request(id, t.key.data(), t.key.size()); },
-         [](const GiopReply *, const Failure &, Endpoint) {});
+    call(
+        Job::kList, it,
+        [](guint32 id, const NamingTarget &t) { return naming_destroy_request(id, t.key.data(), t.key.size()); },
+        [](const GiopReply *, const Failure &, Endpoint) {});
   }
 
   // Each binding's resolve.
@@ -421,13 +429,13 @@ class Sweep {
             b->detail = f->error;
             return finish(*b);
           }
-          static const char *const kStatus[] = {"UNKNOWN_OBJECT",       "OBJECT_HERE", "OBJECT_FORWARD",
-                                                "OBJECT_FORWARD_PERM", "LOC_SYSTEM_EXCEPTION",
-                                                "LOC_NEEDS_ADDRESSING_MODE"};
+          static const char *const kStatus[] = {"UNKNOWN_OBJECT",       "OBJECT_HERE",
+                                                "OBJECT_FORWARD",       "OBJECT_FORWARD_PERM",
+                                                "LOC_SYSTEM_EXCEPTION", "LOC_NEEDS_ADDRESSING_MODE"};
           guint32 s = result->reply.status;
           b->status = s < G_N_ELEMENTS(kStatus) ? kStatus[s] : "unknown";
           b->round_trip_ms = result->round_trip_ms;
-          b->answer = s == LOCATE_OBJECT_HERE                                          ? SweepBinding::kHere
+          b->answer = s == LOCATE_OBJECT_HERE                                         ? SweepBinding::kHere
                       : s == LOCATE_OBJECT_FORWARD || s == LOCATE_OBJECT_FORWARD_PERM ? SweepBinding::kForwarded
                       : s == LOCATE_UNKNOWN_OBJECT                                    ? SweepBinding::kUnknown
                                                                                       : SweepBinding::kNoAnswer;

@@ -10,19 +10,19 @@
 #ifndef IOR_NET_NAMING_SWEEP_H
 #define IOR_NET_NAMING_SWEEP_H
 
+#include <glib.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <glib.h>
 
 #include "common/naming-binding.h"
 #include "net/naming-target.h"
 
 struct SweepOptions {
-  double timeout = 5;    // each call's connect and reply
-  double deadline = 300; // the whole sweep
-  guint jobs = 8;        // calls at a time
+  double timeout = 5;     // each call's connect and reply
+  double deadline = 300;  // the whole sweep
+  guint jobs = 8;         // calls at a time
   guint max_bindings = 10000;
   guint max_depth = 8;       // contexts below the first
   guint give_up_after = 3;   // timeouts in a row that give an address up

@@ -4,11 +4,11 @@
 #ifndef IOR_NET_NAMING_TARGET_H
 #define IOR_NET_NAMING_TARGET_H
 
+#include <glib.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <glib.h>
 
 #include "common/address-scope.h"
 #include "net/ping.h"
