@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <rapidjson/document.h>
 #include <sys/un.h>
 
 #include <string>
@@ -225,6 +226,62 @@ TEST(NamesView, CellsCutAndMarked) {
   EXPECT_EQ(names_cell("\xc3\xa9\xc3\xa9\xc3\xa9", 3), "\xc3\xa9\xc3\xa9\xc3\xa9");
   EXPECT_EQ(names_cell("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 4), "\xc3\xa9...");
   EXPECT_EQ(names_cell(std::string(200000, 'n'), kNamesCellWidth).size(), kNamesCellWidth);
+}
+
+// A binding whose name, type id and host hold what a terminal would act
+// on, and octets that are not UTF-8: the JSON line holds the values, the
+// table row holds them escaped, and neither holds a raw control character.
+TEST(NamesView, JsonHoldsValuesAndTheTableEscapes) {
+  // IDL:\x1b[2J:1.0, one IIOP 1.2 profile for host "h\x07" port 2809, key "k".
+  const char *kRef =
+      "01000000"
+      "0d000000"
+      "49444c3a1b5b324a3a312e3000"
+      "000000"
+      "01000000"
+      "00000000"
+      "1c000000"
+      "01010200"
+      "03000000"
+      "68070000"
+      "f90a0000"
+      "01000000"
+      "6b000000"
+      "00000000";
+  SweepBinding b;
+  b.name = {{"a\x1b]0;t", ""}, {"\xff", "k"}};
+  Octets ref = hex(kRef);
+  b.reference = g_bytes_new(ref.data(), ref.size());
+  b.answer = SweepBinding::kHere;
+  b.status = "OBJECT_HERE";
+  b.round_trip_ms = 0.25;
+
+  ior::OutBuffer out;
+  bool findings = false;
+  names_json_line(b, &out, &findings);
+  std::string line(out.view());
+  ASSERT_EQ(line.back(), '\n');
+  for (char c : line.substr(0, line.size() - 1)) EXPECT_GE(guint8(c), 0x20) << line;
+  rapidjson::Document d;
+  d.Parse<rapidjson::kParseValidateEncodingFlag>(line.c_str(), line.size());
+  ASSERT_FALSE(d.HasParseError()) << line;
+  EXPECT_STREQ(d["name"].GetString(), "a\x1b]0;t/\xef\xbf\xbd.k");
+  EXPECT_STREQ(d["name_octets"].GetString(), "611b5d303b742fff2e6b");
+  EXPECT_STREQ(d["type_id"].GetString(), "IDL:\x1b[2J:1.0");
+  EXPECT_EQ(std::string(d["reference"].GetString()), "IOR:" + to_hex(ref));
+  ASSERT_EQ(d["addresses"].Size(), 1u);
+  EXPECT_STREQ(d["addresses"][0].GetString(), "h\x07:2809");
+  EXPECT_STREQ(d["answer"].GetString(), "here");
+  EXPECT_TRUE(d["answers"].GetBool());
+  EXPECT_EQ(d["round_trip_us"].GetInt(), 250);
+  EXPECT_EQ(d["schema"].GetInt(), 2);
+
+  NamesRow row = names_row(b);
+  ASSERT_EQ(row.cells.size(), 8u);
+  EXPECT_EQ(row.cells[0], "a\\x1b]0;t/\\xff.k");
+  EXPECT_EQ(row.cells[4], "h\\x07:2809");
+  EXPECT_EQ(row.cells[6], "IDL:\\x1b[2J:1.0");
+  EXPECT_TRUE(row.answers);
 }
 
 }  // namespace
