@@ -192,7 +192,8 @@ fake_start() {
   hpid=$!
   pids+=($hpid)
   wait_port "$hp" || bad "$1: the fake service did not start"
-  hs=corbaloc:iiop:127.0.0.1:$hp/NameService
+  # It reads GIOP 1.2 requests; the sweep speaks the version of the profile.
+  hs=corbaloc:iiop:1.2@127.0.0.1:$hp/NameService
 }
 fake_stop() { kill "$hpid" 2>/dev/null; wait "$hpid" 2>/dev/null; }
 
@@ -207,9 +208,9 @@ for mode in garbage huge silent endless notcontext; do
     silent) has "$err" "no reply within 1 s" silent ;;
     endless) has "$err" "stopped at --max 50 bindings" endless ;;
     notcontext)
-      [ "$err" = "ior: $(cut -c1-24 <<<"$hs")...: error: not a naming context: it answers BAD_OPERATION (minor 0x41540026, completed NO)" ] &&
+      [ "$err" = "ior: $(cut -c1-24 <<<"$hs")...: error: not a naming context: it answers BAD_OPERATION (minor 0x41540026, completed NO): BAD_OPERATION_UnRecognisedOperationName (omniORB)" ] &&
         ok || bad "not a context: $err"
-      o=$("$IOR" resolve "corbaname:iiop:127.0.0.1:$hp#a" 2>&1)
+      o=$("$IOR" resolve "corbaname:iiop:1.2@127.0.0.1:$hp#a" 2>&1)
       has "$o" "a: not a naming context: it answers BAD_OPERATION" "resolve in an object" ;;
   esac
   fake_stop
@@ -305,10 +306,10 @@ names --timeout 1 "$hs"
 [ $rc = 1 ] && ok || bad "a local socket handed out: exit $rc"
 has "$(row b0)" "not pinged" "a local socket handed out"
 has "$(tail -1 <<<"$out")" "3 bound, 0 answering, 3 dead, 0 with findings, 3 not pinged" "not pinged, summed up"
-has "$(row b0)" "a UNIX socket (unix:$sock) handed out by a naming service: not connected to without --allow-local" "why"
-o=$("$IOR" ping --timeout 1 "corbaname:iiop:127.0.0.1:$hp#b0" 2>&1)
+has "$(row b0)" "not connecting to $sock, a UNIX-domain socket, handed out by a naming service (--allow-local connects)" "why"
+o=$("$IOR" ping --timeout 1 "corbaname:iiop:1.2@127.0.0.1:$hp#b0" 2>&1)
 [ $? = 1 ] && ok || bad "ping of a local socket handed out: $o"
-has "$o" "note: not pinged: a UNIX socket (unix:$sock)" "ping corbaname, local socket"
+has "$o" "error: not connecting to $sock, a UNIX-domain socket, handed out by a naming service (--allow-local connects)" "ping corbaname, local socket"
 [ ! -e "$tmp/accepted" ] && ok || bad "the tool connected to the local socket"
 names --timeout 1 --allow-local "$hs"
 [ -e "$tmp/accepted" ] && ok || bad "--allow-local did not connect"

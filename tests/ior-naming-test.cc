@@ -1,5 +1,5 @@
-// The naming calls' parts that need no service: how near an address lies
-// and which the tool connects to for a reference off the network, what a
+// The naming calls' parts that need no service: which addresses the tool
+// connects to for a reference off the network, what a
 // reply to a naming call comes to, stringified names as values, and the
 // cut of a table cell.
 #include <arpa/inet.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/address-scope.h"
 #include "common/cos-name.h"
+#include "net/address-kind.h"
 #include "net/naming-call.h"
 #include "net/naming-target.h"
 #include "support/octets.h"
@@ -20,60 +20,22 @@
 
 namespace {
 
-AddressScope scope_of(const char *text) {
-  struct sockaddr_storage ss = {};
-  if (strchr(text, ':')) {
-    auto *a = reinterpret_cast<struct sockaddr_in6 *>(&ss);
-    a->sin6_family = AF_INET6;
-    EXPECT_EQ(inet_pton(AF_INET6, text, &a->sin6_addr), 1) << text;
-  } else {
-    auto *a = reinterpret_cast<struct sockaddr_in *>(&ss);
-    a->sin_family = AF_INET;
-    EXPECT_EQ(inet_pton(AF_INET, text, &a->sin_addr), 1) << text;
-  }
-  return address_scope(reinterpret_cast<struct sockaddr *>(&ss));
-}
-
-TEST(AddressScope, OfEachKindOfAddress) {
+TEST(NamingTarget, WhatAServiceMayLeadTo) {
+  const guint kSocket = kAddressUnixSocket, kLoop = kAddressLoopback, kLink = kAddressLinkLocal;
   struct Case {
-    const char *address;
-    AddressScope scope;
+    guint service;
+    guint refused;
   } cases[] = {
-      {"127.0.0.1", AddressScope::kLoopback},
-      {"127.255.0.9", AddressScope::kLoopback},
-      {"0.0.0.0", AddressScope::kLoopback},
-      {"::1", AddressScope::kLoopback},
-      {"::", AddressScope::kLoopback},
-      {"::ffff:127.0.0.1", AddressScope::kLoopback},
-      {"169.254.1.2", AddressScope::kLinkLocal},
-      {"fe80::1", AddressScope::kLinkLocal},
-      {"febf::1", AddressScope::kLinkLocal},
-      {"::ffff:169.254.0.1", AddressScope::kLinkLocal},
-      {"128.0.0.1", AddressScope::kElsewhere},
-      {"10.0.0.1", AddressScope::kElsewhere},
-      {"169.253.255.255", AddressScope::kElsewhere},
-      {"fec0::1", AddressScope::kElsewhere},
-      {"2001:db8::1", AddressScope::kElsewhere},
-      {"::ffff:192.0.2.1", AddressScope::kElsewhere},
+      {0, kSocket | kLoop | kLink},  // a service elsewhere: nothing of this machine or its link
+      {kLink, kSocket | kLoop},      // on the link: its link-local neighbours
+      {kLoop, kSocket},              // on this machine: its loopback too
+      {kSocket, kSocket},            // a local socket given by the user
+      {kLoop | kLink, kSocket},
   };
-  for (const Case &c : cases) EXPECT_EQ(scope_of(c.address), c.scope) << c.address;
-  struct sockaddr_un un = {};
-  un.sun_family = AF_UNIX;
-  EXPECT_EQ(address_scope(reinterpret_cast<struct sockaddr *>(&un)), AddressScope::kLocalSocket);
-}
-
-TEST(AddressScope, WhatAServiceMayLeadTo) {
-  using S = AddressScope;
-  const S all[] = {S::kElsewhere, S::kLinkLocal, S::kLoopback, S::kLocalSocket};
-  // allowed[target][service]
-  const bool allowed[4][4] = {
-      {true, true, true, true},      // elsewhere: always
-      {false, true, true, true},     // link-local: from the link or this machine
-      {false, false, true, true},    // loopback: from this machine
-      {false, false, false, false},  // a local socket: never
-  };
-  for (int t = 0; t < 4; t++)
-    for (int s = 0; s < 4; s++) EXPECT_EQ(address_scope_allowed(all[t], all[s]), allowed[t][s]) << t << " from " << s;
+  for (const Case &c : cases) {
+    EXPECT_EQ(naming_refused_kinds(c.service, false), c.refused) << c.service;
+    EXPECT_EQ(naming_refused_kinds(c.service, true), 0u) << c.service;
+  }
 }
 
 NamingTarget target(const char *protocol, const char *host, const char *service) {
@@ -87,51 +49,28 @@ NamingTarget target(const char *protocol, const char *host, const char *service)
 
 gint64 soon() { return g_get_monotonic_time() + 5 * G_USEC_PER_SEC; }
 
-TEST(NamingTarget, PinnedToWhatThePolicyAllows) {
-  ReachPolicy elsewhere, loopback, open;
-  loopback.service = AddressScope::kLoopback;
-  open.allow_local = true;
-  std::string why;
+TEST(NamingTarget, TheServicesKinds) {
+  EXPECT_EQ(naming_target_kinds(target("UNIX", "", "/run/ns.sock"), soon()), guint(kAddressUnixSocket));
+  EXPECT_EQ(naming_target_kinds(target("IPv4", "127.0.0.1", "2809"), soon()), guint(kAddressLoopback));
+  EXPECT_EQ(naming_target_kinds(target("IPv6", "fe80::1", "2809"), soon()), guint(kAddressLinkLocal));
+  EXPECT_EQ(naming_target_kinds(target("IPv4", "192.0.2.1", "2809"), soon()), 0u);
+  // A name, as it resolves.
+  EXPECT_EQ(naming_target_kinds(target("IPv4", "localhost", "2809"), soon()), guint(kAddressLoopback));
+}
 
-  NamingTarget t = target("IPv4", "127.0.0.1", "2809");
-  EXPECT_FALSE(naming_target_pin(&t, elsewhere, soon(), &why));
-  EXPECT_EQ(why,
-            "a loopback address (127.0.0.1) handed out by a naming service elsewhere: not connected to "
-            "without --allow-local");
-  EXPECT_TRUE(naming_target_pin(&t, loopback, soon(), &why));
-
-  t = target("IPv6", "fe80::1", "2809");
-  EXPECT_FALSE(naming_target_pin(&t, elsewhere, soon(), &why));
-  EXPECT_EQ(why.substr(0, 34), "a link-local address (fe80::1) han");
-
-  // A name is looked up, and what is connected to is what was checked.
-  t = target("IPv4", "localhost", "2809");
-  EXPECT_FALSE(naming_target_pin(&t, elsewhere, soon(), &why));
-  EXPECT_EQ(why.substr(0, 35), "a loopback address (localhost = 127") << why;
-  EXPECT_TRUE(naming_target_pin(&t, loopback, soon(), &why));
-  EXPECT_TRUE(t.host == "127.0.0.1" || t.host == "::1") << t.host;
-
-  t = target("UNIX", "", "/run/orb.sock");
-  for (const ReachPolicy *p : {&elsewhere, &loopback}) {
-    EXPECT_FALSE(naming_target_pin(&t, *p, soon(), &why));
-    EXPECT_EQ(why,
-              "a UNIX socket (unix:/run/orb.sock) handed out by a naming service: not connected to without "
-              "--allow-local");
-  }
-  EXPECT_TRUE(naming_target_pin(&t, open, soon(), &why));
-
-  t = target("IPv4", "192.0.2.7", "2809");
-  EXPECT_TRUE(naming_target_pin(&t, elsewhere, soon(), &why));
-  EXPECT_EQ(t.host, "192.0.2.7");
-
-  // The first that pins, or the first refusal.
-  NamingTarget picked;
-  EXPECT_TRUE(naming_targets_pick({target("UNIX", "", "/s"), target("IPv4", "192.0.2.8", "1")}, elsewhere, soon(),
-                                  &picked, &why));
-  EXPECT_EQ(picked.host, "192.0.2.8");
-  EXPECT_FALSE(naming_targets_pick({target("UNIX", "", "/s"), target("IPv4", "127.0.0.2", "1")}, elsewhere, soon(),
-                                   &picked, &why));
-  EXPECT_EQ(why.substr(0, 21), "a UNIX socket (unix:/");
+// Addresses of the kinds refused are passed over before anything is
+// connected to; when all are, the exchange says so, and how to lift it.
+TEST(NamingTarget, RefusedBeforeAnyConnection) {
+  guint refuse = naming_refused_kinds(0, false);
+  NamingExchange x;
+  naming_exchange(
+      {target("UNIX", "", "/run/orb.sock"), target("IPv4", "127.0.0.1", "9"), target("IPv6", "fe80::1", "9")}, refuse,
+      [](const NamingTarget &) { return g_bytes_new(nullptr, 0); }, soon(), 1, &x);
+  EXPECT_TRUE(x.refused);
+  EXPECT_FALSE(x.reply);
+  EXPECT_EQ(x.error,
+            "not connecting to /run/orb.sock, a UNIX-domain socket, handed out by a naming service (--allow-local "
+            "connects)");
 }
 
 // A little-endian GIOP 1.2 Reply to request 7 with the status and body.
@@ -164,7 +103,10 @@ TEST(NamingAnswer, WhatAReplyComesTo) {
        "49444c3a6f6d672e6f72672f434f5242412f4241445f4f5045524154494f4e3a312e3000"  // BAD_OPERATION
        "26005441"
        "01000000",
-       NamingAnswer::kFailed, "not a naming context: it answers BAD_OPERATION (minor 0x41540026, completed NO)", true},
+       NamingAnswer::kFailed,
+       "not a naming context: it answers BAD_OPERATION (minor 0x41540026, completed NO): "
+       "BAD_OPERATION_UnRecognisedOperationName (omniORB)",
+       true},
       {"NotFound", 1,
        "31000000"
        "49444c3a6f6d672e6f72672f436f734e616d696e672f4e616d696e67436f6e746578742f4e6f74466f756e643a312e3000"
@@ -177,7 +119,10 @@ TEST(NamingAnswer, WhatAReplyComesTo) {
        "00"
        "01004d4f"
        "01000000",
-       NamingAnswer::kFailed, "SYSTEM_EXCEPTION OBJECT_NOT_EXIST (minor 0x4f4d0001, completed NO)", false},
+       NamingAnswer::kFailed,
+       "SYSTEM_EXCEPTION OBJECT_NOT_EXIST (minor 0x4f4d0001, completed NO): OMG minor 1: unactivated value passed as "
+       "object reference",
+       false},
       {"a forward that does not read", 3, "ff", NamingAnswer::kFailed,
        "LOCATION_FORWARD: the reply ends before its object reference (1 octets left)", false},
   };

@@ -28,32 +28,26 @@ import sys
 import threading
 import time
 
+import giop_octets  # beside this file
+
 mode, port = sys.argv[1], int(sys.argv[2])
 arg = sys.argv[3] if len(sys.argv) > 3 else ""
 
 
 def cdr_string(s):
-    b = (s if isinstance(s, bytes) else s.encode()) + b"\0"
-    return struct.pack("<I", len(b)) + b
+    """A CDR string of text or of octets, little-endian."""
+    if isinstance(s, str):
+        return giop_octets.cdr_string(s)
+    return struct.pack("<I", len(s) + 1) + s + b"\0"
 
 
-def al(b, k):
-    return b + b"\0" * (-len(b) % k)
-
-
-def profile(key, host="127.0.0.1"):
-    prof = b"\x01\x01\x02\x00" + cdr_string(host)
-    prof = al(prof, 2) + struct.pack("<H", port)
-    prof = al(prof, 4) + struct.pack("<I", len(key)) + key
-    return al(prof, 4) + struct.pack("<I", 0)
+al = giop_octets.pad
+recv_exact = giop_octets.recv_exact
 
 
 def ior(key, type_id="IDL:omg.org/CosNaming/BindingIterator:1.0", profiles=1):
     """A reference as it lies in a reply body: type id, then its profiles."""
-    prof = profile(key)
-    one = struct.pack("<II", 0, len(prof)) + prof
-    one = al(one, 4)
-    return al(cdr_string(type_id), 4) + struct.pack("<I", profiles) + one * profiles
+    return giop_octets.ior_body(type_id, [giop_octets.iiop_profile("127.0.0.1", port, key)] * profiles)
 
 
 def bindings(names):
@@ -68,16 +62,6 @@ def names_of(start, n):
     if mode == "hugenames":
         return ["%s%d" % ("h" * int(arg), i) for i in range(start, start + n)]
     return ["b%d" % i for i in range(start, start + n)]
-
-
-def recv_exact(c, n):
-    b = b""
-    while len(b) < n:
-        k = c.recv(n - len(b))
-        if not k:
-            raise EOFError
-        b += k
-    return b
 
 
 def reply(rid, status, res):

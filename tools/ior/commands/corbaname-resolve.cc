@@ -25,7 +25,7 @@ void naming_options_add(GOptionContext *ctx, bool timeout) {
   g_option_context_add_main_entries(ctx, timeout ? kEntries : kEntries + 1, nullptr);
 }
 
-GBytes *corbaname_resolve(const std::string &url, std::optional<AddressScope> *named_by, GError **error) {
+GBytes *corbaname_resolve(const std::string &url, std::optional<guint> *named_by, GError **error) {
   named_by->reset();
   std::string corbaloc, text;
   if (!ior_corbaname_split(url.c_str(), &corbaloc, &text, error)) return nullptr;
@@ -47,12 +47,11 @@ GBytes *corbaname_resolve(const std::string &url, std::optional<AddressScope> *n
     return nullptr;
   }
   const NamingSettings &s = naming_settings();
-  ReachPolicy reach;
-  reach.allow_local = s.allow_local;
-  reach.service = naming_target_scope(at.front(), g_get_monotonic_time() + gint64(s.timeout * G_USEC_PER_SEC));
-  GBytes *octets = naming_resolve(at.front(), name, s.timeout, naming_targets_of, reach, &why);
+  guint service = naming_target_kinds(at.front(), g_get_monotonic_time() + gint64(s.timeout * G_USEC_PER_SEC));
+  GBytes *octets =
+      naming_resolve(at.front(), name, s.timeout, naming_targets_of, naming_refused_kinds(service, s.allow_local), &why);
   if (octets)
-    *named_by = reach.service;
+    *named_by = service;
   else
     g_set_error(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_BAD_REPLY, "%s: %s", cos_name_display(name).c_str(), why.c_str());
   return octets;

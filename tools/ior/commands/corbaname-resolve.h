@@ -9,10 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "common/address-scope.h"
 
 // How a command reaches naming services: --timeout for each resolve, and
-// --allow-local (see ReachPolicy).
+// --allow-local (see naming_refused_kinds).
 struct NamingSettings {
   double timeout = 5;
   gboolean allow_local = FALSE;
@@ -28,7 +27,8 @@ void naming_options_add(GOptionContext *ctx, bool timeout);
 // for a service that does not answer or does not know the name). An
 // empty name is the naming context itself, the URL's corbaloc: reference,
 // and nothing is called (*named_by is then unset); otherwise *named_by is
-// where the service that handed the reference out lies.
-GBytes *corbaname_resolve(const std::string &url, std::optional<AddressScope> *named_by, GError **error);
+// where the service that handed the reference out lies: the kinds of its
+// address (net/address-kind.h).
+GBytes *corbaname_resolve(const std::string &url, std::optional<guint> *named_by, GError **error);
 
 #endif

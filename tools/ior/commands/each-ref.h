@@ -30,7 +30,7 @@ bool each_input(const char *arg, Use use, Refused refused) {
     InputStream::Result r = in.next_octets(&octets, &label, &error);
     if (r == InputStream::kEnd) break;
     if (r == InputStream::kName) {
-      std::optional<AddressScope> named_by;
+      std::optional<guint> named_by;
       octets = corbaname_resolve(in.text(), &named_by, &error);
       if (!octets) r = InputStream::kError;
       in.named_by = named_by;

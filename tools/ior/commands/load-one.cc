@@ -13,7 +13,7 @@ bool load_one(const char *arg, DecodedRef *ref, std::string *label) {
   InputStream::Result r = in.next_octets(&octets, label, &error);
   if (r == InputStream::kName) {
     // Resolved through its naming service; what it hands out stands for it.
-    std::optional<AddressScope> named_by;
+    std::optional<guint> named_by;
     octets = corbaname_resolve(in.text(), &named_by, &error);
     r = octets ? InputStream::kReference : InputStream::kError;
   }

@@ -13,8 +13,6 @@
 
 #include <glib.h>
 
-#include "common/address-scope.h"
-
 constexpr gsize kMaxLine = 1024 * 1024;
 // A bad line (overlong or with a NUL) is skipped to its newline for at most
 // this many octets; then the input is taken to have no more lines (a device
@@ -47,11 +45,11 @@ class InputStream {
   // The text of the last reference.
   const std::string &text() const { return text_; }
 
-  // Where the naming service lies that handed out the last reference, set
-  // by the caller that resolved it; unset for any other reference. What
-  // connects to a reference the network handed out reaches no nearer than
-  // that (see address_scope_allowed).
-  std::optional<AddressScope> named_by;
+  // The kinds of address (net/address-kind.h) of the naming service that
+  // handed out the last reference, set by the caller that resolved it;
+  // unset for any other reference. What connects to a reference the
+  // network handed out reaches no nearer than that service.
+  std::optional<guint> named_by;
 
   // TRUE when the stream yielded nothing but its end, which it then says on
   // stderr: "FILE:1:1: empty input" for an input without a single octet,

@@ -12,29 +12,37 @@ bool refuses_operation(const GiopReply &r) {
 
 }  // namespace
 
-void naming_exchange(const std::vector<NamingTarget> &targets, const ReachPolicy *pin, const NamingRequestFn &make,
+void naming_exchange(const std::vector<NamingTarget> &targets, guint refuse, const NamingRequestFn &make,
                      gint64 deadline_us, double timeout_s, NamingExchange *out) {
-  NamingTarget target;
-  if (pin) {
-    if (!naming_targets_pick(targets, *pin, deadline_us, &target, &out->error)) {
-      out->refused = true;
+  std::string refusal;
+  for (const NamingTarget &target : targets) {
+    double seconds = MIN(timeout_s, double(deadline_us - g_get_monotonic_time()) / G_USEC_PER_SEC);
+    out->where = target.where;
+    if (seconds <= 0) {
+      out->timed_out = true;
+      out->error = target.where + ": not reached: no time left";
       return;
     }
-  } else if (!targets.empty()) {
-    target = targets.front();
+    IOP_ObjectKey key;
+    PingTarget t = target.ping(&key, refuse);
+    GBytes *request = make(target);
+    GError *e = nullptr;
+    bool ok = giop_exchange(&t, request, seconds, kNamingMaxReplyBody, &out->reply, &out->round_trip_ms, &e);
+    g_bytes_unref(request);
+    if (ok) return;
+    if (g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_REFUSED)) {
+      // An address the reference may not lead to: the next may do.
+      if (refusal.empty()) refusal = e->message;
+      g_error_free(e);
+      continue;
+    }
+    out->timed_out = e->code == IOR_GIOP_ERROR_TIMED_OUT;
+    out->error = target.where + ": " + e->message;
+    g_error_free(e);
+    return;
   }
-  out->where = target.where;
-  double seconds = MIN(timeout_s, double(deadline_us - g_get_monotonic_time()) / G_USEC_PER_SEC);
-  IOP_ObjectKey key;
-  PingTarget t = target.ping(&key);
-  GError *e = nullptr;
-  GBytes *request = seconds > 0 ? make(target) : nullptr;
-  if (!request || !giop_exchange(&t, request, seconds, kNamingMaxReplyBody, &out->reply, &out->round_trip_ms, &e)) {
-    out->timed_out = !e || e->code == IOR_GIOP_ERROR_TIMED_OUT;
-    out->error = target.where + ": " + (e ? e->message : "not reached: no time left");
-    if (e) g_error_free(e);
-  }
-  if (request) g_bytes_unref(request);
+  out->refused = !refusal.empty();
+  out->error = out->refused ? naming_refusal_text(refusal) : "no address to call";
 }
 
 NamingAnswer::~NamingAnswer() {
@@ -92,15 +100,17 @@ GBytes *naming_reply_object(const GiopReply &reply, std::string *why) {
 }
 
 GBytes *naming_resolve(const NamingTarget &at, const CosName &name, double timeout_s, const TargetsFn &targets,
-                       const ReachPolicy &policy, std::string *why) {
+                       guint refuse, std::string *why) {
   gint64 deadline = g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC);
   std::vector<NamingTarget> to = {at};
   for (int forwards = 0;; forwards++) {
     constexpr guint32 kId = 1;
     NamingExchange x;
     naming_exchange(
-        to, forwards ? &policy : nullptr,
-        [&name](const NamingTarget &t) { return naming_resolve_request(kId, t.key.data(), t.key.size(), name); },
+        to, forwards ? refuse : 0,
+        [&name](const NamingTarget &t) {
+          return naming_resolve_request(kId, t.key.data(), t.key.size(), name, t.version);
+        },
         deadline, timeout_s, &x);
     if (!x.reply) {
       *why = x.error;

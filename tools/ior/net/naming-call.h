@@ -21,14 +21,14 @@ constexpr int kNamingMaxForwards = 4;
 constexpr guint32 kNamingMaxReplyBody = 4u << 20;
 
 // The exchange of one request on a connection of its own, by the
-// deadline (and within timeout_s), with the first of the targets; targets
-// that came off the network (pin set) with the first the policy allows
-// (naming_targets_pick).
+// deadline (and within timeout_s), with the first of the targets; with
+// refuse (kinds of address, net/address-kind.h) set, for a reference that
+// came off the network, with the first whose address is none of them.
 struct NamingExchange {
   GBytes *reply = nullptr;  // the whole message, when one came
   std::string error;        // otherwise why not: "HOST:PORT: no reply within 5 s"
   bool timed_out = false;   // the time ran out
-  bool refused = false;     // the policy allowed no address: error says why
+  bool refused = false;     // every address was of a kind refused: error says why
   double round_trip_ms = -1;
   std::string where;  // the target's address
   NamingExchange() = default;
@@ -38,9 +38,9 @@ struct NamingExchange {
     if (reply) g_bytes_unref(reply);
   }
 };
-// The request is made for the target chosen, with its key.
+// The request is made for the target chosen, with its key and version.
 using NamingRequestFn = std::function<GBytes *(const NamingTarget &to)>;
-void naming_exchange(const std::vector<NamingTarget> &targets, const ReachPolicy *pin, const NamingRequestFn &make,
+void naming_exchange(const std::vector<NamingTarget> &targets, guint refuse, const NamingRequestFn &make,
                      gint64 deadline_us, double timeout_s, NamingExchange *out);
 
 // What a reply to a naming call comes to.
@@ -69,11 +69,11 @@ void naming_answer_read(GBytes *message, guint32 request_id, NamingAnswer *out);
 // The object a NO_EXCEPTION reply returns, or NULL with *why set.
 GBytes *naming_reply_object(const GiopReply &reply, std::string *why);
 
-// Resolves the name in the context at `at` (the user's own target, not
-// pinned), following forwards (each pinned by the policy), all by
-// timeout_s. The reference's octets (an encapsulation), or NULL with *why
-// set.
+// Resolves the name in the context at `at` (the user's own target),
+// following forwards (to none of the kinds of address refuse names), all
+// by timeout_s. The reference's octets (an encapsulation), or NULL with
+// *why set.
 GBytes *naming_resolve(const NamingTarget &at, const CosName &name, double timeout_s, const TargetsFn &targets,
-                       const ReachPolicy &policy, std::string *why);
+                       guint refuse, std::string *why);
 
 #endif

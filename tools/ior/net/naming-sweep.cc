@@ -76,7 +76,6 @@ class Sweep {
         },
         this, gint(o.jobs), FALSE, nullptr);
     g_thread_pool_set_sort_function(pool_, job_order, nullptr);
-    reach_.allow_local = o.allow_local;
   }
   ~Sweep() {
     g_thread_pool_free(pool_, FALSE, TRUE);
@@ -92,8 +91,8 @@ class Sweep {
       end_.errors.push_back("no address to call");
       return std::move(end_);
     }
-    reach_.service =
-        naming_target_scope(root.front(), MIN(deadline_, g_get_monotonic_time() + gint64(o_.timeout * G_USEC_PER_SEC)));
+    gint64 by = MIN(deadline_, g_get_monotonic_time() + gint64(o_.timeout * G_USEC_PER_SEC));
+    refuse_ = naming_refused_kinds(naming_target_kinds(root.front(), by), o_.allow_local);
     if (root_name.empty()) {
       visited_.insert(identity(*place));
       list(place, {}, 0);
@@ -137,7 +136,7 @@ class Sweep {
 
   static Make resolve_request(const CosName &name) {
     return [name](guint32 id, const NamingTarget &t) {
-      return naming_resolve_request(id, t.key.data(), t.key.size(), name);
+      return naming_resolve_request(id, t.key.data(), t.key.size(), name, t.version);
     };
   }
 
@@ -200,13 +199,13 @@ class Sweep {
     auto f = std::make_shared<Failure>();
     double timeout = o_.timeout;
     gint64 deadline = deadline_;
-    const ReachPolicy *reach = at->from_network ? &reach_ : nullptr;
+    guint refuse = at->from_network ? refuse_ : 0;
     submit(
         kind,
         [=, this] {
           if (!go_ahead(*at, f.get())) return;
           naming_exchange(
-              at->targets, reach, [&](const NamingTarget &t) { return make(id, t); }, deadline, timeout, x.get());
+              at->targets, refuse, [&](const NamingTarget &t) { return make(id, t); }, deadline, timeout, x.get());
         },
         [=, this] {
           if (f->not_reached) {
@@ -247,7 +246,9 @@ class Sweep {
   void list(Endpoint ctx, CosName prefix, guint depth) {
     call(
         Job::kList, ctx,
-        [](guint32 id, const NamingTarget &t) { return naming_list_request(id, t.key.data(), t.key.size(), kChunk); },
+        [](guint32 id, const NamingTarget &t) {
+          return naming_list_request(id, t.key.data(), t.key.size(), kChunk, t.version);
+        },
         [this, prefix, depth](const GiopReply *reply, const Failure &f, Endpoint at) {
           if (!reply) return list_failed(prefix, f);
           GError *e = nullptr;
@@ -282,7 +283,9 @@ class Sweep {
     if (end_.capped) return destroy(it);
     call(
         Job::kList, it,
-        [](guint32 id, const NamingTarget &t) { return naming_next_n_request(id, t.key.data(), t.key.size(), kChunk); },
+        [](guint32 id, const NamingTarget &t) {
+          return naming_next_n_request(id, t.key.data(), t.key.size(), kChunk, t.version);
+        },
         [this, it, ctx, prefix, depth](const GiopReply *reply, const Failure &f, Endpoint) {
           if (!reply) {
             Failure g = f;
@@ -308,7 +311,9 @@ class Sweep {
   void destroy(Endpoint it) {
     call(
         Job::kList, it,
-        [](guint32 id, const NamingTarget &t) { return naming_destroy_request(id, t.key.data(), t.key.size()); },
+        [](guint32 id, const NamingTarget &t) {
+          return naming_destroy_request(id, t.key.data(), t.key.size(), t.version);
+        },
         [](const GiopReply *, const Failure &, Endpoint) {});
   }
 
@@ -393,32 +398,40 @@ class Sweep {
   void locate(std::shared_ptr<SweepBinding> b, Endpoint e) {
     auto result = std::make_shared<PingResult>();
     auto f = std::make_shared<Failure>();
-    auto where = std::make_shared<std::string>();
     auto ok = std::make_shared<bool>(false);
     auto timed_out = std::make_shared<bool>(false);
     double timeout = o_.timeout;
     gint64 deadline = deadline_;
-    ReachPolicy reach = reach_;
+    guint refuse = refuse_;
     submit(
         Job::kLocate,
         [=, this] {
           if (!go_ahead(*e, f.get())) return;
-          NamingTarget t;
-          if (!naming_targets_pick(e->targets, reach, deadline, &t, &f->error)) {
-            f->refused = true;
-            return;
+          // Its addresses in order, passing over those of a kind refused.
+          std::string refusal;
+          for (const NamingTarget &t : e->targets) {
+            double seconds = MIN(timeout, double(deadline - g_get_monotonic_time()) / G_USEC_PER_SEC);
+            if (seconds <= 0) {
+              *timed_out = true;
+              f->error = t.where + ": not reached: no time left";
+              return;
+            }
+            IOP_ObjectKey key;
+            PingTarget pt = t.ping(&key, refuse);
+            GError *err = nullptr;
+            *ok = ior_ping(&pt, seconds, result.get(), &err);
+            if (*ok) return;
+            bool refused = g_error_matches(err, IOR_GIOP_ERROR, IOR_GIOP_ERROR_REFUSED);
+            if (refused && refusal.empty()) refusal = err->message;
+            if (!refused) {
+              *timed_out = err->code == IOR_GIOP_ERROR_TIMED_OUT;
+              f->error = t.where + ": " + err->message;
+            }
+            g_error_free(err);
+            if (!refused) return;
           }
-          *where = t.where;
-          double seconds = MIN(timeout, double(deadline - g_get_monotonic_time()) / G_USEC_PER_SEC);
-          IOP_ObjectKey key;
-          PingTarget pt = t.ping(&key);
-          GError *err = nullptr;
-          *ok = seconds > 0 && ior_ping(&pt, seconds, result.get(), &err);
-          if (!*ok) {
-            *timed_out = !err || err->code == IOR_GIOP_ERROR_TIMED_OUT;
-            f->error = t.where + ": " + (err ? err->message : "not reached: no time left");
-            if (err) g_error_free(err);
-          }
+          f->refused = true;
+          f->error = naming_refusal_text(refusal);
         },
         [=, this] {
           account(*e, f.get(), *timed_out);
@@ -429,11 +442,9 @@ class Sweep {
             b->detail = f->error;
             return finish(*b);
           }
-          static const char *const kStatus[] = {"UNKNOWN_OBJECT",       "OBJECT_HERE",
-                                                "OBJECT_FORWARD",       "OBJECT_FORWARD_PERM",
-                                                "LOC_SYSTEM_EXCEPTION", "LOC_NEEDS_ADDRESSING_MODE"};
           guint32 s = result->reply.status;
-          b->status = s < G_N_ELEMENTS(kStatus) ? kStatus[s] : "unknown";
+          b->status = giop_locate_status_name(s);
+          b->detail = result->reply.exception;
           b->round_trip_ms = result->round_trip_ms;
           b->answer = s == LOCATE_OBJECT_HERE                                         ? SweepBinding::kHere
                       : s == LOCATE_OBJECT_FORWARD || s == LOCATE_OBJECT_FORWARD_PERM ? SweepBinding::kForwarded
@@ -457,7 +468,7 @@ class Sweep {
   SweepOptions o_;
   const TargetsFn &targets_;
   const SweepEmit &emit_;
-  ReachPolicy reach_;
+  guint refuse_ = 0;  // kinds of address (net/address-kind.h) a reference off the network may not lead to
   gint64 deadline_;
   GThreadPool *pool_;
   GAsyncQueue *done_;

@@ -26,7 +26,7 @@ struct SweepOptions {
   guint max_bindings = 10000;
   guint max_depth = 8;       // contexts below the first
   guint give_up_after = 3;   // timeouts in a row that give an address up
-  bool allow_local = false;  // see ReachPolicy
+  bool allow_local = false;  // see naming_refused_kinds
 };
 
 struct SweepEnd {

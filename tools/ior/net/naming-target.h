@@ -1,6 +1,7 @@
 /* Where a naming call or a ping goes when the reference came off the
- * network: the addresses a reference names, owned, and the one address of
- * them that the place of the service allows the tool to connect to. */
+ * network: the addresses a reference names, owned, and the kinds of
+ * address (net/address-kind.h) the place of the service that handed the
+ * reference out allows the tool to connect to. */
 #ifndef IOR_NET_NAMING_TARGET_H
 #define IOR_NET_NAMING_TARGET_H
 
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/address-scope.h"
 #include "net/ping.h"
 
 struct NamingTarget {
@@ -18,8 +18,9 @@ struct NamingTarget {
   GIOP_VersionIndex version = GIOP_1_2;
   std::vector<guint8> key;
   std::string where;  // "host:port" or "unix:PATH", escaped, for messages
-  // A PingTarget over this one; key_view is the room for its key.
-  PingTarget ping(IOP_ObjectKey *key_view) const;
+  // A PingTarget over this one, refusing the kinds of address given;
+  // key_view is the room for its key.
+  PingTarget ping(IOP_ObjectKey *key_view, guint refuse = 0) const;
 };
 
 // The addresses of a reference off the wire, in the order a client tries
@@ -27,30 +28,19 @@ struct NamingTarget {
 // set, when there is none the tool can call.
 using TargetsFn = std::function<std::vector<NamingTarget>(GBytes *reference, std::string *why)>;
 
-// Whom the tool connects to on behalf of a reference the network handed
-// out: as far from the user's machine as the service that handed it out
-// (see address_scope_allowed), or anywhere with allow_local.
-struct ReachPolicy {
-  bool allow_local = false;
-  AddressScope service = AddressScope::kElsewhere;
-};
+// The kinds of address of the service at the target (of its first
+// address, its name looked up by the deadline); 0 for one elsewhere, or a
+// name that does not resolve in time.
+guint naming_target_kinds(const NamingTarget &target, gint64 deadline_us);
 
-// The scope of the service at target: of its first address (looked up by
-// the deadline). kElsewhere when its name does not resolve in time.
-AddressScope naming_target_scope(const NamingTarget &target, gint64 deadline_us);
+// The kinds of address that a reference a service of service_kinds hands
+// out may not lead to: a UNIX-domain socket always; a loopback address
+// unless the service is on this machine; a link-local one unless the
+// service is on this machine or its link. None with allow_local.
+guint naming_refused_kinds(guint service_kinds, bool allow_local);
 
-// The target pinned to the first of its addresses that the policy allows:
-// a host name is looked up (by the deadline) and replaced by that numeric
-// address, so that what is connected to is what was checked. TRUE with the
-// target unchanged when the name does not resolve (the connect says why).
-// FALSE with *why set ("a loopback address (127.0.0.1) handed out by a
-// service elsewhere: not connected to without --allow-local") when the
-// policy allows none of its addresses.
-bool naming_target_pin(NamingTarget *target, const ReachPolicy &policy, gint64 deadline_us, std::string *why);
-
-// The first of the targets that pins (the refusal of the first that does
-// not, when none does), into *out.
-bool naming_targets_pick(const std::vector<NamingTarget> &targets, const ReachPolicy &policy, gint64 deadline_us,
-                         NamingTarget *out, std::string *why);
+// What the tool says of an address it did not connect to for a reference
+// a naming service handed out: the refusal, and how to lift it.
+std::string naming_refusal_text(const std::string &refusal);
 
 #endif
