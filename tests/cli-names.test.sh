@@ -133,6 +133,36 @@ PY
     "$IOR" decode --timeout 0 "$cn" >/dev/null 2>&1
     [ $? = 2 ] && ok || bad "decode --timeout 0 is a usage error"
 
+    # An object that is not a naming context: omniNames' own binding
+    # iterator (list with how_many 0 hands one out), which omniORB answers
+    # list with BAD_OPERATION for.
+    iterator=$(python3 - "$port" <<'PY'
+import os, socket, struct, sys
+sys.path.insert(0, os.environ["IOP_SOURCE_DIR"] + "/tests/support")
+from giop_octets import cdr_string, pad, recv_exact
+key = b"NameService"
+m = b"\0" * 12 + struct.pack("<I", 1) + b"\x03\0\0\0" + struct.pack("<H", 0)
+m = pad(m) + struct.pack("<I", len(key)) + key
+m = pad(pad(m) + cdr_string("list")) + struct.pack("<I", 0)
+m = pad(m, 8) + struct.pack("<I", 0)  # how_many 0: every binding in the iterator
+m = b"GIOP\x01\x02\x01\x00" + struct.pack("<I", len(m) - 12) + m[12:]
+c = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+c.sendall(m)
+head = recv_exact(c, 12)
+e = "<" if head[6] & 1 else ">"
+r = recv_exact(c, struct.unpack(e + "I", head[8:12])[0])
+# request id, status, no service contexts, then the empty binding list
+assert struct.unpack(e + "III", r[:12]) == (1, 0, 0) and struct.unpack(e + "I", r[12:16])[0] == 0, r[:16]
+print("IOR:" + (bytes([1 if e == "<" else 0, 0, 0, 0]) + r[16:]).hex())
+PY
+)
+    has "$("$IOR" decode --brief "$iterator" 2>&1)" "IDL:omg.org/CosNaming/BindingIterator:1.0" "omniNames' iterator"
+    names --timeout 5 "$iterator"
+    [ $rc = 1 ] && ok || bad "names of an iterator: exit $rc"
+    has "$err" "error: not a naming context: it answers BAD_OPERATION (minor 0x41540026, completed NO): BAD_OPERATION_UnRecognisedOperationName (omniORB)" \
+      "names of an object that is no context"
+    [ -z "$out" ] && ok || bad "names of an iterator printed: $out"
+
     # A context inside the service, by corbaname:, and one that is not there.
     names "corbaname:iiop:127.0.0.1:$port#nested"
     [ $rc = 0 ] && ok || bad "corbaname#nested: exit $rc: $out $err"
