@@ -22,10 +22,8 @@ LocateRequest or anything it does not read closes the connection. Modes:
 
 Every reference it makes itself points at its own port. It ends after 60 s.
 """
-import socket
 import struct
 import sys
-import threading
 import time
 
 import giop_octets  # beside this file
@@ -144,15 +142,4 @@ def serve(c):
         c.close()
 
 
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", port))
-s.listen(256)
-s.settimeout(30)
-end = time.time() + 60
-while time.time() < end:
-    try:
-        c, _ = s.accept()
-    except socket.timeout:
-        break
-    threading.Thread(target=serve, args=(c,), daemon=True).start()
+giop_octets.serve_tcp(port, serve, idle=30)
