@@ -12,11 +12,12 @@ bool refuses_operation(const GiopReply &r) {
 
 }  // namespace
 
-void naming_exchange(const std::vector<NamingTarget> &targets, guint refuse, const NamingRequestFn &make,
-                     gint64 deadline_us, double timeout_s, NamingExchange *out) {
+void naming_try(const std::vector<NamingTarget> &targets, guint refuse, gint64 deadline_us, double timeout_s,
+                const NamingAttemptFn &attempt, NamingAttempt *out) {
+  gint64 by = MIN(deadline_us, g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC));
   std::string refusal;
   for (const NamingTarget &target : targets) {
-    double seconds = MIN(timeout_s, double(deadline_us - g_get_monotonic_time()) / G_USEC_PER_SEC);
+    double seconds = double(by - g_get_monotonic_time()) / G_USEC_PER_SEC;
     out->where = target.where;
     if (seconds <= 0) {
       out->timed_out = true;
@@ -25,24 +26,42 @@ void naming_exchange(const std::vector<NamingTarget> &targets, guint refuse, con
     }
     IOP_ObjectKey key;
     PingTarget t = target.ping(&key, refuse);
-    GBytes *request = make(target);
     GError *e = nullptr;
-    bool ok = giop_exchange(&t, request, seconds, kNamingMaxReplyBody, &out->reply, &out->round_trip_ms, &e);
-    g_bytes_unref(request);
-    if (ok) return;
-    if (g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_REFUSED)) {
-      // An address the reference may not lead to: the next may do.
+    if ((out->ok = attempt(target, t, seconds, &e))) return;
+    bool refused = g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_REFUSED);
+    bool next = refused || g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_CONNECTION) ||
+                g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_NO_ADDRESS);
+    if (refused) {
       if (refusal.empty()) refusal = e->message;
-      g_error_free(e);
-      continue;
+    } else {
+      out->timed_out = e->code == IOR_GIOP_ERROR_TIMED_OUT;
+      out->error = target.where + ": " + e->message;
     }
-    out->timed_out = e->code == IOR_GIOP_ERROR_TIMED_OUT;
-    out->error = target.where + ": " + e->message;
     g_error_free(e);
-    return;
+    if (!next) return;
   }
-  out->refused = !refusal.empty();
-  out->error = out->refused ? naming_refusal_text(refusal) : "no address to call";
+  // Only refusals: what the reference may not lead to, and how to lift it.
+  out->refused = out->error.empty() && !refusal.empty();
+  if (out->refused) out->error = naming_refusal_text(refusal);
+  if (out->error.empty()) out->error = "no address to call";
+}
+
+void naming_exchange(const std::vector<NamingTarget> &targets, guint refuse, const NamingRequestFn &make,
+                     gint64 deadline_us, double timeout_s, NamingExchange *out) {
+  NamingAttempt a;
+  naming_try(
+      targets, refuse, deadline_us, timeout_s,
+      [&](const NamingTarget &to, const PingTarget &t, double seconds, GError **error) {
+        GBytes *request = make(to);
+        bool ok = giop_exchange(&t, request, seconds, kNamingMaxReplyBody, &out->reply, &out->round_trip_ms, error);
+        g_bytes_unref(request);
+        return ok;
+      },
+      &a);
+  out->timed_out = a.timed_out;
+  out->refused = a.refused;
+  out->where = a.where;
+  if (!a.ok) out->error = a.error;
 }
 
 NamingAnswer::~NamingAnswer() {

@@ -20,6 +20,24 @@ constexpr int kNamingMaxForwards = 4;
 // bindings, or one reference.
 constexpr guint32 kNamingMaxReplyBody = 4u << 20;
 
+// How trying a reference's addresses ended.
+struct NamingAttempt {
+  bool ok = false;
+  bool timed_out = false;  // the time ran out
+  bool refused = false;    // every address was of a kind refused: error says why
+  std::string error;       // otherwise why not: "HOST:PORT: no reply within 5 s"
+  std::string where;       // the address of the last target tried
+};
+// What is done with one address, within seconds: FALSE with error set.
+using NamingAttemptFn =
+    std::function<bool(const NamingTarget &to, const PingTarget &t, double seconds, GError **error)>;
+// Tries the targets in order, all within one timeout_s (and by the
+// deadline), until one attempt works or fails in a way the next address
+// cannot mend: an address of a kind refused, a refused connection and a
+// name that does not resolve go on to the next.
+void naming_try(const std::vector<NamingTarget> &targets, guint refuse, gint64 deadline_us, double timeout_s,
+                const NamingAttemptFn &attempt, NamingAttempt *out);
+
 // The exchange of one request on a connection of its own, by the
 // deadline (and within timeout_s), with the first of the targets; with
 // refuse (kinds of address, net/address-kind.h) set, for a reference that

@@ -407,31 +407,17 @@ class Sweep {
         Job::kLocate,
         [=, this] {
           if (!go_ahead(*e, f.get())) return;
-          // Its addresses in order, passing over those of a kind refused.
-          std::string refusal;
-          for (const NamingTarget &t : e->targets) {
-            double seconds = MIN(timeout, double(deadline - g_get_monotonic_time()) / G_USEC_PER_SEC);
-            if (seconds <= 0) {
-              *timed_out = true;
-              f->error = t.where + ": not reached: no time left";
-              return;
-            }
-            IOP_ObjectKey key;
-            PingTarget pt = t.ping(&key, refuse);
-            GError *err = nullptr;
-            *ok = ior_ping(&pt, seconds, result.get(), &err);
-            if (*ok) return;
-            bool refused = g_error_matches(err, IOR_GIOP_ERROR, IOR_GIOP_ERROR_REFUSED);
-            if (refused && refusal.empty()) refusal = err->message;
-            if (!refused) {
-              *timed_out = err->code == IOR_GIOP_ERROR_TIMED_OUT;
-              f->error = t.where + ": " + err->message;
-            }
-            g_error_free(err);
-            if (!refused) return;
-          }
-          f->refused = true;
-          f->error = naming_refusal_text(refusal);
+          NamingAttempt a;
+          naming_try(
+              e->targets, refuse, deadline, timeout,
+              [&result](const NamingTarget &, const PingTarget &t, double seconds, GError **error) {
+                return ior_ping(&t, seconds, result.get(), error);
+              },
+              &a);
+          *ok = a.ok;
+          *timed_out = a.timed_out;
+          f->refused = a.refused;
+          f->error = a.error;
         },
         [=, this] {
           account(*e, f.get(), *timed_out);
