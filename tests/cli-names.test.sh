@@ -40,14 +40,9 @@ PY
 if ! command -v omniNames >/dev/null || ! command -v nameclt >/dev/null; then
   bad "omniNames or nameclt is not installed (omniorb-nameserver, omniorb)"
 else
-  port=$(free_port)
-  mkdir "$tmp/names"
-  omniNames -start "$port" -logdir "$tmp/names" -errlog "$tmp/names/err.log" \
-    -ORBendPoint "giop:tcp:127.0.0.1:$port" >"$tmp/names/out.log" 2>&1 &
-  ns_pid=$!
-  pids+=($ns_pid)
-  ns=corbaloc:iiop:127.0.0.1:$port/NameService
-  if wait_port "$port"; then
+  if start_omninames; then
+    port=$names_port
+    ns=corbaloc:iiop:127.0.0.1:$port/NameService
     export ORBInitRef=NameService=$ns
     root=$(omninames_root "$tmp/names")
     [ -n "$root" ] && ok || bad "omniNames logged no root context"
@@ -206,8 +201,6 @@ PY
     has "$(row s1)" "no reply within 1 s" "silent objects"
     within 3500 "six silent objects with --jobs 8"
 
-    kill "$ns_pid" 2>/dev/null
-    wait "$ns_pid" 2>/dev/null
   else
     bad "omniNames did not start: $(cat "$tmp/names/err.log" "$tmp/names/out.log")"
   fi

@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "commands/corbaname-resolve.h"
 #include "commands/each-ref.h"
+#include "commands/line-fits.h"
 #include "common/report.h"
 #include "common/text-escape.h"
 
@@ -13,9 +14,10 @@ bool resolve_input(const char *arg) {
   std::string line;
   return each_input(
       arg,
-      [&line](const InputStream &, const std::string &, GBytes *octets) {
+      [&line](const InputStream &, const std::string &label, GBytes *octets) {
         gsize len;
         auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
+        if (!ior_line_fits(label, 4 + 2 * len, "the reference")) return false;
         line.assign("IOR:");
         hex_append(line, data, len);
         line.push_back('\n');

@@ -2,6 +2,7 @@
 
 #include "commands/commands.h"
 #include "commands/corbaname-resolve.h"
+#include "commands/input-is-output.h"
 #include "common/report.h"
 
 namespace {
@@ -17,7 +18,7 @@ const GOptionEntry kCommon[] = {
 
 }  // namespace
 
-bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv) {
+bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv, char *const *output_path) {
   g_option_context_add_main_entries(ctx, kCommon, nullptr);
   GError *error = nullptr;
   if (!g_option_context_parse(ctx, argc, argv, &error)) {
@@ -30,8 +31,10 @@ bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv) {
     return false;
   }
   ior::set_verbosity(quiet ? ior::Verbosity::kQuiet : verbose ? ior::Verbosity::kVerbose : ior::Verbosity::kNormal);
-  // The naming options' --timeout, where the command takes them.
-  return ior_timeout_ok(naming_settings().timeout);
+  // The naming options' --timeout, where the command takes them; then,
+  // before anything is written, an input that is the output.
+  if (!ior_timeout_ok(naming_settings().timeout)) return false;
+  return !ior_input_is_output(*argc, *argv, output_path ? *output_path : nullptr);
 }
 
 void ior_report_notes(const std::string &label, const DecodedRef &ref) {
