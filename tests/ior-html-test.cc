@@ -90,7 +90,7 @@ TEST(Html, HostileReferenceStaysData) {
   for (const auto &v : d["s"].GetArray()) strings.push_back(v.GetString());
   auto holds = [&](const std::string &v) { return std::find(strings.begin(), strings.end(), v) != strings.end(); };
   EXPECT_TRUE(holds("\"" + type_id + "\""));
-  EXPECT_TRUE(holds("\"\"><img src=x onerror=alert(3)>\""));
+  EXPECT_TRUE(holds("\"\\\"><img src=x onerror=alert(3)>\""));
   EXPECT_TRUE(holds("object key \"<!--\""));
 }
 

@@ -35,8 +35,8 @@ std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why) {
     if (!IOP_profile_get_info(ref.obj, l->data, &version, &proto, &host, &service, &ssl, port_buf)) continue;
     if (g_strcmp0(proto, "IPv4") && g_strcmp0(proto, "IPv6") && g_strcmp0(proto, "UNIX")) {
       if (refused.empty())
-        refused = "profiles[" + std::to_string(index) + "] names protocol \"" + text_escape(proto) +
-                  "\", which ping does not speak";
+        refused = "profiles[" + std::to_string(index) + "] names protocol " + text_quoted(proto) +
+                  ", which ping does not speak";
       continue;
     }
     out.push_back(make_target(ref, proto, host ? host : "", service ? service : "", version));

@@ -38,6 +38,7 @@ class BriefSink final : public Sink {
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;
   void boolean(std::string_view, bool) override {}
+  void flag(std::string_view key, std::string_view) override { nil_ = nil_ || (level() == Level::kRoot && key == "nil"); }
 
  private:
   // Where an event falls: a member of the profile, of one of its
@@ -59,6 +60,7 @@ class BriefSink final : public Sink {
   OutBuffer *out_;
   std::vector<std::string> path_;  // keys of the open objects and arrays, "" for an element
   std::string type_id_, byte_order_;
+  bool nil_ = false;
   guint32 profile_tag_ = 0;
   gsize profile_index_ = 0;
   std::string line_;               // the profile's line so far
