@@ -199,6 +199,38 @@ TEST(View, TextOffTheWireIsEscapedWhereverItStopsBeingPlain) {
   }
 }
 
+// The JSON sink copies plain octets by pieces that overlap and escapes
+// the rest: every control character, at every place of strings of every
+// length up to a few pieces, in text off the wire and in the tool's own,
+// comes out as JSON that a strict parser reads back to the same string.
+TEST(View, JsonGivesBackEveryControlCharacterAtEveryPlace) {
+  ior::OutBuffer out;
+  ior::view::JsonSink json(&out);
+  for (gsize len = 1; len <= 40; len++) {
+    for (gsize at = 0; at < len; at++) {
+      for (int c = 0; c < 0x20; c++) {
+        std::string s;
+        for (gsize i = 0; i < len; i++) s.push_back(char('a' + i % 26));
+        s[at] = char(c);
+        out.clear();
+        json.begin();
+        json.wire("w", s);
+        json.text("t", s);
+        json.end();
+        std::string written(out.view());
+        rapidjson::Document d;
+        d.Parse<rapidjson::kParseValidateEncodingFlag>(written.c_str(), written.size());
+        ASSERT_FALSE(d.HasParseError()) << len << " " << at << " " << c << ": " << written;
+        for (const char *k : {"w", "t"}) {
+          ASSERT_TRUE(d[k].IsString()) << written;
+          EXPECT_EQ(std::string(d[k].GetString(), d[k].GetStringLength()), s) << len << " " << at << " " << c << " " << k;
+        }
+        EXPECT_FALSE(d.HasMember("w_octets")) << written;
+      }
+    }
+  }
+}
+
 // The JSON fuzz harness's check (a strict parse, every member as the view
 // gave it) on every shipped example, every seed of the walk's corpus, and
 // keys that are ASCII but for a NUL or an octet above 0x7f, which JSON
