@@ -63,17 +63,26 @@ page=$(cat "$tmp/page.html")
 [ "$(grep -o '</script>' <<<"$page" | wc -l)" = $((${#inputs[@]} + 1)) ] && ok || bad "a data block closed early"
 grep -qE '<img|<!--|https?:' <<<"$page" && bad "markup or an address in the page" || ok
 
-# The browser's profile and log in a fresh folder of this test's.
-TMPDIR=$tmp IOR_HOSTILE_TEXT="$hostile_type" python3 "$src/explain-html.py" "$tmp/page.html" "$tmp/explain.txt" \
-  "$tmp/explain.err" "$browser_dir/explain-html.png" >"$tmp/browser.out" 2>&1
-cat "$tmp/browser.out"
-tally=$(sed -n 's/^explain-html: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$tmp/browser.out")
-if [ -n "$tally" ]; then
-  pass=$((pass + ${tally% *})) fail=$((fail + ${tally#* }))
-else
-  bad "the browser test ended without its tally"
-fi
+# The browser's profile and log in a fresh folder of this test's; the
+# script's own tally is added to this test's.
+browser() {
+  TMPDIR=$tmp python3 "$src/explain-html.py" "$@" >"$tmp/browser.out" 2>&1
+  cat "$tmp/browser.out"
+  local tally
+  tally=$(sed -n 's/^explain-html: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$tmp/browser.out")
+  if [ -n "$tally" ]; then
+    pass=$((pass + ${tally% *})) fail=$((fail + ${tally#* }))
+  else
+    bad "the browser test ($1) ended without its tally"
+  fi
+}
+IOR_HOSTILE_TEXT="$hostile_type" browser "$tmp/page.html" "$tmp/explain.txt" "$tmp/explain.err" "$browser_dir/explain-html.png"
 [ -s "$browser_dir/explain-html.png" ] && ok || bad "no screenshot"
+
+# --- a page of many references opens at once and draws what is seen
+for i in $(seq 300); do cat "$ex/module-echo.ior"; done >"$tmp/many.ior"
+"$IOR" explain --html -o "$tmp/many.html" "$tmp/many.ior" && ok || bad "the page of 300 references"
+browser --many "$tmp/many.html" 300
 
 # --- one page on standard output; -o for the text too; a file that cannot be written
 out=$("$IOR" explain --html <"$ex/omniorb-echo.ior")

@@ -8,6 +8,7 @@ is marked at its octet with the reason the command gave. No request
 may leave the page, no script but its own may run.
 
   explain-html.py PAGE EXPLAIN_TEXT EXPLAIN_ERRORS SCREENSHOT
+  explain-html.py --many PAGE COUNT  (a page of COUNT references draws what is seen)
   explain-html.py --measure PAGE     (prints size and render time)
 
 The browser's profile and log go to a fresh folder under $TMPDIR.
@@ -29,6 +30,8 @@ from cdp import Browser, ProtocolError  # noqa: E402
 
 # The page draws every row of a reference up to this many rows of 16.
 ALL_ROWS = 1024
+# The longest a run may take: the test, and a measure of a large page.
+TEST_SECONDS, MEASURE_SECONDS = 120, 900
 
 passed = failed = 0
 
@@ -46,7 +49,8 @@ class Page:
     """The page in a browser of its own, with what it tried that it may not:
     requests that leave it, dialogs, script errors, console errors."""
 
-    def __init__(self, path):
+    def __init__(self, path, timeout=60.0):
+        self.timeout = timeout
         self.folder = tempfile.mkdtemp(prefix="ior-chromium-")
         self.log = os.path.join(self.folder, "chromium.log")
         self.url = pathlib.Path(path).resolve().as_uri()
@@ -78,9 +82,9 @@ class Page:
             "console: " + p["entry"]["text"]))
         b.send("Fetch.enable", {"patterns": [{"urlPattern": "*"}]})
         t0 = time.monotonic()
-        b.navigate(self.url)
+        b.navigate(self.url, self.timeout)
         # Rendered, or failed: a script error ends the wait at once.
-        end = time.monotonic() + 60
+        end = time.monotonic() + self.timeout
         while not self.eval("() => document.documentElement.dataset.rendered !== undefined"):
             if self.problems or time.monotonic() > end:
                 raise RuntimeError("the page did not render: " + "; ".join(self.problems))
@@ -100,7 +104,7 @@ class Page:
         self.browser.send("Page.handleJavaScriptDialog", {"accept": False})
 
     def eval(self, function, *args):
-        return self.browser.evaluate(function, *args)
+        return self.browser.evaluate(function, *args, timeout=self.timeout)
 
     def exists(self, selector):
         return self.eval("(s) => document.querySelector(s) !== null", selector)
@@ -110,6 +114,19 @@ class Page:
         if value is None:
             raise RuntimeError("no element " + selector)
         return value
+
+    def draw(self, selector, timeout=10.0):
+        """Brings a section into view and waits until the page has drawn it
+        (it draws a section's grid and tree when it comes near the view)."""
+        end = time.monotonic() + timeout
+        while not self.eval("""(s) => {
+            const e = document.querySelector(s);
+            if (e.dataset.drawn === undefined) e.scrollIntoView();
+            return e.dataset.drawn !== undefined;
+          }""", selector):
+            if time.monotonic() > end:
+                raise RuntimeError("%s not drawn within %g s" % (selector, timeout))
+            self.browser.pump(0.05)
 
     def wait_visible(self, selector, timeout=10.0):
         end = time.monotonic() + timeout
@@ -197,8 +214,10 @@ def parse_explain(text):
 
 
 def measure(page_path):
-    page = Page(page_path)
+    # A page much larger than the test's may take long: the measure says how long.
+    page = Page(page_path, timeout=MEASURE_SECONDS)
     try:
+        page.draw("#ref-0", MEASURE_SECONDS)
         script = page.eval("() => Number(document.documentElement.dataset.rendered)")
         octets = page.eval("() => document.querySelectorAll('.hex i:not(.e)').length")
         nodes = page.eval("() => document.querySelectorAll('.tree .n').length")
@@ -210,6 +229,34 @@ def measure(page_path):
         print("page %d bytes; %d octets; load and render %d ms (script %d ms); %d tree nodes at first, "
               "%d after unfolding all in %d ms" % (os.stat(page_path).st_size, octets, page.load_ms, script,
                                                    nodes, unfolded, open_ms))
+    finally:
+        page.close()
+
+
+def many(page_path, count):
+    """A page of many references has a section and an index entry for each
+    at once, and draws the grid and tree of those near the view only, so
+    that it opens as fast as a page of a few; one far down, chosen in the
+    index, is drawn at the top of the view, and stays there while those
+    around it are drawn."""
+    page = Page(page_path)
+    try:
+        got = page.eval("() => [document.querySelectorAll('section.ref').length, "
+                        "document.querySelectorAll('#index a').length]")
+        check(got == [count, count], "%s sections and index entries for %d references" % (got, count))
+        drawn = page.eval("() => document.querySelectorAll('section.ref[data-drawn]').length")
+        check(0 < drawn < count // 4, "%d of %d sections drawn at first" % (drawn, count))
+        last = "#ref-%d" % (count * 2 // 3)
+        check(not page.exists(last + " .tree .n"), "a section far down drawn before it is seen")
+        page.click('#index a[href="%s"]' % last)
+        end = time.monotonic() + 10
+        while not page.exists(last + "[data-drawn] .tree .n") and time.monotonic() < end:
+            page.browser.pump(0.05)
+        check(page.exists(last + "[data-drawn] .tree .n"), "the section chosen in the index is not drawn")
+        page.eval("() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))")
+        top = page.eval("(s) => document.querySelector(s).getBoundingClientRect().top", last)
+        check(0 <= top < 200, "the chosen section is %s px from the top of the view" % top)
+        check(not page.outside and not page.problems, "; ".join(page.outside + page.problems))
     finally:
         page.close()
 
@@ -280,6 +327,7 @@ def run(page, expected, errors, shot_path):
 
     for k, want in enumerate(expected):
         sel = "#ref-%d" % k
+        page.draw(sel)
         label = page.text(sel + " h2")
         check(label == want["label"], 'section %d is labelled "%s", not "%s"' % (k, label, want["label"]))
         check(len(want["lines"]) > 0, "%s: no lines parsed from the text" % want["label"])
@@ -320,6 +368,7 @@ def run(page, expected, errors, shot_path):
             continue
         clicked += 1
         sel, host = "#ref-%d" % k, hosts[-1]["path"]
+        page.draw(sel)
         profile = re.sub(r"\.host$", "", host)
         wanted = set()
         for l in lines:
@@ -348,6 +397,13 @@ def run(page, expected, errors, shot_path):
               "%s: pointing at the port shows %s" % (want["label"], shown))
         hov = page.eval("(s) => document.querySelector(s)?.parentNode.dataset.path ?? null", sel + " .tree .l.hov")
         check(hov == port["path"], "%s: pointing at the port marks node %s" % (want["label"], hov))
+        # The grid's rows and the tree's offsets in one base, the text's.
+        row = page.text('%s .hex .r[data-r="%d"] .o' % (sel, port["offset"] >> 4)).replace("\u00a0", "").strip()
+        check(row == str(port["offset"] & ~15), "%s: the port's row is labelled %s" % (want["label"], row))
+        at = page.eval("""(s, meaning) => [...document.querySelectorAll(s)]
+            .filter((l) => l.querySelector('.m')?.textContent === meaning).map((l) => l.querySelector('.sp').textContent)""",
+                       '%s .tree .n[data-path="%s"] > .l' % (sel, port["path"]), port["meaning"])
+        check(at == ["@%d +2" % port["offset"]], "%s: the port's node says %s" % (want["label"], at))
     check(clicked >= 2, "the click checks ran on %d references (a short one and a long one expected)" % clicked)
     page.eval("() => document.querySelector('#ref-0').scrollIntoView()")
 
@@ -372,15 +428,20 @@ class Overdue(Exception):
 def main(argv):
     # A page that never finishes must not hold the test up; the browser is
     # closed on the way out all the same.
+    limit = MEASURE_SECONDS + 60 if argv[:1] == ["--measure"] else TEST_SECONDS
+
     def watchdog(*_):
-        raise Overdue("no end within 120 s")
+        raise Overdue("no end within %d s" % limit)
     signal.signal(signal.SIGALRM, watchdog)
-    signal.alarm(120)
+    signal.alarm(limit)
     try:
         if argv[:1] == ["--measure"]:
             measure(argv[1])
             return 0
-        test(*argv)
+        if argv[:1] == ["--many"]:
+            many(argv[1], int(argv[2]))
+        else:
+            test(*argv)
     except Overdue as e:
         print("FAIL: %s" % e, flush=True)
         return 1
