@@ -79,7 +79,7 @@ has "$out" 'name: UTF-16' code-sets
 # --verbose every reference that lists them gets its one note, at its path.
 err=$("$IOR" decode -v "$ex/omniorb-echo.ior" "$ex/omniorb-echo-big-endian.ior" "$ex/module-echo.ior" 2>&1 >/dev/null)
 grep -q 'WARNING\|\*\*' <<<"$err" && bad "raw GLib message: $err" || ok
-[ "$(grep -c 'note: .*conversion code sets, which this module drops' <<<"$err")" -eq 2 ] && ok ||
+[ "$(grep -c 'note: .*conversion code sets, which iop-profiles drops' <<<"$err")" -eq 2 ] && ok ||
   bad "one code sets note per reference that lists conversion code sets: $err"
 has "$err" "ior: $ex/omniorb-echo-big-endian.ior:1: note: profiles[0].components[1].component_data.char.conversion_code_sets: conversion code sets" note-second
 # --quiet: errors only.

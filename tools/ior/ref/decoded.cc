@@ -23,7 +23,7 @@ const struct {
     {"Ignoring incoming code_sets component", nullptr},
     // Logged once per profile whose key differs from the first.
     {"Object Keys in different profiles don't match",
-     "the profiles carry different object keys: this module uses the first one and drops the others"},
+     "the profiles carry different object keys: an ORB on iop-profiles uses the first one and drops the others"},
 };
 
 void add_note(std::vector<RefNote> *notes, const std::string &message_text) {
@@ -151,7 +151,7 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error, ior:
   if (cs != ior::wire::kNoNode)
     out->notes.insert(out->notes.begin(),
                       {cs,
-                       "conversion code sets, which this module drops: an ORB on it offers the native code sets only "
+                       "conversion code sets, which iop-profiles drops: an ORB on it offers the native code sets only "
                        "(they are shown as received)",
                        true});
   {
