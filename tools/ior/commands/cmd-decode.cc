@@ -96,11 +96,13 @@ int ior_cmd_decode(int argc, char **argv) {
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every reference decoded, 1 a bad input (the others are\n"
                                    "still decoded), 2 usage (--brief with --json or --rewrite among it: the\n"
-                                   "JSON holds every field, for a script to take what it needs).\n\n"
+                                   "JSON holds every field, for a script to take what it needs; --module\n"
+                                   "with --brief or --rewrite).\n\n"
                                    "Examples:\n"
                                    "  ior decode IOR:000000000000000d49444c3a4563686f3a312e30...\n"
                                    "  ior decode corbaloc:iiop:1.2@orb.example:2809/NameService\n"
                                    "  ior decode --brief examples/omniorb-echo.ior\n"
+                                   "  ior decode --module examples/omniorb-echo.ior\n"
                                    "  ior decode --json refs.txt | jq .profiles[0].host\n"
                                    "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior decode\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
