@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/line-fits.h"
 #include "common/report.h"
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
@@ -40,7 +41,7 @@ gboolean parse_key_hex(const char *hex, GByteArray *out, GError **error) {
     for (gsize j = i; j < i + 2; j++)
       if (!g_ascii_isxdigit(hex[j])) {
         g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
-                    "--key: character %" G_GSIZE_FORMAT " is not a hex digit", j);
+                    "--key: character %" G_GSIZE_FORMAT " is not a hex digit", j + 1);
         return FALSE;
       }
     guint8 b = guint8(g_ascii_xdigit_value(hex[i]) << 4 | g_ascii_xdigit_value(hex[i + 1]));
@@ -118,7 +119,10 @@ int ior_cmd_encode(int argc, char **argv) {
                                "Builds the profiles that a program on this module, listening on the\n"
                                "servers, gives its references, and prints the reference (IOR:...) as this\n"
                                "module writes it, in this host's byte order. --server takes the same\n"
-                               "forms, with the same checks, as in 'ior local'.");
+                               "forms, with the same checks, as in 'ior local'. Where other ORBs refuse\n"
+                               "or cannot use what it writes (an IPv4 server with SSL only, --giop 1.0\n"
+                               "with SSL, no IPv4 server), a note on standard error says so, and which\n"
+                               "option avoids it.");
   g_option_context_set_description(ctx,
                                    "Examples:\n"
                                    "  ior encode --type-id IDL:Echo:1.0 --key-text echo --server IPv4,orb.example,2809\n"
@@ -144,8 +148,12 @@ int ior_cmd_encode(int argc, char **argv) {
     CORBA_Object obj = Brenk_Object_new(orb, oa);
     IOP_generate_profiles(obj);
     if (o.standard_ssl) use_standard_ssl_layout(obj);
+    for (const std::string &n : server_profiles_notes(obj->profile_list)) ior::report(ior::Grade::kNote, "", n);
     char *s = Brenk_object_to_string(obj, o.type_id ? o.type_id : "");
-    printf("%s\n", s);
+    if (ior_line_fits("", strlen(s), "the reference"))
+      printf("%s\n", s);
+    else
+      status = IOR_EXIT_BAD_INPUT;
     g_free(s);
     Brenk_Object_release(obj);
     Brenk_OAObject_free(oa);
