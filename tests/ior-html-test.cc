@@ -50,6 +50,29 @@ INSTANTIATE_TEST_SUITE_P(Html, ScriptString, testing::ValuesIn(kEscapes),
 // A reference whose type id, host and key are markup, under a label that
 // is markup too: the page holds its own two script elements and no other
 // tag, and the data block gives the texts back as the walk read them.
+// The style sheet and the script are files of their own built into the
+// tool: whatever they come to hold, each is one element of the page,
+// closed only where the page closes it, with nothing in it that a parser
+// of markup would take for the end of the element or for a comment.
+TEST(Html, StyleAndScriptStayOneElementEach) {
+  std::string head, tail;
+  ior::view::explain_html_begin(&head);
+  ior::view::explain_html_end(&tail);
+  auto count = [](const std::string &s, const std::string &what) {
+    gsize n = 0;
+    for (gsize at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count(head, "<style"), 1u);
+  EXPECT_EQ(count(head, "</style"), 1u);
+  EXPECT_EQ(count(tail, "<script"), 1u);
+  EXPECT_EQ(count(tail, "</script"), 1u);
+  EXPECT_EQ(tail.find("</script>"), tail.find("</script"));
+  gsize script = tail.find("<script>") + 8, script_end = tail.find("</script>");
+  EXPECT_EQ(tail.substr(script, script_end - script).find("<!--"), std::string::npos);
+  EXPECT_GT(script_end - script, 1000u) << "the script is not in the page";
+}
+
 TEST(Html, HostileReferenceStaysData) {
   const std::string type_id = "</script><img src=x onerror=alert(1)>";
   Cdr body(true, true);
