@@ -2,7 +2,8 @@
 
 Chromium reads commands on its descriptor 3 and writes replies and events
 on its descriptor 4, each message a JSON object ended by a NUL. The browser
-runs headless with a fresh profile in a folder of the caller's; nothing is
+runs headless with a fresh profile in a folder of the caller's, which is
+its home too (so that its crash reports and caches stay there); nothing is
 fetched, and the sandbox is left off only when running as root (Chromium
 refuses to start there with it).
 """
@@ -58,8 +59,11 @@ class Browser:
                    (os.POSIX_SPAWN_DUP2, 1, 2),
                    (os.POSIX_SPAWN_DUP2, to_r, 3),
                    (os.POSIX_SPAWN_DUP2, from_w, 4)]
+        home = os.path.dirname(os.path.abspath(profile_dir))
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_CACHE_HOME=os.path.join(home, "cache"))
         # A group of its own, so that closing ends its helper processes too.
-        self.pid = os.posix_spawn(args[0], args, os.environ, file_actions=actions, setpgroup=0)
+        self.pid = os.posix_spawn(args[0], args, env, file_actions=actions, setpgroup=0)
         os.close(to_r)
         os.close(from_w)
         self._out, self._in = to_w, from_r
