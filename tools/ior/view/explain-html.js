@@ -1,9 +1,9 @@
-// The script of the `ior explain --html` page: renders each data block
-// (a script element of class ior-ref, JSON) as a section. Text from the data is only ever set
-// as textContent or an attribute value; the only markup built from strings
-// holds digits and class names, and the printable column escapes the three
-// characters markup gives a meaning to. The page's content policy allows
-// this script by its hash, and nothing else.
+// The script of the `ior explain --html` page: renders each data block (a
+// script element of class ior-ref, JSON) as a section. Text from the data
+// is only ever set as textContent or an attribute value; the only markup
+// built from strings holds digits and class names, and the printable
+// column escapes the three characters markup gives a meaning to. The
+// page's content policy allows this script by its hash, and nothing else.
 (function () {
   'use strict';
   const t0 = performance.now();
@@ -27,7 +27,8 @@
   // A section and its index entry for each reference, at once; the grid
   // and the tree of a section are drawn when it comes near the view (or at
   // once where the browser cannot tell), so that a page of thousands of
-  // references opens as fast as one of a few, and holds only what was seen.
+  // references opens as fast as one of a few, and lays out only what was
+  // seen.
   const waiting = new Map();
   const near = typeof IntersectionObserver === 'function'
     ? new IntersectionObserver((entries) => {
