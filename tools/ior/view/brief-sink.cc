@@ -100,7 +100,7 @@ void BriefSink::value(std::string_view key, const std::string &shown) {
   }
   if (at == Level::kProfile) {
     // An IIOP profile's address says its host and port.
-    if (key == "dump" || (profile_tag_ == IOP_TAG_INTERNET_IOP && (key == "host" || key == "port"))) return;
+    if (profile_tag_ == IOP_TAG_INTERNET_IOP && (key == "host" || key == "port")) return;
     if (key == "ip6_port")
       add_word(line_, "ip6_port " + shown);
     else if (key == "hex")

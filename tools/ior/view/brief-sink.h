@@ -6,9 +6,9 @@
  *   type_id: "IDL:Echo:1.0" (little-endian, 1 profile)
  *     profile 0: IIOP 1.2 orb.example:2809 key "echo"; ORB omniORB; char ISO-8859-1, wchar UTF-16
  *
- * It takes the same events as the full view (view/ref-view.h) and keeps
- * what it shows of them, so the two cannot disagree; text off the wire is
- * escaped and quoted as in the full view. */
+ * It takes the same events as the full view (view/ref-view.h), written
+ * with Readings::kNone, and keeps what it shows of them, so the two cannot
+ * disagree; text off the wire is escaped and quoted as in the full view. */
 #ifndef IOR_VIEW_BRIEF_SINK_H
 #define IOR_VIEW_BRIEF_SINK_H
 
