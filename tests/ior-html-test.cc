@@ -117,4 +117,40 @@ TEST(Html, HostileReferenceStaysData) {
   EXPECT_TRUE(holds("object key \"<!--\""));
 }
 
+// A node's name beside its meaning: an ORB type by the vendor registry
+// (its product, else its vendor), none for one the registry lacks. The
+// page's data holds each node's name as an index into its strings.
+TEST(Html, NamesTheOrbTypeOfItsNode) {
+  const struct {
+    guint32 id;
+    const char *name;  // nullptr: none
+  } cases[] = {{0x41545400, "omniORB"}, {0x48500003, "Hewlett Packard"}, {0x41545410, nullptr}};
+  for (const auto &c : cases) {
+    Cdr orb(true, true);
+    orb.ulong(c.id);
+    Cdr body(true, true);
+    body.octet(1).octet(2).string("h").ushort(2809).sequence(iop_fuzz::Bytes{'k'}).ulong(1).ulong(0).encaps(orb);
+    Cdr ref(true, true);
+    ref.string("IDL:A:1.0").ulong(1).ulong(0).encaps(body);
+    iop_fuzz::Bytes octets = ref.bytes();
+    ior::wire::Tree t = ior::wire::walk(octets.data(), octets.size());
+    ASSERT_TRUE(t.ok()) << t.stop_message();
+    std::string html;
+    ior::view::explain_html_reference(&html, "r", t, {});
+    gsize start = html.find('>') + 1, end = html.find("</script>");
+    rapidjson::Document d;
+    d.Parse(html.c_str() + start, end - start);
+    ASSERT_FALSE(d.HasParseError()) << html;
+    const auto &n = d["n"].GetArray();
+    const auto &strings = d["s"].GetArray();
+    std::vector<std::string> names;
+    for (rapidjson::SizeType i = 0; i + 10 < n.Size(); i += 11)
+      if (n[i + 9].GetInt() > 0) names.push_back(strings[n[i + 9].GetInt() - 1].GetString());
+    // The profile's and the component's tag names, and the ORB's.
+    std::vector<std::string> want = {"TAG_INTERNET_IOP", "TAG_ORB_TYPE"};
+    if (c.name) want.push_back(c.name);
+    EXPECT_EQ(names, want) << std::hex << c.id;
+  }
+}
+
 }  // namespace
