@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "commands/each-ref.h"
 #include "commands/ping-report.h"
 #include "commands/ping-target.h"
 #include "commands/tls-options.h"
 #include "common/errors.h"
 #include "common/report.h"
+#include "net/naming-target.h"
 #include "net/ping.h"
 #include "net/tls-client.h"
 #include "view/ref-view.h"
@@ -23,22 +25,27 @@ struct PingOptions {
   bool json = false;
 };
 
-// A connection or a session that did not come about: the next address may
-// still answer.
+// A connection or a session that did not come about, or an address of a
+// kind refused: the next address may still answer.
 bool try_next(const GError *e) {
   return e->domain == IOR_GIOP_ERROR &&
          (e->code == IOR_GIOP_ERROR_CONNECTION || e->code == IOR_GIOP_ERROR_NO_ADDRESS ||
-          e->code == IOR_GIOP_ERROR_TLS_HANDSHAKE || e->code == IOR_GIOP_ERROR_TLS_UNTRUSTED);
+          e->code == IOR_GIOP_ERROR_REFUSED || e->code == IOR_GIOP_ERROR_TLS_HANDSHAKE ||
+          e->code == IOR_GIOP_ERROR_TLS_UNTRUSTED);
 }
 
 // Tries the addresses in order until one answers, within the one timeout;
 // every address tried is in *attempts, the one that answered last.
-void try_addresses(const std::vector<RefTarget> &addrs, const PingOptions &o, std::vector<PingAttempt> *attempts) {
+// refuse: the kinds of address (net/address-kind.h) not to connect to, for
+// a reference a naming service handed out.
+void try_addresses(const std::vector<RefTarget> &addrs, const PingOptions &o, guint refuse,
+                   std::vector<PingAttempt> *attempts) {
   gint64 end_us = g_get_monotonic_time() + gint64(o.timeout * G_USEC_PER_SEC);
   std::unordered_set<std::string> tried;
   for (const RefTarget &a : addrs) {
     PingTarget t = a.target();
     t.tried = &tried;
+    t.refuse = refuse;
     t.tls = a.tls ? o.client : nullptr;
     double left = double(end_us - g_get_monotonic_time()) / G_USEC_PER_SEC;
     PingAttempt at;
@@ -50,12 +57,13 @@ void try_addresses(const std::vector<RefTarget> &addrs, const PingOptions &o, st
       return;
     }
     if (!error)
-      g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %.1f s", o.timeout);
+      g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %.3g s", o.timeout);
     bool passed_over = g_error_matches(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TRIED);
     bool next = passed_over || try_next(error);
     if (!passed_over) {
       at.error_code = error->code;
-      at.error = error->message;
+      at.error = g_error_matches(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_REFUSED) ? naming_refusal_text(error->message)
+                                                                                : std::string(error->message);
       attempts->push_back(std::move(at));
     }
     g_error_free(error);
@@ -71,7 +79,7 @@ const char *status_words(guint32 s) {
                                                                          : "no answer";
 }
 
-int ping(const std::string &label, const DecodedRef &ref, const PingOptions &o) {
+int ping(const std::string &label, const DecodedRef &ref, const PingOptions &o, guint refuse) {
   std::string why;
   std::vector<RefTarget> addrs = ref_targets(ref, &why, o.tls);
   if (addrs.empty()) {
@@ -79,7 +87,7 @@ int ping(const std::string &label, const DecodedRef &ref, const PingOptions &o) 
     return IOR_EXIT_BAD_INPUT;
   }
   std::vector<PingAttempt> attempts;
-  try_addresses(addrs, o, &attempts);
+  try_addresses(addrs, o, refuse, &attempts);
   const PingAttempt *used = !attempts.empty() && attempts.back().answered ? &attempts.back() : nullptr;
   // Each address that failed is a note once the next one is tried; the
   // last is the error when none answered.
@@ -134,8 +142,10 @@ int ping(const std::string &label, const DecodedRef &ref, const PingOptions &o) 
 // itself, was bad or did not answer.
 bool ping_input(const char *arg, const PingOptions &o) {
   return each_ref(arg, ior::wire::Detail::kFull,
-                  [&o](const InputStream &, const std::string &label, const DecodedRef &ref) {
-                    return ping(label, ref, o) == IOR_EXIT_OK;
+                  [&o](const InputStream &in, const std::string &label, const DecodedRef &ref) {
+                    // A reference a naming service handed out reaches no nearer than the service.
+                    guint refuse = in.named_by ? naming_refused_kinds(*in.named_by, naming_settings().allow_local) : 0;
+                    return ping(label, ref, o, refuse) == IOR_EXIT_OK;
                   });
 }
 
@@ -196,11 +206,13 @@ int ior_cmd_ping(int argc, char **argv) {
       "  ior ping --tls only --cafile ca.pem secure.ior\n"
       "  ior ping --cert me.pem --key me.key --key-password-file pw secure.ior\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, false);
   tls.add_to(ctx);
   int status = IOR_EXIT_USAGE;
   if (!ior_options_parse(ctx, &argc, &argv) || !ior_timeout_ok(o.timeout)) {
     // said already
   } else if (tls.take(&o.tls, &o.client, &status)) {
+    naming_settings().timeout = o.timeout;
     o.json = json;
     bool ok = true;
     if (argc < 2)

@@ -256,7 +256,7 @@ gboolean ping_once(const PingTarget *t, double timeout_s, PingResult *out, GErro
   gboolean le;
   guint32 body_len;
   if (rc == -1) {
-    ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.1f s", timeout_s);
+    ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.3g s", timeout_s);
   } else if (rc == -2 && link.tls && !tls_session_failure(link.tls).empty()) {
     ior_giop_fail(error, IOR_GIOP_ERROR_TLS_HANDSHAKE, "%s", tls_session_failure(link.tls).c_str());
   } else if (rc == -2) {
@@ -275,7 +275,7 @@ gboolean ping_once(const PingTarget *t, double timeout_s, PingResult *out, GErro
       auto *body = static_cast<guint8 *>(g_malloc(body_len ? body_len : 1));
       rc = ior_net_recv(link, body, body_len, d.end_us);
       if (rc == -1)
-        ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.1f s", timeout_s);
+        ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.3g s", timeout_s);
       else if (rc == -2)
         ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
       else if (giop_locate_reply_parse(body, body_len, le, header[5], kRequestId, &out->reply, error)) {
