@@ -105,6 +105,14 @@ for _ in 1 2 3; do
   has "$out" "error: TLS to 127.0.0.1 port $port: " "closed after the handshake"
 done
 
+# A reference with no address the mode leaves: its object says why.
+out=$("$IOR" ping --json --tls only "corbaloc:iiop:1.2@127.0.0.1:1/x" 2>/dev/null)
+python3 - "$out" <<'PY' && ok || bad "no address --json: $out"
+import json, sys
+r = json.loads(sys.argv[1])
+assert not r["answered"] and r["addresses"] == [] and "--tls only" in r["error"], r
+PY
+
 # Nothing listening: refused, named with its address.
 port=$(free_port)
 ping --timeout 1 "$(secure_ref "$port")"

@@ -84,6 +84,11 @@ int ping(const std::string &label, const DecodedRef &ref, const PingOptions &o, 
   std::vector<RefTarget> addrs = ref_targets(ref, &why, o.tls);
   if (addrs.empty()) {
     ior::report(ior::Grade::kError, label, why);
+    if (o.json) {
+      ior::OutBuffer out;
+      ping_json(&out, label, {}, why);
+      fwrite(out.data(), 1, out.size(), stdout);
+    }
     return IOR_EXIT_BAD_INPUT;
   }
   std::vector<PingAttempt> attempts;

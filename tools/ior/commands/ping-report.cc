@@ -116,7 +116,8 @@ std::string ping_tls_text(const std::string &label, const PingAttempt &a) {
   return out;
 }
 
-void ping_json(ior::OutBuffer *out, const std::string &label, const std::vector<PingAttempt> &attempts) {
+void ping_json(ior::OutBuffer *out, const std::string &label, const std::vector<PingAttempt> &attempts,
+               const std::string &no_address) {
   ior::view::JsonSink json(out);
   json.begin();
   json.wire("input", label);
@@ -154,6 +155,7 @@ void ping_json(ior::OutBuffer *out, const std::string &label, const std::vector<
     json.end_element();
   }
   json.end_array();
+  if (!no_address.empty()) json.text("error", no_address);
   json.end();
   out->push_back('\n');
 }

@@ -29,7 +29,9 @@ std::string ping_connected_to(const RefTarget &a, const PingResult &r);
 // where --insecure let an unverified session go on.
 std::string ping_tls_text(const std::string &label, const PingAttempt &a);
 
-// One JSON object for the reference: every address tried, in order.
-void ping_json(ior::OutBuffer *out, const std::string &label, const std::vector<PingAttempt> &attempts);
+// One JSON object for the reference: every address tried, in order; for a
+// reference with none to try, why (as "error").
+void ping_json(ior::OutBuffer *out, const std::string &label, const std::vector<PingAttempt> &attempts,
+               const std::string &no_address = "");
 
 #endif
