@@ -69,8 +69,11 @@ for row in "${cases[@]}"; do
   ping --timeout 1 --tls only "$(secure_ref "$port")"
   [ "$rc" = 1 ] && ok || bad "$mode: exit $rc: $out"
   has "$out" "error: TLS to 127.0.0.1 port $port: $message" "$mode"
-  # One error line, and nothing on standard output but what was shown.
+  # One error line; something listened: its connect time, and the time the
+  # handshake took.
   [ "$(grep -c 'error:' <<<"$out")" = 1 ] && ok || bad "$mode: not one error: $out"
+  grep -qE "^IOR:[0-9a-f.]*: 127\.0\.0\.1:$port over TLS from profiles\[0\]\.components\[0\]: connect [0-9.]+ ms, no session after [0-9.]+ ms$" <<<"$out" &&
+    ok || bad "$mode: no connect and handshake times: $out"
   within 2000 "$mode"
 done
 

@@ -94,6 +94,10 @@ std::string ping_connected_to(const RefTarget &a, const PingResult &r) {
 
 std::string ping_tls_text(const std::string &label, const PingAttempt &a) {
   const TlsReport &r = a.result.tls;
+  // Something listens, but no session came about: the error says why.
+  if (r.handshake_started && !r.handshake_done)
+    return label + ": " + ping_connected_to(*a.target, a.result) + " from " + a.target->source + ": connect " +
+           ms(a.result.connect_ms) + ", no session after " + ms(r.handshake_ms) + "\n";
   if (!r.handshake_done) return "";
   // Every line of a session that --insecure let go on unverified says so.
   const char *mark = r.insecure ? "  [insecure: not verified]\n" : "\n";

@@ -26,7 +26,8 @@ std::string ping_connected_to(const RefTarget &a, const PingResult &r);
 
 // The lines of a TLS address's session: times, version and cipher, each
 // certificate, the verification and the host name's match; each marked
-// where --insecure let an unverified session go on.
+// where --insecure let an unverified session go on. For a handshake that
+// failed, the one line of its connect and handshake times.
 std::string ping_tls_text(const std::string &label, const PingAttempt &a);
 
 // One JSON object for the reference: every address tried, in order; for a
