@@ -206,13 +206,14 @@ ping --timeout 3 "corbaloc:iiop:1.2@127.0.0.1:0/x"
 has "$out" "error: profiles[0] has port 0 (no plain TCP address) and names no socket" "port 0"
 # An SSL-only reference: its secure address is tried over TLS (nothing
 # listens there), and left out by --tls never.
-ssl_only=$("$IOR" encode --key-text echo --server "IPv4,127.0.0.1,2810,ssl" 2>/dev/null)
+ssl_port=$(free_port)
+ssl_only=$("$IOR" encode --key-text echo --server "IPv4,127.0.0.1,$ssl_port,ssl" 2>/dev/null)
 ping --timeout 3 --tls never "$ssl_only"
 [ $rc = 1 ] && ok || bad "SSL only: exit $rc: $out"
 has "$out" "error: profiles[0] has only an SSL address (port 0 for plain TCP), which --tls never leaves out" "SSL only"
 ping --timeout 3 "$ssl_only"
 [ $rc = 1 ] && ok || bad "SSL only, auto: exit $rc: $out"
-has "$out" "error: cannot connect to 127.0.0.1 port 2810: Connection refused" "SSL only, auto"
+has "$out" "error: cannot connect to 127.0.0.1 port $ssl_port: Connection refused" "SSL only, auto"
 
 # --- a UNIX-domain socket: the module's own reference for a UNIX server
 sock=$tmp/orb.sock
