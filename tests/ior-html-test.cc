@@ -94,4 +94,33 @@ TEST(Html, HostileReferenceStaysData) {
   EXPECT_TRUE(holds("object key \"<!--\""));
 }
 
+// The tree names an ORB type by the registry's product (or vendor), as it
+// names tags: the node of the orb_type field carries the name.
+TEST(Html, NamesTheOrbTypeInTheTree) {
+  Cdr orb(true, true);
+  orb.ulong(0x41545400);
+  Cdr body(true, true);
+  body.octet(1).octet(2).string("h").ushort(2809).sequence({'k'}).ulong(1).ulong(0).encaps(orb);
+  Cdr c(true, true);
+  c.string("IDL:A:1.0").ulong(1).ulong(0).encaps(body);
+  iop_fuzz::Bytes octets = c.bytes();
+  ior::wire::Tree t = ior::wire::walk(octets.data(), octets.size());
+  ASSERT_TRUE(t.ok()) << t.stop_message();
+  std::string html;
+  ior::view::explain_html_reference(&html, "x", t, {});
+  gsize start = html.find('>') + 1, end = html.find("</script>", start);
+  rapidjson::Document d;
+  d.Parse(html.c_str() + start, end - start);
+  ASSERT_FALSE(d.HasParseError());
+  // Eleven numbers a node; the tenth is 1 + its name's string.
+  const auto &n = d["n"].GetArray();
+  guint32 node = 0;
+  while (node < t.nodes.size() && (t[node].field != ior::wire::Field::kOrbType || t[node].role != ior::wire::Role::kValue))
+    node++;
+  ASSERT_LT(node, t.nodes.size());
+  gint64 name = n[node * 11 + 9].GetInt64();
+  ASSERT_GT(name, 0);
+  EXPECT_STREQ(d["s"][rapidjson::SizeType(name - 1)].GetString(), "omniORB");
+}
+
 }  // namespace

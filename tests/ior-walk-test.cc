@@ -12,6 +12,7 @@
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
+#include "ref/secure-endpoints.h"
 #include "support/cdr-writer.h"
 #include "support/octets.h"
 #include "view/explain-text.h"
@@ -308,6 +309,60 @@ TEST(Walk, DecodesKnownRawComponentsAndEscapesTheirText) {
   EXPECT_NE(std::find(seen.begin(), seen.end(),
                       "profiles[0].components[1].component_data = raw octets, kept as received"),
             seen.end());
+}
+
+// A CSIv2 mechanism's TLS transport is an encapsulation of its own, in its
+// own byte order, inside the component's: its addresses are fields, and
+// the decoded reference lists them beside the SSL component's port, with
+// what each target requires. A transport that does not parse gives none.
+TEST(Walk, ReadsTheTlsAddressesOfCsiv2Mechanisms) {
+  auto mech_list = [](const Cdr &tls) {
+    Cdr c(true, true);
+    c.octet(1).ulong(1).ushort(0x40).ulong(36).encaps(tls);
+    c.ushort(0).ushort(0).sequence({}).sequence({}).ushort(0).ushort(0).ulong(0).ulong(0).ulong(0);
+    return c;
+  };
+  Cdr tls(false, true), ssl(true, true), cut(false, true);
+  tls.ushort(0x66).ushort(0x42).ulong(2).string("tls.example").ushort(2812).string("tls2.example").ushort(2813);
+  ssl.ushort(6).ushort(2).ushort(2810);
+  cut.ushort(0x66).ushort(0x42).ulong(2).string("tls.example");
+  Cdr body(true, true);
+  body.octet(1).octet(2).string("h.example").ushort(2809).sequence({'k'}).ulong(3);
+  body.ulong(20).encaps(ssl).ulong(33).encaps(mech_list(tls)).ulong(33).encaps(mech_list(cut));
+  Bytes octets = ior_of(true, "IDL:A:1.0", {{0, body}});
+  ASSERT_TRUE(readers_accept(octets));
+  Tree t = ior::wire::walk(octets.data(), octets.size());
+  ASSERT_TRUE(t.ok()) << t.stop_message();
+  expect_contiguous(t, "csiv2");
+  guint32 port = find(t, "profiles[0].components[1].component_data.mechanisms[0].transport_mech.data.addresses[1].port");
+  ASSERT_NE(port, ior::wire::kNoNode);
+  EXPECT_EQ(t[port].value, 2813u);
+  EXPECT_FALSE(t[port].little);
+  EXPECT_EQ(t[port].depth, 3);
+  EXPECT_EQ(ior::view::explain_meaning(t, find(t, "profiles[0].components[1].component_data.mechanisms[0]"
+                                                  ".transport_mech.data.target_requires")),
+            "target_requires 66: Integrity, EstablishTrustInClient");
+  guint32 kept = find(t, "profiles[0].components[2].component_data.mechanisms[0].transport_mech.data");
+  ASSERT_NE(kept, ior::wire::kNoNode);
+  EXPECT_EQ(t[kept].field, ior::wire::Field::kCsiTransportData);  // the cut one, kept as octets
+
+  GBytes *b = g_bytes_new(octets.data(), octets.size());
+  DecodedRef ref;
+  ASSERT_TRUE(ior_decode_octets(b, &ref, nullptr));
+  g_bytes_unref(b);
+  std::vector<std::string> seen;
+  for (const SecureEndpoint &e : secure_endpoints(ref))
+    seen.push_back(std::string(e.source == SecureEndpoint::Source::kCsiTls ? "tls " : "ssl ") + e.host + ":" +
+                   std::to_string(e.port) + " " + std::to_string(e.target_supports) + "/" +
+                   std::to_string(e.target_requires) + " profile " + std::to_string(e.profile) + " " +
+                   ref.tree.path(e.node));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "ssl h.example:2810 6/2 profile 0 profiles[0].components[0].component_data.port",
+                      "tls tls.example:2812 102/66 profile 0 "
+                      "profiles[0].components[1].component_data.mechanisms[0].transport_mech.data.addresses[0].port",
+                      "tls tls2.example:2813 102/66 profile 0 "
+                      "profiles[0].components[1].component_data.mechanisms[0].transport_mech.data.addresses[1].port",
+                  }));
 }
 
 }  // namespace

@@ -305,4 +305,23 @@ void JsonSink::named(std::string_view k, std::string_view value, std::initialize
   }
 }
 
+void JsonSink::named_number(std::string_view k, gint64 value, std::string_view name_key, const char *name,
+                            std::string_view) {
+  number(k, value);
+  key(name_key);
+  if (name)
+    quoted(name, strlen(name));
+  else
+    literal("null");
+}
+
+void JsonSink::bits(std::string_view k, gint64 value, const char *const *names, gsize count) {
+  number(k, value);
+  std::string names_key(k);
+  names_key.append("_names");
+  begin_array(names_key, "", count);
+  for (gsize i = 0; i < count; i++) text("", names[i]);
+  end_array();
+}
+
 }  // namespace ior::view

@@ -163,4 +163,15 @@ void TextSink::named(std::string_view key, std::string_view value, std::initiali
   put(p, ")\n");
 }
 
+void TextSink::named_number(std::string_view key, gint64 value, std::string_view, const char *name,
+                            std::string_view unnamed) {
+  std::string line = std::to_string(value);
+  line.append(" (").append(name ? std::string_view(name) : unnamed).push_back(')');
+  text(key, line);
+}
+
+void TextSink::bits(std::string_view key, gint64 value, const char *const *names, gsize count) {
+  text(key, bits_text(value, names, count));
+}
+
 }  // namespace ior::view

@@ -1,5 +1,10 @@
 #include "wire/names.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
 #include "iop/iop-profiles.h"
 #include "wire/tags.h"
 
@@ -12,27 +17,39 @@ struct Name {
   const char *name;
 };
 
-const Name kProfileTags[] = {
-    {IOP_TAG_INTERNET_IOP, "TAG_INTERNET_IOP"},
-    {IOP_TAG_MULTIPLE_COMPONENTS, "TAG_MULTIPLE_COMPONENTS"},
+// The registries' rows, as data/ holds them.
+struct KindRow {
+  const char *kind;
+  guint32 value;
+  const char *name;
+};
+const KindRow kIopTags[] = {
+#include "iop-tags.inc"
+};
+const KindRow kCsiv2[] = {
+#include "csiv2.inc"
+};
+const Name kPolicyTypes[] = {
+#include "policy-types.inc"
+};
+const Name kAssociationOptions[] = {
+#include "association-options.inc"
+};
+struct OrbTypes {
+  guint32 first, last;
+  const char *vendor, *product;
+};
+const OrbTypes kOrbTypes[] = {
+#include "orb-types.inc"
+};
+
+// Tags outside the OMG's own list: those of omniORB (in its vendor range)
+// and this module's.
+const Name kOwnProfileTags[] = {
     {IOP_TAG_GENERIC_IOP, "IOP_TAG_GENERIC_IOP"},
     {IOP_TAG_BRENK_SPECIFIC, "IOP_TAG_BRENK_SPECIFIC"},
 };
-
-const Name kComponentTags[] = {
-    {kTagOrbType, "TAG_ORB_TYPE"},
-    {IOP_TAG_CODE_SETS, "TAG_CODE_SETS"},
-    {kTagPolicies, "TAG_POLICIES"},
-    {kTagAlternateIiopAddress, "TAG_ALTERNATE_IIOP_ADDRESS"},
-    {IOP_TAG_COMPLETE_OBJECT_KEY, "TAG_COMPLETE_OBJECT_KEY"},
-    {kTagAssociationOptions, "TAG_ASSOCIATION_OPTIONS"},
-    {kTagSecName, "TAG_SEC_NAME"},
-    {IOP_TAG_SSL_SEC_TRANS, "TAG_SSL_SEC_TRANS"},
-    {kTagJavaCodebase, "TAG_JAVA_CODEBASE"},
-    {kTagCsiSecMechList, "TAG_CSI_SEC_MECH_LIST"},
-    {kTagNullTag, "TAG_NULL_TAG"},
-    {kTagSeciopSecTrans, "TAG_SECIOP_SEC_TRANS"},
-    {kTagTlsSecTrans, "TAG_TLS_SEC_TRANS"},
+const Name kOwnComponentTags[] = {
     {kTagOmniorbBidir, "TAG_OMNIORB_BIDIR"},
     {kTagOmniorbUnixTrans, "TAG_OMNIORB_UNIX_TRANS"},
     {kTagOmniorbPersistentId, "TAG_OMNIORB_PERSISTENT_ID"},
@@ -59,27 +76,124 @@ const Name kCodeSets[] = {
     {0x05010001, "UTF-8"},
 };
 
-struct OrbTypes {
-  guint32 first, last;
-  const char *vendor, *product;
+// A table sorted by value, looked up by halving: made once, at first use.
+class Sorted {
+ public:
+  void add(guint32 value, const char *name) { rows_.push_back({value, name}); }
+  template <gsize N>
+  void add(const Name (&rows)[N]) {
+    rows_.insert(rows_.end(), rows, rows + N);
+  }
+  void add_kind(const KindRow *rows, gsize n, const char *kind) {
+    for (gsize i = 0; i < n; i++)
+      if (strcmp(rows[i].kind, kind) == 0) add(rows[i].value, rows[i].name);
+  }
+  Sorted &sort() {
+    std::stable_sort(rows_.begin(), rows_.end(), [](const Name &a, const Name &b) { return a.value < b.value; });
+    return *this;
+  }
+  const char *find(guint32 value) const {
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), value, [](const Name &n, guint32 v) { return n.value < v; });
+    return it != rows_.end() && it->value == value ? it->name : nullptr;
+  }
+ private:
+  std::vector<Name> rows_;
 };
 
-const OrbTypes kOrbTypes[] = {
-#include "orb-types.inc"
-};
+const Sorted &profile_tags() {
+  static const Sorted s = [] {
+    Sorted t;
+    t.add_kind(kIopTags, G_N_ELEMENTS(kIopTags), "profile");
+    t.add(kOwnProfileTags);
+    return t.sort();
+  }();
+  return s;
+}
+
+const Sorted &component_tags() {
+  static const Sorted s = [] {
+    Sorted t;
+    t.add_kind(kIopTags, G_N_ELEMENTS(kIopTags), "component");
+    t.add(kOwnComponentTags);
+    return t.sort();
+  }();
+  return s;
+}
+
+const Sorted &service_contexts() {
+  static const Sorted s = [] {
+    Sorted t;
+    t.add_kind(kIopTags, G_N_ELEMENTS(kIopTags), "service-context");
+    return t.sort();
+  }();
+  return s;
+}
+
+const Sorted &policy_types() {
+  static const Sorted s = [] {
+    Sorted t;
+    t.add(kPolicyTypes);
+    return t.sort();
+  }();
+  return s;
+}
+
+const Sorted &csiv2(const char *kind) {
+  static const Sorted identity = [] {
+    Sorted t;
+    t.add_kind(kCsiv2, G_N_ELEMENTS(kCsiv2), "identity-token-type");
+    return t.sort();
+  }();
+  static const Sorted syntax = [] {
+    Sorted t;
+    t.add_kind(kCsiv2, G_N_ELEMENTS(kCsiv2), "service-configuration-syntax");
+    return t.sort();
+  }();
+  return strcmp(kind, "identity-token-type") == 0 ? identity : syntax;
+}
+
+const Sorted &association_options() {
+  static const Sorted s = [] {
+    Sorted t;
+    t.add(kAssociationOptions);
+    return t.sort();
+  }();
+  return s;
+}
+
+const Sorted *bits_table(Names table) {
+  switch (table) {
+    case Names::kAssociationOptions:
+      return &association_options();
+    case Names::kIdentityTokenTypes:
+      return &csiv2("identity-token-type");
+    default:
+      return nullptr;
+  }
+}
 
 template <gsize N>
-const char *lookup(const Name (&table)[N], guint32 value, const char *otherwise) {
+const char *lookup(const Name (&table)[N], guint32 value) {
   for (const Name &n : table)
     if (n.value == value) return n.name;
-  return otherwise;
+  return nullptr;
 }
 
 }  // namespace
 
-const char *profile_tag_name(guint32 tag) { return lookup(kProfileTags, tag, "unknown"); }
-const char *component_tag_name(guint32 tag) { return lookup(kComponentTags, tag, "unknown"); }
-const char *code_set_name(guint32 id) { return lookup(kCodeSets, id, nullptr); }
+const char *profile_tag_name(guint32 tag) {
+  const char *name = profile_tags().find(tag);
+  return name ? name : "unknown";
+}
+
+const char *component_tag_name(guint32 tag) {
+  const char *name = component_tags().find(tag);
+  return name ? name : "unknown";
+}
+
+const char *service_context_name(guint32 id) { return service_contexts().find(id); }
+
+const char *code_set_name(guint32 id) { return lookup(kCodeSets, id); }
 
 bool orb_type_name(guint32 id, const char **vendor, const char **product) {
   for (const OrbTypes &r : kOrbTypes)
@@ -91,15 +205,49 @@ bool orb_type_name(guint32 id, const char **vendor, const char **product) {
   return false;
 }
 
-const char *value_name(ior::wire::Names table, guint32 value) {
+const char *value_name(Names table, guint32 value) {
   switch (table) {
-    case ior::wire::Names::kProfileTags:
-      return lookup(kProfileTags, value, nullptr);
-    case ior::wire::Names::kComponentTags:
-      return lookup(kComponentTags, value, nullptr);
-    case ior::wire::Names::kCodeSets:
-      return lookup(kCodeSets, value, nullptr);
+    case Names::kProfileTags:
+      return profile_tags().find(value);
+    case Names::kComponentTags:
+      return component_tags().find(value);
+    case Names::kCodeSets:
+      return lookup(kCodeSets, value);
+    case Names::kOrbTypes: {
+      const char *vendor = nullptr, *product = nullptr;
+      if (!orb_type_name(value, &vendor, &product)) return nullptr;
+      return product ? product : vendor;
+    }
+    case Names::kPolicyTypes:
+      return policy_types().find(value);
+    case Names::kAuthoritySyntaxes:
+      return csiv2("service-configuration-syntax").find(value);
     default:
       return nullptr;
   }
+}
+
+bool names_bits(Names table) { return bits_table(table) != nullptr; }
+
+BitNames bit_names(Names table, guint32 value) {
+  // Each bit in hex, for the bits no table names.
+  static const auto kHex = [] {
+    std::array<std::array<char, 12>, 32> hex{};
+    for (guint i = 0; i < 32; i++) g_snprintf(hex[i].data(), hex[i].size(), "0x%x", 1u << i);
+    return hex;
+  }();
+  BitNames out;
+  const Sorted *t = bits_table(table);
+  if (!t) return out;
+  if (value == 0) {
+    if (const char *zero = t->find(0)) out.names[out.count++] = zero;
+    return out;
+  }
+  for (guint i = 0; i < 32; i++) {
+    guint32 bit = 1u << i;
+    if (!(value & bit)) continue;
+    const char *name = t->find(bit);
+    out.names[out.count++] = name ? name : kHex[i].data();
+  }
+  return out;
 }

@@ -144,11 +144,18 @@ class Walker {
   bool known_component(RecvBuffer *v, guint32 data, guint32 tag);
   bool raw_component(RecvBuffer *b, guint32 c, guint32 tag);
   bool decoded_component(RecvBuffer *v, guint32 data, guint32 tag);
+  // Octets whose contents the readers do not read, at b: when known, its
+  // fields (body(view, node)) inside the encapsulation node `encaps` where
+  // they parse; otherwise the octets as node `octets`, noted as not decoded
+  // when known.
+  template <class Body>
+  bool decoded_or_octets(RecvBuffer *b, guint32 parent, Field encaps, Field octets, bool known, Body body);
   bool code_set(RecvBuffer *v, guint32 data, Field which);
   bool ssl(RecvBuffer *v, guint32 data);
   bool policies(RecvBuffer *v, guint32 data);
   bool csi_mechanisms(RecvBuffer *v, guint32 data);
   bool csi_mechanism(RecvBuffer *v, guint32 list, guint32 i);
+  bool sec_trans(RecvBuffer *v, guint32 data, guint32 tag);
 
   Tree *t_;
   const guint8 *base_;
@@ -356,7 +363,10 @@ bool Walker::csi_mechanism(RecvBuffer *v, guint32 list, guint32 i) {
   guint16 x = 0;
   if (!ushort(v, m, Field::kCsiTargetRequires, &x)) return false;
   guint32 transport = add(m, Field::kCsiTransportMech, Role::kValue, pos(v), 0);
-  if (!ulong(v, transport, Field::kCsiTransportTag, &tag) || !octets(v, transport, Field::kCsiTransportData))
+  if (!ulong(v, transport, Field::kCsiTransportTag, &tag) ||
+      !decoded_or_octets(v, transport, Field::kCsiTransportEncaps, Field::kCsiTransportData,
+                         tag == kTagTlsSecTrans || tag == kTagSeciopSecTrans,
+                         [&](RecvBuffer *in, guint32 data) { return sec_trans(in, data, tag); }))
     return false;
   finish(transport, v);
   guint32 as = add(m, Field::kCsiAsContext, Role::kValue, pos(v), 0);
@@ -385,6 +395,27 @@ bool Walker::csi_mechanism(RecvBuffer *v, guint32 list, guint32 i) {
   return true;
 }
 
+// TLS_SEC_TRANS (target_supports, target_requires, the addresses) and
+// SECIOP_SEC_TRANS (the same with a mechanism OID and target name before
+// the addresses): where a client of the mechanism connects.
+bool Walker::sec_trans(RecvBuffer *v, guint32 data, guint32 tag) {
+  guint16 x = 0;
+  if (!ushort(v, data, Field::kCsiTargetSupports, &x) || !ushort(v, data, Field::kCsiTargetRequires, &x))
+    return false;
+  if (tag == kTagSeciopSecTrans && (!octets(v, data, Field::kCsiMechOid) || !octets(v, data, Field::kCsiTargetName)))
+    return false;
+  guint32 list = add(data, Field::kCsiAddresses, Role::kValue, pos(v), 0), count = 0;
+  if (!ulong(v, list, Field::kCount, &count)) return false;
+  node(list).value = count;
+  for (guint32 i = 0; i < count; i++) {
+    guint32 a = add(list, Field::kCsiAddress, Role::kValue, pos(v), 0, i);
+    if (!string(v, a, Field::kCsiAddressHost) || !ushort(v, a, Field::kCsiAddressPort, &x)) return false;
+    finish(a, v);
+  }
+  finish(list, v);
+  return true;
+}
+
 // CompoundSecMechList: a boolean right behind the byte-order octet, then
 // the mechanisms.
 bool Walker::csi_mechanisms(RecvBuffer *v, guint32 data) {
@@ -393,6 +424,7 @@ bool Walker::csi_mechanisms(RecvBuffer *v, guint32 data) {
   v->read_pos++;
   guint32 list = add(data, Field::kCsiMechanisms, Role::kValue, pos(v), 0), count = 0;
   if (!ulong(v, list, Field::kCount, &count)) return false;
+  node(list).value = count;
   for (guint32 i = 0; i < count; i++)
     if (!csi_mechanism(v, list, i)) return false;
   finish(list, v);
@@ -411,6 +443,8 @@ bool Walker::decoded_component(RecvBuffer *v, guint32 data, guint32 tag) {
       return policies(v, data);
     case kTagOmniorbUnixTrans:
       return string(v, data, Field::kUnixHost) && string(v, data, Field::kUnixPath);
+    case kTagJavaCodebase:
+      return string(v, data, Field::kJavaCodebase);
     default:  // kTagCsiSecMechList
       return csi_mechanisms(v, data);
   }
@@ -421,13 +455,19 @@ bool Walker::decoded_component(RecvBuffer *v, guint32 data, guint32 tag) {
 // for every other tag, it is its octets. Either way the reference is valid.
 bool Walker::raw_component(RecvBuffer *b, guint32 c, guint32 tag) {
   bool known = tag == kTagOrbType || tag == kTagAlternateIiopAddress || tag == kTagPolicies ||
-               tag == kTagCsiSecMechList || tag == kTagOmniorbUnixTrans;
+               tag == kTagCsiSecMechList || tag == kTagOmniorbUnixTrans || tag == kTagJavaCodebase;
+  return decoded_or_octets(b, c, Field::kComponentData, Field::kComponentRaw, known,
+                           [&](RecvBuffer *v, guint32 data) { return decoded_component(v, data, tag); });
+}
+
+template <class Body>
+bool Walker::decoded_or_octets(RecvBuffer *b, guint32 parent, Field encaps, Field octets, bool known, Body body) {
   if (known) {
     RecvBuffer probe = *b;
-    bool decoded = attempt(c, [&] {
-      guint32 data = add(c, Field::kComponentData, Role::kValue, pos(&probe), 0);
+    bool decoded = attempt(parent, [&] {
+      guint32 data = add(parent, encaps, Role::kValue, pos(&probe), 0);
       Scope s(*this, &probe, data);
-      if (!s || !decoded_component(s.view, data, tag)) return false;
+      if (!s || !body(s.view, data)) return false;
       s.unread(data, Field::kComponentExtra);
       finish(data, &probe);
       return true;
@@ -437,7 +477,7 @@ bool Walker::raw_component(RecvBuffer *b, guint32 c, guint32 tag) {
       return true;
     }
   }
-  guint32 raw = add(c, Field::kComponentRaw, Role::kValue, pos(b), 0);
+  guint32 raw = add(parent, octets, Role::kValue, pos(b), 0);
   if (!run(b, raw, false)) return false;
   if (known) remark(raw, Remark::kNotDecoded);
   return true;
