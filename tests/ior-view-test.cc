@@ -234,13 +234,30 @@ TEST(View, DecodesCsiv2TlsAddressesAndKeepsABrokenTransportAsHex) {
 }
 
 TEST(View, NamesPolicyTypesAndSplitsAJavaCodebaseIntoUrls) {
-  Cdr policies(true, true), codebase(true, true), empty_codebase(true, true);
-  policies.ulong(2).ulong(37).sequence({1, 0, 1, 0}).ulong(999).sequence({});
+  Cdr policies(true, true), codebase(true, true), empty_codebase(true, true), compressors(false, true);
+  compressors.ulong(2).ushort(1).ushort(6).ushort(77).ushort(9);
+  policies.ulong(5)
+      .ulong(37).sequence({1, 0, 1, 0})
+      .ulong(999).sequence({})
+      .ulong(25).sequence({1, 0, 0xfe, 0xff, 10, 0})  // a priority range of two shorts
+      .ulong(65).encaps(compressors)
+      .ulong(34).sequence({1});  // max hops: no room for its ushort
   codebase.string(" http://a.example/x.jar  http://b.example/ ");
   empty_codebase.ulong(0);
   Views v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, {{2, policies}, {25, codebase}, {25, empty_codebase}}));
-  EXPECT_NE(v.text.find("    policy 0:\n      policy_type: 37 (BIDIRECTIONAL_POLICY_TYPE)\n      value: 01000100\n"
-                        "    policy 1:\n      policy_type: 999 (unknown)\n"),
+  EXPECT_NE(v.text.find("    policy 0:\n      policy_type: 37 (BIDIRECTIONAL_POLICY_TYPE)\n"
+                        "      bidirectional: 1 (BOTH)\n      value: 01000100\n"
+                        "    policy 1:\n      policy_type: 999 (unknown)\n      value: \n"
+                        "    policy 2:\n      policy_type: 25 (REQUEST_PRIORITY_POLICY_TYPE)\n"
+                        "      min: -2\n      max: 10\n      value: 0100feff0a00\n"
+                        "    policy 3:\n      policy_type: 65 (COMPRESSOR_ID_LEVEL_LIST_POLICY_ID)\n"
+                        "      compressor 0:\n        compressor_id: 1 (COMPRESSORID_GZIP)\n        compression_level: 6\n"
+                        "      compressor 1:\n        compressor_id: 77 (unknown)\n        compression_level: 9\n"
+                        "      value: 000000000000000200010006004d0009\n"),
+            std::string::npos)
+      << v.text;
+  EXPECT_NE(v.text.find("    policy 4:\n      policy_type: 34 (MAX_HOPS_POLICY_TYPE)\n"
+                        "      note: contents do not parse; shown as hex\n      value: 01\n"),
             std::string::npos)
       << v.text;
   EXPECT_NE(v.text.find("    codebase: \" http://a.example/x.jar  http://b.example/ \"\n"
@@ -257,6 +274,9 @@ TEST(View, NamesPolicyTypesAndSplitsAJavaCodebaseIntoUrls) {
   EXPECT_EQ(components[0]["policies"][0]["policy_type"].GetInt(), 37);
   EXPECT_STREQ(components[0]["policies"][0]["policy_type_name"].GetString(), "BIDIRECTIONAL_POLICY_TYPE");
   EXPECT_TRUE(components[0]["policies"][1]["policy_type_name"].IsNull());
+  EXPECT_STREQ(components[0]["policies"][0]["bidirectional_name"].GetString(), "BOTH");
+  EXPECT_EQ(components[0]["policies"][2]["min"].GetInt(), -2);
+  EXPECT_TRUE(components[0]["policies"][3]["compressors"][1]["compressor_id_name"].IsNull());
   ASSERT_EQ(components[1]["urls"].Size(), 2u);
   EXPECT_STREQ(components[1]["urls"][1].GetString(), "http://b.example/");
 }

@@ -100,6 +100,37 @@ gsize elements(const Tree &t, guint32 list, Field f) {
   return n;
 }
 
+// The fields of a decoded policy value, each under its name in the walk's
+// table: numbers (a short as signed), with the name their table gives
+// them in "<name>_name"; a boolean; the list of compressors.
+template <class Out>
+void policy_fields(Out &out, const Tree &t, guint32 parent) {
+  for (guint32 c : children(t, parent)) {
+    const Node &n = t[c];
+    // The fields, not the encapsulation's length before them.
+    if (n.role != wire::Role::kValue || n.field == Field::kEncapsLength) continue;
+    const wire::FieldInfo &f = wire::field_info(n.field);
+    gint64 v = wire::signed_short(n.field) ? gint64(gint16(guint16(n.value))) : gint64(n.value);
+    if (f.kind == wire::Kind::kBoolean) {
+      out.boolean(f.segment, n.value != 0);
+    } else if (f.kind == wire::Kind::kSequence) {
+      out.begin_array(f.segment, "compressor", elements(t, c, Field::kCompressor));
+      for (guint32 e : children(t, c)) {
+        if (t[e].field != Field::kCompressor) continue;
+        out.begin_element();
+        policy_fields(out, t, e);
+        out.end_element();
+      }
+      out.end_array();
+    } else if (f.names != wire::Names::kNone) {
+      std::string name_key = std::string(f.segment) + "_name";
+      out.named_number(f.segment, v, name_key, value_name(f.names, guint32(n.value)), "unknown");
+    } else if (f.kind == wire::Kind::kUShort || f.kind == wire::Kind::kULong) {
+      out.number(f.segment, v);
+    }
+  }
+}
+
 template <class Out>
 void policies(Out &out, const Tree &t, guint32 data) {
   guint32 list = t.child(data, Field::kPolicies);
@@ -108,7 +139,14 @@ void policies(Out &out, const Tree &t, guint32 data) {
     if (t[p].field != Field::kPolicy) continue;
     out.begin_element();
     named_number(out, "policy_type", "policy_type_name", t, p, Field::kPolicyType);
-    hex(out, "value", t, t.child(p, Field::kPolicyValue));
+    guint32 value = t.child(p, Field::kPolicyData);
+    if (value != kNoNode) {
+      policy_fields(out, t, value);
+    } else {
+      value = t.child(p, Field::kPolicyValue);
+      not_decoded_note(out, t, value);
+    }
+    hex(out, "value", t, value);
     out.end_element();
   }
   out.end_array();

@@ -184,6 +184,11 @@ void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
       return;
     default:
       out->append(f.segment);
+      if (wire::signed_short(n.field)) {
+        out->push_back(' ');
+        out->append(std::to_string(gint16(guint16(n.value))));
+        return name_to(out, f.names, n.value);
+      }
       said(out, " ", n.value);
       return name_to(out, f.names, n.value);
   }

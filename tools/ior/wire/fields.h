@@ -35,6 +35,10 @@ enum class Names : guint8 {
   kAssociationOptions,  // bits: CSIIOP::AssociationOptions
   kIdentityTokenTypes,  // bits: CSI::IdentityTokenType
   kAuthoritySyntaxes,   // CSIIOP::ServiceConfigurationSyntax
+  kRebindModes,         // Messaging::RebindMode
+  kSyncScopes,          // Messaging::SyncScope
+  kBidirectional,       // BiDirPolicy::BidirectionalPolicyValue
+  kCompressorIds,       // Compression::CompressorId
 };
 
 // X(id, segment, kind, names)
@@ -94,7 +98,20 @@ enum class Names : guint8 {
   X(kPolicies, "policies", kSequence, kNone)                                        \
   X(kPolicy, "", kStruct, kNone)                                                    \
   X(kPolicyType, "policy_type", kULong, kPolicyTypes)                               \
-  X(kPolicyValue, "value", kOctets, kNone)                                          \
+  X(kPolicyValue, "value", kOctets, kNone)        /* kept as octets */              \
+  X(kPolicyData, "value", kEncapsulation, kNone)  /* decoded by its policy type */  \
+  X(kRebindMode, "rebind_mode", kUShort, kRebindModes)  /* a short */               \
+  X(kSyncScope, "sync_scope", kUShort, kSyncScopes)     /* a short */               \
+  X(kPriorityMin, "min", kUShort, kNone)          /* a short */                     \
+  X(kPriorityMax, "max", kUShort, kNone)          /* a short */                     \
+  X(kMaxHops, "max_hops", kUShort, kNone)                                           \
+  X(kBidirectionalPolicy, "bidirectional", kUShort, kBidirectional)                 \
+  X(kCompressionEnabled, "compression_enabled", kBoolean, kNone)                    \
+  X(kCompressors, "compressors", kSequence, kNone)                                  \
+  X(kCompressor, "", kStruct, kNone)                                                \
+  X(kCompressorId, "compressor_id", kUShort, kCompressorIds)                        \
+  X(kCompressionLevel, "compression_level", kUShort, kNone)                         \
+  X(kCompressionLowValue, "low_value", kULong, kNone)                               \
   X(kCsiStateful, "stateful", kBoolean, kNone)                                      \
   X(kCsiMechanisms, "mechanisms", kSequence, kNone)                                 \
   X(kCsiMechanism, "", kStruct, kNone)                                              \
@@ -137,6 +154,12 @@ struct FieldInfo {
 };
 
 const FieldInfo &field_info(Field f);
+
+// The fields read as an unsigned short that the IDL types as a short: a
+// value to show as signed.
+inline bool signed_short(Field f) {
+  return f == Field::kRebindMode || f == Field::kSyncScope || f == Field::kPriorityMin || f == Field::kPriorityMax;
+}
 
 }  // namespace ior::wire
 

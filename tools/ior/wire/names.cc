@@ -76,6 +76,18 @@ const Name kCodeSets[] = {
     {0x05010001, "UTF-8"},
 };
 
+// The constants of the policy values the walk decodes, as their IDL
+// names them.
+const Name kRebindModes[] = {{0, "TRANSPARENT"}, {1, "NO_REBIND"}, {2, "NO_RECONNECT"}};
+const Name kSyncScopes[] = {
+    {0, "SYNC_NONE"}, {1, "SYNC_WITH_TRANSPORT"}, {2, "SYNC_WITH_SERVER"}, {3, "SYNC_WITH_TARGET"}};
+const Name kBidirectionalValues[] = {{0, "NORMAL"}, {1, "BOTH"}};
+const Name kCompressorIds[] = {
+    {0, "COMPRESSORID_NONE"},  {1, "COMPRESSORID_GZIP"}, {2, "COMPRESSORID_PKZIP"}, {3, "COMPRESSORID_BZIP2"},
+    {4, "COMPRESSORID_ZLIB"},  {5, "COMPRESSORID_LZMA"}, {6, "COMPRESSORID_LZO"},   {7, "COMPRESSORID_RZIP"},
+    {8, "COMPRESSORID_7X"},    {9, "COMPRESSORID_XAR"},
+};
+
 // A table sorted by value, looked up by halving: made once, at first use.
 class Sorted {
  public:
@@ -222,6 +234,14 @@ const char *value_name(Names table, guint32 value) {
       return policy_types().find(value);
     case Names::kAuthoritySyntaxes:
       return csiv2("service-configuration-syntax").find(value);
+    case Names::kRebindModes:
+      return lookup(kRebindModes, value);
+    case Names::kSyncScopes:
+      return lookup(kSyncScopes, value);
+    case Names::kBidirectional:
+      return lookup(kBidirectionalValues, value);
+    case Names::kCompressorIds:
+      return lookup(kCompressorIds, value);
     default:
       return nullptr;
   }

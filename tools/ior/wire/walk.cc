@@ -120,6 +120,7 @@ class Walker {
 
   bool ulong(RecvBuffer *b, guint32 parent, Field f, guint32 *v, guint32 index = kNoIndex);
   bool ushort(RecvBuffer *b, guint32 parent, Field f, guint16 *v);
+  bool boolean(RecvBuffer *b, guint32 parent, Field f);
   // A length-prefixed run (a string or octets) as node n: its length as a
   // child, its contents as n's value.
   bool run(RecvBuffer *b, guint32 n, bool string);
@@ -153,6 +154,7 @@ class Walker {
   bool code_set(RecvBuffer *v, guint32 data, Field which);
   bool ssl(RecvBuffer *v, guint32 data);
   bool policies(RecvBuffer *v, guint32 data);
+  bool policy_value(RecvBuffer *v, guint32 data, guint32 type);
   bool csi_mechanisms(RecvBuffer *v, guint32 data);
   bool csi_mechanism(RecvBuffer *v, guint32 list, guint32 i);
   bool sec_trans(RecvBuffer *v, guint32 data, guint32 tag);
@@ -240,6 +242,13 @@ bool Walker::ushort(RecvBuffer *b, guint32 parent, Field f, guint16 *v) {
   const guint8 *at = b->read_pos;
   if (!cdr::get_ushort(b, v)) return short_of(b, add(parent, f, Role::kValue, pos(b), 0), 2);
   leaf(parent, f, at, 2, *v);
+  return true;
+}
+
+bool Walker::boolean(RecvBuffer *b, guint32 parent, Field f) {
+  if (!cdr::fits(b, 1)) return short_of(b, add(parent, f, Role::kValue, pos(b), 0), 1);
+  leaf(parent, f, b->read_pos, 1, b->read_pos[0] != 0);
+  b->read_pos++;
   return true;
 }
 
@@ -345,13 +354,57 @@ bool Walker::ssl(RecvBuffer *v, guint32 data) {
   return true;
 }
 
-// sequence<PolicyValue>: each a policy type and its CDR octets.
+// The value of a policy of the types the walk knows, inside its
+// encapsulation: Messaging's rebind mode, sync scope, priority ranges and
+// hop limit, the bidirectional policy, ZIOP's compression policies.
+bool Walker::policy_value(RecvBuffer *v, guint32 data, guint32 type) {
+  guint16 x = 0;
+  guint32 count = 0;
+  switch (type) {
+    case kRebindPolicyType:
+      return ushort(v, data, Field::kRebindMode, &x);
+    case kSyncScopePolicyType:
+      return ushort(v, data, Field::kSyncScope, &x);
+    case kRequestPriorityPolicyType:
+    case kReplyPriorityPolicyType:
+      return ushort(v, data, Field::kPriorityMin, &x) && ushort(v, data, Field::kPriorityMax, &x);
+    case kMaxHopsPolicyType:
+      return ushort(v, data, Field::kMaxHops, &x);
+    case kBidirectionalPolicyType:
+      return ushort(v, data, Field::kBidirectionalPolicy, &x);
+    case kCompressionEnablingPolicyId:
+      return boolean(v, data, Field::kCompressionEnabled);
+    case kCompressionLowValuePolicyId:
+      return ulong(v, data, Field::kCompressionLowValue, &count);
+    default: {  // kCompressorIdLevelListPolicyId
+      guint32 list = add(data, Field::kCompressors, Role::kValue, pos(v), 0);
+      if (!ulong(v, list, Field::kCount, &count)) return false;
+      node(list).value = count;
+      for (guint32 i = 0; i < count; i++) {
+        guint32 c = add(list, Field::kCompressor, Role::kValue, pos(v), 0, i);
+        if (!ushort(v, c, Field::kCompressorId, &x) || !ushort(v, c, Field::kCompressionLevel, &x)) return false;
+        finish(c, v);
+      }
+      finish(list, v);
+      return true;
+    }
+  }
+}
+
+// sequence<PolicyValue>: each a policy type and its CDR octets, an
+// encapsulation of the policy's value.
 bool Walker::policies(RecvBuffer *v, guint32 data) {
   guint32 list = add(data, Field::kPolicies, Role::kValue, pos(v), 0), count = 0;
   if (!ulong(v, list, Field::kCount, &count)) return false;
   for (guint32 i = 0; i < count; i++) {
     guint32 p = add(list, Field::kPolicy, Role::kValue, pos(v), 0, i), type = 0;
-    if (!ulong(v, p, Field::kPolicyType, &type) || !octets(v, p, Field::kPolicyValue)) return false;
+    if (!ulong(v, p, Field::kPolicyType, &type)) return false;
+    bool known = (type >= kRebindPolicyType && type <= kReplyPriorityPolicyType) || type == kMaxHopsPolicyType ||
+                 type == kBidirectionalPolicyType ||
+                 (type >= kCompressionEnablingPolicyId && type <= kCompressionLowValuePolicyId);
+    if (!decoded_or_octets(v, p, Field::kPolicyData, Field::kPolicyValue, known,
+                           [&](RecvBuffer *in, guint32 value) { return policy_value(in, value, type); }))
+      return false;
     finish(p, v);
   }
   finish(list, v);
@@ -419,9 +472,7 @@ bool Walker::sec_trans(RecvBuffer *v, guint32 data, guint32 tag) {
 // CompoundSecMechList: a boolean right behind the byte-order octet, then
 // the mechanisms.
 bool Walker::csi_mechanisms(RecvBuffer *v, guint32 data) {
-  if (!cdr::fits(v, 1)) return short_of(v, add(data, Field::kCsiStateful, Role::kValue, pos(v), 0), 1);
-  leaf(data, Field::kCsiStateful, v->read_pos, 1, v->read_pos[0] != 0);
-  v->read_pos++;
+  if (!boolean(v, data, Field::kCsiStateful)) return false;
   guint32 list = add(data, Field::kCsiMechanisms, Role::kValue, pos(v), 0), count = 0;
   if (!ulong(v, list, Field::kCount, &count)) return false;
   node(list).value = count;
