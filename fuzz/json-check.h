@@ -57,7 +57,7 @@ class Expected : public Sink {
       add(key, str({s, len}));
       return;
     }
-    if (style == Style::kOrNull) {
+    if (style == Style::kOrNull || key.empty()) {
       add(key, Value());
       return;
     }

@@ -279,6 +279,18 @@ TEST(View, NamesPolicyTypesAndSplitsAJavaCodebaseIntoUrls) {
   EXPECT_TRUE(components[0]["policies"][3]["compressors"][1]["compressor_id_name"].IsNull());
   ASSERT_EQ(components[1]["urls"].Size(), 2u);
   EXPECT_STREQ(components[1]["urls"][1].GetString(), "http://b.example/");
+
+  // A URL that is not UTF-8: null in the array (no member beside an
+  // element could hold its octets), exact in the codebase's octets.
+  Cdr stray(true, true);
+  stray.string("http://a\xff/ http://b/");
+  v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, {{25, stray}}));
+  EXPECT_NE(v.text.find("    url 0: \"http://a\\xff/\"\n"), std::string::npos) << v.text;
+  d = parsed(v.json);
+  const rapidjson::Value &c = d["profiles"][0]["components"][0];
+  EXPECT_TRUE(c["urls"][0].IsNull());
+  EXPECT_STREQ(c["urls"][1].GetString(), "http://b/");
+  EXPECT_STREQ(c["codebase_octets"].GetString(), "687474703a2f2f61ff2f20687474703a2f2f622f");
 }
 
 TEST(View, DecodesOmniorbsUnixTransportAndShowsUnknownTagsInHex) {

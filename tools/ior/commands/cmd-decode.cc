@@ -75,15 +75,17 @@ int ior_cmd_decode(int argc, char **argv) {
       {"rewrite", 0, 0, G_OPTION_ARG_NONE, &opts.rewrite,
        "Print each reference as this module's writer writes it back (IOR:...)", nullptr},
       {"brief", 0, 0, G_OPTION_ARG_NONE, &opts.brief,
-       "A line for the reference and one per profile: address, key, ORB type, code sets (text only)", nullptr},
+       "A line for the reference and one per profile: address, key, ORB type, code sets, SSL and TLS "
+       "ports and what they require (text only)", nullptr},
       {}};
   GOptionContext *ctx = g_option_context_new("[INPUT…] - what is in an object reference");
   g_option_context_set_summary(ctx,
                                "An INPUT is a stringified reference (IOR:...), a corbaloc: URL, a file of\n"
                                "them one a line (blank lines and # comments skipped), or - for standard\n"
                                "input (the default). Prints the type id, the byte order and every profile\n"
-                               "in wire order with its fields, connection info and components. Text off\n"
-                               "the wire is escaped: \\\\, \\n, \\xNN (an octet that is not UTF-8), \\u{XXXX}.");
+                               "in wire order with its fields, connection info and components (tags,\n"
+                               "policy types and association options by the OMG registries' names). Text\n"
+                               "off the wire is escaped: \\\\, \\n, \\xNN (an octet that is not UTF-8), \\u{XXXX}.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every reference decoded, 1 a bad input (the others are\n"
                                    "still decoded), 2 usage (--brief with --json or --rewrite among it: the\n"

@@ -58,6 +58,22 @@ void hex(Out &out, std::string_view key, const Tree &t, guint32 n) {
   out.hex(key, t.value_octets(t[n]), t[n].value_length);
 }
 
+// Octets inside parent that the walk decoded (as the node `decoded`,
+// whose fields fields(node) writes) or kept (as `octets`, with a note
+// where they should have parsed), then the octets in hex.
+template <class Out, class Fields>
+void fields_or_note(Out &out, std::string_view hex_key, const Tree &t, guint32 parent, Field decoded, Field octets,
+                    Fields fields) {
+  guint32 n = t.child(parent, decoded);
+  if (n != kNoNode) {
+    fields(n);
+  } else {
+    n = t.child(parent, octets);
+    not_decoded_note(out, t, n);
+  }
+  hex(out, hex_key, t, n);
+}
+
 // A string field as the walk read it, without its NUL.
 template <class Out>
 void string(Out &out, std::string_view key, const Tree &t, guint32 n) {
@@ -139,14 +155,8 @@ void policies(Out &out, const Tree &t, guint32 data) {
     if (t[p].field != Field::kPolicy) continue;
     out.begin_element();
     named_number(out, "policy_type", "policy_type_name", t, p, Field::kPolicyType);
-    guint32 value = t.child(p, Field::kPolicyData);
-    if (value != kNoNode) {
-      policy_fields(out, t, value);
-    } else {
-      value = t.child(p, Field::kPolicyValue);
-      not_decoded_note(out, t, value);
-    }
-    hex(out, "value", t, value);
+    fields_or_note(out, "value", t, p, Field::kPolicyData, Field::kPolicyValue,
+                   [&](guint32 value) { policy_fields(out, t, value); });
     out.end_element();
   }
   out.end_array();
@@ -203,7 +213,8 @@ void codebase(Out &out, const Tree &t, guint32 data) {
   gsize count = 0;
   each([&](std::string_view) { count++; });
   out.begin_array("urls", "url", count);
-  each([&](std::string_view url) { out.wire("", url); });
+  // A URL that is not UTF-8 is null in JSON: the codebase gives its octets.
+  each([&](std::string_view url) { out.wire("", url, Sink::Style::kOrNull); });
   out.end_array();
 }
 
@@ -216,14 +227,8 @@ void csi_mechanism(Out &out, const Tree &t, guint32 m) {
   auto tag = guint32(number(t, transport, Field::kCsiTransportTag));
   out.number("tag", tag);
   out.text("tag_name", component_tag_name(tag));
-  guint32 data = t.child(transport, Field::kCsiTransportEncaps);
-  if (data != kNoNode) {
-    sec_trans(out, t, data);
-  } else {
-    data = t.child(transport, Field::kCsiTransportData);
-    not_decoded_note(out, t, data);
-  }
-  hex(out, "hex", t, data);
+  fields_or_note(out, "hex", t, transport, Field::kCsiTransportEncaps, Field::kCsiTransportData,
+                 [&](guint32 data) { sec_trans(out, t, data); });
   out.end_object();
 
   guint32 as = t.child(m, Field::kCsiAsContext);

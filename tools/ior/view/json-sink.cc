@@ -257,7 +257,8 @@ void JsonSink::wire(std::string_view k, const guint8 *data, gsize len, Style sty
     quoted(s, len);
     return;
   }
-  if (style == Style::kOrNull) {
+  // An element of an array has no member beside it to hold the octets.
+  if (style == Style::kOrNull || k.empty()) {
     literal("null");
     return;
   }

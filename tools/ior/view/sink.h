@@ -44,6 +44,8 @@ class Sink {
     kPlain,   // text shows it as it is: part of a longer value ("host:port")
     kOrNull,  // quoted; JSON writes null when the octets are not UTF-8
   };
+  // (An element of an array, key "", whose octets are not UTF-8 is null in
+  // JSON whatever its style: no member beside it can hold them.)
   virtual void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) = 0;
   // Octets in lower-case hex, shown as the tool's own words are: written
   // as text, unless the sink writes the digits in place.

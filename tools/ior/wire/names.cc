@@ -91,85 +91,60 @@ const Name kCompressorIds[] = {
 // A table sorted by value, looked up by halving: made once, at first use.
 class Sorted {
  public:
-  void add(guint32 value, const char *name) { rows_.push_back({value, name}); }
   template <gsize N>
-  void add(const Name (&rows)[N]) {
-    rows_.insert(rows_.end(), rows, rows + N);
+  explicit Sorted(const Name (&rows)[N]) : rows_(rows, rows + N) {
+    sort();
   }
-  void add_kind(const KindRow *rows, gsize n, const char *kind) {
-    for (gsize i = 0; i < n; i++)
-      if (strcmp(rows[i].kind, kind) == 0) add(rows[i].value, rows[i].name);
+  // The rows of one kind of a registry's table, and any others.
+  template <gsize N>
+  Sorted(const KindRow (&rows)[N], const char *kind) {
+    for (const KindRow &r : rows)
+      if (strcmp(r.kind, kind) == 0) rows_.push_back({r.value, r.name});
+    sort();
   }
-  Sorted &sort() {
-    std::stable_sort(rows_.begin(), rows_.end(), [](const Name &a, const Name &b) { return a.value < b.value; });
-    return *this;
+  template <gsize N, gsize M>
+  Sorted(const KindRow (&rows)[N], const char *kind, const Name (&more)[M]) : Sorted(rows, kind) {
+    rows_.insert(rows_.end(), more, more + M);
+    sort();
   }
   const char *find(guint32 value) const {
     auto it = std::lower_bound(rows_.begin(), rows_.end(), value, [](const Name &n, guint32 v) { return n.value < v; });
     return it != rows_.end() && it->value == value ? it->name : nullptr;
   }
+
  private:
+  void sort() {
+    std::stable_sort(rows_.begin(), rows_.end(), [](const Name &a, const Name &b) { return a.value < b.value; });
+  }
   std::vector<Name> rows_;
 };
 
 const Sorted &profile_tags() {
-  static const Sorted s = [] {
-    Sorted t;
-    t.add_kind(kIopTags, G_N_ELEMENTS(kIopTags), "profile");
-    t.add(kOwnProfileTags);
-    return t.sort();
-  }();
+  static const Sorted s(kIopTags, "profile", kOwnProfileTags);
   return s;
 }
-
 const Sorted &component_tags() {
-  static const Sorted s = [] {
-    Sorted t;
-    t.add_kind(kIopTags, G_N_ELEMENTS(kIopTags), "component");
-    t.add(kOwnComponentTags);
-    return t.sort();
-  }();
+  static const Sorted s(kIopTags, "component", kOwnComponentTags);
   return s;
 }
-
 const Sorted &service_contexts() {
-  static const Sorted s = [] {
-    Sorted t;
-    t.add_kind(kIopTags, G_N_ELEMENTS(kIopTags), "service-context");
-    return t.sort();
-  }();
+  static const Sorted s(kIopTags, "service-context");
   return s;
 }
-
 const Sorted &policy_types() {
-  static const Sorted s = [] {
-    Sorted t;
-    t.add(kPolicyTypes);
-    return t.sort();
-  }();
+  static const Sorted s(kPolicyTypes);
   return s;
 }
-
-const Sorted &csiv2(const char *kind) {
-  static const Sorted identity = [] {
-    Sorted t;
-    t.add_kind(kCsiv2, G_N_ELEMENTS(kCsiv2), "identity-token-type");
-    return t.sort();
-  }();
-  static const Sorted syntax = [] {
-    Sorted t;
-    t.add_kind(kCsiv2, G_N_ELEMENTS(kCsiv2), "service-configuration-syntax");
-    return t.sort();
-  }();
-  return strcmp(kind, "identity-token-type") == 0 ? identity : syntax;
+const Sorted &identity_token_types() {
+  static const Sorted s(kCsiv2, "identity-token-type");
+  return s;
 }
-
+const Sorted &authority_syntaxes() {
+  static const Sorted s(kCsiv2, "service-configuration-syntax");
+  return s;
+}
 const Sorted &association_options() {
-  static const Sorted s = [] {
-    Sorted t;
-    t.add(kAssociationOptions);
-    return t.sort();
-  }();
+  static const Sorted s(kAssociationOptions);
   return s;
 }
 
@@ -178,7 +153,7 @@ const Sorted *bits_table(Names table) {
     case Names::kAssociationOptions:
       return &association_options();
     case Names::kIdentityTokenTypes:
-      return &csiv2("identity-token-type");
+      return &identity_token_types();
     default:
       return nullptr;
   }
@@ -233,7 +208,7 @@ const char *value_name(Names table, guint32 value) {
     case Names::kPolicyTypes:
       return policy_types().find(value);
     case Names::kAuthoritySyntaxes:
-      return csiv2("service-configuration-syntax").find(value);
+      return authority_syntaxes().find(value);
     case Names::kRebindModes:
       return lookup(kRebindModes, value);
     case Names::kSyncScopes:
