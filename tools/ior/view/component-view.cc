@@ -168,6 +168,17 @@ void supports_requires(Out &out, const Tree &t, guint32 ctx) {
   bits(out, "target_requires", t, ctx, Field::kCsiTargetRequires);
 }
 
+// A host and port of parent, then the two as one address.
+template <class Out>
+void host_port(Out &out, std::string_view host_key, const Tree &t, guint32 parent, Field host_field, Field port_field) {
+  guint32 host = t.child(parent, host_field);
+  auto port = guint16(number(t, parent, port_field));
+  string(out, host_key, t, host);
+  out.number("port", port);
+  std::string_view h(reinterpret_cast<const char *>(t.value_octets(t[host])), t[host].value_length - 1);
+  out.wire("address", address_view(h, port), Sink::Style::kPlain);
+}
+
 // TLS_SEC_TRANS or SECIOP_SEC_TRANS: what the mechanism's transport
 // supports and requires, and where it listens.
 template <class Out>
@@ -184,12 +195,7 @@ void sec_trans(Out &out, const Tree &t, guint32 data) {
   for (guint32 a : children(t, list)) {
     if (t[a].field != Field::kCsiAddress) continue;
     out.begin_element();
-    guint32 host = t.child(a, Field::kCsiAddressHost);
-    auto port = guint16(number(t, a, Field::kCsiAddressPort));
-    string(out, "host_name", t, host);
-    out.number("port", port);
-    std::string_view h(reinterpret_cast<const char *>(t.value_octets(t[host])), t[host].value_length - 1);
-    out.wire("address", address_view(h, port), Sink::Style::kPlain);
+    host_port(out, "host_name", t, a, Field::kCsiAddressHost, Field::kCsiAddressPort);
     out.end_element();
   }
   out.end_array();
@@ -341,12 +347,7 @@ void emit_component(const Tree &t, guint32 c, Out &out) {
     orb_type_name(id, &vendor, &product);
     out.named("orb_type", ior::Hex32(id).view(), {{"orb_product", product}, {"orb_vendor", vendor}}, "unregistered");
   } else if (tag == wire::kTagAlternateIiopAddress) {
-    guint32 host = t.child(data, Field::kAlternateHost);
-    auto port = guint16(number(t, data, Field::kAlternatePort));
-    string(out, "host", t, host);
-    out.number("port", port);
-    std::string_view h(reinterpret_cast<const char *>(t.value_octets(t[host])), t[host].value_length - 1);
-    out.wire("address", address_view(h, port), Sink::Style::kPlain);
+    host_port(out, "host", t, data, Field::kAlternateHost, Field::kAlternatePort);
   } else if (tag == wire::kTagPolicies) {
     policies(out, t, data);
   } else if (tag == wire::kTagOmniorbUnixTrans) {
