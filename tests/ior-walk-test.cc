@@ -369,4 +369,35 @@ TEST(Walk, ReadsTheTlsAddressesOfCsiv2Mechanisms) {
                   }));
 }
 
+// explain's meanings name what the registries name, and only that.
+TEST(Walk, ExplainNamesWhatTheRegistriesName) {
+  Cdr registered(true, true), unregistered(true, true), policies(true, true), tls(true, true);
+  registered.ulong(0x41545400);
+  unregistered.ulong(0x41545410);
+  policies.ulong(2).ulong(37).sequence({1, 0, 0, 0}).ulong(999).sequence({});
+  Cdr body(true, true);
+  body.octet(1).octet(2).string("h").ushort(1).sequence({'k'}).ulong(4);
+  body.ulong(0).encaps(registered).ulong(0).encaps(unregistered).ulong(2).encaps(policies).ulong(77).sequence({});
+  Bytes octets = ior_of(true, "IDL:A:1.0", {{3, Cdr(true, true).octet(0)}, {0, body}});
+  Tree t = ior::wire::walk(octets.data(), octets.size());
+  ASSERT_TRUE(t.ok()) << t.stop_message();
+  const struct {
+    const char *path, *meaning;
+  } cases[] = {
+      {"profiles[0].tag", "profile tag 3 TAG_UIPMC"},
+      {"profiles[1].components[0].component_data.orb_type", "ORB type 0x41545400 omniORB"},
+      {"profiles[1].components[1].component_data.orb_type", "ORB type 0x41545410"},
+      {"profiles[1].components[2].tag", "component tag 2 TAG_POLICIES"},
+      {"profiles[1].components[2].component_data.policies[0].policy_type", "policy_type 37 BIDIRECTIONAL_POLICY_TYPE"},
+      {"profiles[1].components[2].component_data.policies[0].value.bidirectional", "bidirectional 0 NORMAL"},
+      {"profiles[1].components[2].component_data.policies[1].policy_type", "policy_type 999"},
+      {"profiles[1].components[3].tag", "component tag 77 (0x0000004d) unknown"},
+  };
+  for (const auto &c : cases) {
+    guint32 n = find(t, c.path);
+    ASSERT_NE(n, ior::wire::kNoNode) << c.path;
+    EXPECT_EQ(ior::view::explain_meaning(t, n), c.meaning) << c.path;
+  }
+}
+
 }  // namespace
