@@ -99,8 +99,11 @@ mine=$(ior_facts "$ex/combat-two-addresses.ior")
 # reads them (catior names a compressor without the COMPRESSORID_ prefix).
 if [ -n "${OMNIORB_ZIOP:-}" ]; then
   for compressors in "4:6 1:9" "2:0" "77:3" ""; do
+    # omniORB's ZIOP library never frees the reference it copies the
+    # policies into: a leak of the peer's, which a sanitizer build would
+    # otherwise take for a failure of the helper.
     # shellcheck disable=SC2086
-    ref=$("$OMNIORB_ZIOP" $compressors)
+    ref=$(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$OMNIORB_ZIOP" $compressors)
     view=$("$IOR" decode "$ref") listed=$(catior "$ref" 2>&1)
     mine=$(sed -n 's/^ *policy_type: [0-9]* (\(.*\))$/\1/p' <<<"$view" | tr '\n' ' ')
     theirs=$(sed -n 's/.*ZIOP::\([A-Z_]*\):.*/\1/p' <<<"$listed" | tr '\n' ' ')

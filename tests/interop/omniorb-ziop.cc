@@ -22,14 +22,16 @@ int main(int argc, char **argv) {
     ids[CORBA::ULong(i - 1)].compressor_id = Compression::CompressorId(id);
     ids[CORBA::ULong(i - 1)].compression_level = Compression::CompressionLevel(level);
   }
-  CORBA::PolicyList policies;
-  policies.length(2);
-  policies[0] = omniZIOP::create_compression_enabling_policy(true);
-  policies[1] = omniZIOP::create_compression_id_level_list_policy(ids);
-  CORBA::Object_var plain = orb->string_to_object("corbaloc::1.2@127.0.0.1:2809/ziop");
-  CORBA::Object_var ziop = omniZIOP::setServerPolicies(plain, policies);
-  CORBA::String_var text = orb->object_to_string(ziop);
-  printf("%s\n", static_cast<const char *>(text));
+  {
+    CORBA::PolicyList policies;
+    policies.length(2);
+    policies[0] = omniZIOP::create_compression_enabling_policy(true);
+    policies[1] = omniZIOP::create_compression_id_level_list_policy(ids);
+    CORBA::Object_var plain = orb->string_to_object("corbaloc::1.2@127.0.0.1:2809/ziop");
+    CORBA::Object_var ziop = omniZIOP::setServerPolicies(plain, policies);
+    CORBA::String_var text = orb->object_to_string(ziop);
+    printf("%s\n", static_cast<const char *>(text));
+  }
   orb->destroy();
   return 0;
 }
