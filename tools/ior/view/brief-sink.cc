@@ -202,7 +202,8 @@ void BriefSink::named_number(std::string_view, gint64, std::string_view, const c
 // What a target requires: an SSL component's, a CSIv2 mechanism's.
 void BriefSink::bits(std::string_view key, gint64, const char *const *names, gsize count) {
   if (key != "target_requires" || count == 0) return;
-  std::string shown = names_joined(names, count);
+  std::string shown;
+  names_joined(shown, names, count);
   if (level() == Level::kComponent && component_.tag == IOP_TAG_SSL_SEC_TRANS) component_.required = shown;
   if (level() == Level::kMechanism) mechanism_.required = shown;
 }

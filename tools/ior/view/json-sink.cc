@@ -318,9 +318,12 @@ void JsonSink::named_number(std::string_view k, gint64 value, std::string_view n
 
 void JsonSink::bits(std::string_view k, gint64 value, const char *const *names, gsize count) {
   number(k, value);
-  std::string names_key(k);
-  names_key.append("_names");
-  begin_array(names_key, "", count);
+  // "<key>_names": the key is one of the tool's own short words.
+  char names_key[64];
+  gsize n = MIN(k.size(), sizeof names_key - 6);
+  memcpy(names_key, k.data(), n);
+  memcpy(names_key + n, "_names", 6);
+  begin_array({names_key, n + 6}, "", count);
   for (gsize i = 0; i < count; i++) text("", names[i]);
   end_array();
 }

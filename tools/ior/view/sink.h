@@ -78,18 +78,19 @@ class Sink {
   }
 };
 
-// Names one after the other, a comma between them.
-inline std::string names_joined(const char *const *names, gsize count) {
-  std::string s;
+// Names one after the other, a comma between them, behind what s holds.
+inline void names_joined(std::string &s, const char *const *names, gsize count) {
   for (gsize i = 0; i < count; i++) s.append(i ? ", " : "").append(names[i]);
-  return s;
 }
 
-// A set of bits as text shows it: "Name, Name (value)", or "none (0)".
-inline std::string bits_text(gint64 value, const char *const *names, gsize count) {
-  std::string s = count ? names_joined(names, count) : "none";
+// A set of bits as text shows it, "Name, Name (value)" or "none (0)", in s.
+inline void bits_text(std::string &s, gint64 value, const char *const *names, gsize count) {
+  s.clear();
+  if (count)
+    names_joined(s, names, count);
+  else
+    s = "none";
   s.append(" (").append(std::to_string(value)).push_back(')');
-  return s;
 }
 
 }  // namespace ior::view

@@ -39,7 +39,9 @@ void TreeSink::named_number(std::string_view key, gint64 value, std::string_view
 
 void TreeSink::bits(std::string_view key, gint64 value, const char *const *names, gsize count) {
   // As the text view shows it, the number and the names in one value.
-  text(key, bits_text(value, names, count));
+  std::string shown;
+  bits_text(shown, value, names, count);
+  text(key, shown);
 }
 
 }  // namespace ior::view

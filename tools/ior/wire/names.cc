@@ -135,20 +135,42 @@ const Sorted &policy_types() {
   static const Sorted s(kPolicyTypes);
   return s;
 }
-const Sorted &identity_token_types() {
-  static const Sorted s(kCsiv2, "identity-token-type");
-  return s;
-}
 const Sorted &authority_syntaxes() {
   static const Sorted s(kCsiv2, "service-configuration-syntax");
   return s;
 }
-const Sorted &association_options() {
-  static const Sorted s(kAssociationOptions);
-  return s;
+// The names of a set's bits by the bit's place, and of the value 0: a
+// value is named in a step per bit set.
+struct BitTable {
+  const char *by_bit[32] = {};
+  const char *zero = nullptr;
+  void add(guint32 value, const char *name) {
+    if (value == 0)
+      zero = name;
+    else if ((value & (value - 1)) == 0)  // one bit
+      by_bit[__builtin_ctz(value)] = name;
+  }
+};
+
+const BitTable &association_options() {
+  static const BitTable t = [] {
+    BitTable b;
+    for (const Name &n : kAssociationOptions) b.add(n.value, n.name);
+    return b;
+  }();
+  return t;
+}
+const BitTable &identity_token_types() {
+  static const BitTable t = [] {
+    BitTable b;
+    for (const KindRow &r : kCsiv2)
+      if (strcmp(r.kind, "identity-token-type") == 0) b.add(r.value, r.name);
+    return b;
+  }();
+  return t;
 }
 
-const Sorted *bits_table(Names table) {
+const BitTable *bits_table(Names table) {
   switch (table) {
     case Names::kAssociationOptions:
       return &association_options();
@@ -232,17 +254,15 @@ BitNames bit_names(Names table, guint32 value) {
     return hex;
   }();
   BitNames out;
-  const Sorted *t = bits_table(table);
+  const BitTable *t = bits_table(table);
   if (!t) return out;
   if (value == 0) {
-    if (const char *zero = t->find(0)) out.names[out.count++] = zero;
+    if (t->zero) out.names[out.count++] = t->zero;
     return out;
   }
-  for (guint i = 0; i < 32; i++) {
-    guint32 bit = 1u << i;
-    if (!(value & bit)) continue;
-    const char *name = t->find(bit);
-    out.names[out.count++] = name ? name : kHex[i].data();
+  for (guint32 rest = value; rest; rest &= rest - 1) {
+    int i = __builtin_ctz(rest);
+    out.names[out.count++] = t->by_bit[i] ? t->by_bit[i] : kHex[i].data();
   }
   return out;
 }
