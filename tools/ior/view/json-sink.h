@@ -38,6 +38,10 @@ class JsonSink final : public Sink {
                     std::string_view unnamed) override;
   void bits(std::string_view key, gint64 value, const char *const *names, gsize count) override;
   void boolean(std::string_view key, bool v) override;
+  void null(std::string_view key) {
+    this->key(key);
+    literal("null");
+  }
 
   // Opens and closes the outermost object. One sink writes one object
   // after another, each behind whatever the buffer holds at begin().
