@@ -220,7 +220,7 @@ void codebase(Out &out, const Tree &t, guint32 data) {
   each([&](std::string_view) { count++; });
   out.begin_array("urls", "url", count);
   // A URL that is not UTF-8 is null in JSON: the codebase gives its octets.
-  each([&](std::string_view url) { out.wire("", url, Sink::Style::kOrNull); });
+  each([&](std::string_view url) { out.wire("", url); });
   out.end_array();
 }
 
@@ -313,7 +313,7 @@ template <class Out>
 void emit_key(std::string_view name, const guint8 *data, gsize len, Out &out) {
   out.begin_object(name);
   out.hex("hex", data, len);
-  out.wire("text", data, len, Sink::Style::kOrNull);
+  out.wire("text", data, len, Sink::Style::kKey);
   out.end_object();
 }
 

@@ -253,18 +253,17 @@ void JsonSink::wire(std::string_view k, const guint8 *data, gsize len, Style sty
       return;
     }
   }
-  if (ascii(data, len) || g_utf8_validate_len(s, len, nullptr)) {
+  if (ascii(data, len) || utf8_valid_with_nul(s, len)) {
     quoted(s, len);
     return;
   }
   // An element of an array has no member beside it to hold the octets.
-  if (style == Style::kOrNull || k.empty()) {
+  if (style == Style::kKey || k.empty()) {
     literal("null");
     return;
   }
-  gchar *valid = g_utf8_make_valid(s, gssize(len));
-  quoted(valid, strlen(valid));
-  g_free(valid);
+  std::string valid = utf8_made_valid_with_nul(s, len);
+  quoted(valid.data(), valid.size());
   std::string octets_key = std::string(k) + "_octets";
   key(octets_key);
   std::string hex;
