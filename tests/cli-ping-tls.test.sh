@@ -147,7 +147,7 @@ usage_cases=(
   "2|ior: --cafile, --cert, --key, --key-password-file and --insecure are for TLS, which --tls never leaves out|--tls never --insecure"
   "2|ior: --key-password-file goes with --key|--key-password-file $tmp/nothing"
   "1|ior: --cert and --key go together|--cert $tmp/nothing"
-  "1|error: no profile names a secure address (an SSL component with a port), and --tls only leaves out the plain ones|--tls only"
+  "1|error: no profile names a secure address (an SSL component or a CSIv2 TLS address with a port), and --tls only leaves out the plain ones|--tls only"
   "1|ior: --cafile $tmp/nothing: No such file or directory|--cafile $tmp/nothing"
   "1|ior: --cert $tmp/nothing: No such file or directory|--cert $tmp/nothing --key $tmp/nothing"
   "1|ior: --cafile $tmp/listener.py: no certificate or crl found|--cafile $tmp/listener.py"

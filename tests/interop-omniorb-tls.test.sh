@@ -125,6 +125,36 @@ for layout in standard module; do
   has "$out" "object here (OBJECT_HERE) from 127.0.0.1:$good_port over TLS" "$layout layout"
 done
 
+# A CSIv2 mechanism list's TLS address, the profile's port 0: its host and
+# port are connected to over TLS.
+cat >"$tmp/csi-ior.py" <<'PY'
+import struct, sys
+from giop_octets import pad, stringified
+class W:
+    """A little-endian encapsulation, aligned from its byte-order octet."""
+    def __init__(self): self.b = bytearray(b"\x01")
+    def align(self, n):
+        while len(self.b) % n: self.b.append(0)
+    def octet(self, v): self.b.append(v); return self
+    def ushort(self, v): self.align(2); self.b += struct.pack("<H", v); return self
+    def ulong(self, v): self.align(4); self.b += struct.pack("<I", v); return self
+    def string(self, t): t = t.encode() + b"\0"; self.ulong(len(t)); self.b += t; return self
+    def seq(self, o): self.ulong(len(o)); self.b += o; return self
+host, port, key = sys.argv[1], int(sys.argv[2]), bytes.fromhex(sys.argv[3])
+tls = W().ushort(0x66).ushort(0x66).ulong(1).string(host).ushort(port)
+mechs = W().octet(0).ulong(1).ushort(0x66).ulong(36).seq(tls.b)  # TAG_TLS_SEC_TRANS
+mechs.ushort(0).ushort(0).ulong(0).ulong(0)                      # as_context
+mechs.ushort(0).ushort(0).ulong(0).ulong(0).ulong(0)             # sas_context
+body = W().octet(1).octet(2).string(host).ushort(0).seq(key).ulong(1).ulong(33).seq(mechs.b)
+print(stringified("IDL:Here:1.0", [pad(struct.pack("<II", 0, len(body.b)) + bytes(body.b))]))
+PY
+csi_ref=$(PYTHONPATH=$IOP_SOURCE_DIR/tests/support python3 "$tmp/csi-ior.py" 127.0.0.1 "$good_port" "$key")
+run ping --timeout 5 --cafile "$pki/ca.pem" "$csi_ref"
+[ $rc = 0 ] && ok || bad "CSIv2 TLS address: exit $rc: $out"
+has "$out" "127.0.0.1:$good_port over TLS from profiles[0].components[0].component_data.mechanisms[0].transport_mech.data.addresses[0]: connect" \
+  "CSIv2 TLS address"
+has "$out" "object here (OBJECT_HERE) from 127.0.0.1:$good_port over TLS" "CSIv2 TLS address"
+
 # The reference's only address is secure: --tls never leaves nothing.
 run ping --timeout 5 --tls never "$good_ref"
 [ $rc = 1 ] && ok || bad "--tls never: exit $rc: $out"

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "common/text-escape.h"
+#include "ref/secure-endpoints.h"
 #include "view/component-view.h"
 #include "wire/fields.h"
 #include "wire/tags.h"
@@ -68,11 +69,12 @@ std::string component_path(guint index, guint32 c, const ior::wire::Tree &t) {
   return "profiles[" + std::to_string(index) + "].components[" + std::to_string(t[c].index) + "]";
 }
 
-// The port of an SSL component in either layout; 0 for none.
-guint16 ssl_port(const ior::wire::Tree &t, guint32 c) {
-  if (t[c].value != IOP_TAG_SSL_SEC_TRANS) return 0;
-  guint32 port = t.ssl_port(t.child(c, Field::kComponentData));
-  return port == kNoNode ? 0 : guint16(t[port].value);
+// Where a secure endpoint is in the reference: an SSL component, or one
+// address of a CSIv2 component's TLS transport.
+std::string endpoint_path(const SecureEndpoint &e, guint index, const ior::wire::Tree &t) {
+  guint32 at = t[e.node].parent;  // the component's data, or the TLS address
+  if (e.source == SecureEndpoint::Source::kSslComponent) return component_path(index, t[at].parent, t);
+  return t.path(at);
 }
 
 // Why a profile of port 0 gave no address.
@@ -89,6 +91,7 @@ std::string no_address(const std::string &profile, bool secure, TlsMode mode) {
 
 std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why, TlsMode mode) {
   bool plain = mode != TlsMode::kOnly, secure = mode == TlsMode::kAuto || mode == TlsMode::kOnly;
+  std::vector<SecureEndpoint> endpoints = secure ? secure_endpoints(ref) : std::vector<SecureEndpoint>{};
   Targets out(ref);
   std::string refused;
   guint index = 0;
@@ -114,12 +117,15 @@ std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why, TlsM
     if (!no_port && plain)
       out.add(proto, host ? host : "", service ? service : "", version, key, profile);
     guint32 list = iiop ? t.child(node, Field::kComponents) : kNoNode;
-    // The secure addresses: each SSL component's port on the profile's host.
+    // The secure addresses: each SSL component's port on the profile's
+    // host, each TLS address of its CSIv2 mechanisms.
     bool secured = false;
-    for (guint32 c : ior::wire::children(t, list)) {
-      guint16 port = secure ? ssl_port(t, c) : 0;
-      if (port == 0) continue;
-      out.add(proto, host ? host : "", std::to_string(port), version, key, component_path(index, c, t), false, true);
+    for (const SecureEndpoint &e : endpoints) {
+      if (e.profile != index || e.port == 0) continue;
+      std::string family = e.source == SecureEndpoint::Source::kSslComponent ? proto
+                            : e.host.find(':') != std::string::npos         ? "IPv6"
+                                                                            : "IPv4";
+      out.add(family, e.host, std::to_string(e.port), version, key, endpoint_path(e, index, t), false, true);
       secured = true;
     }
     if (no_port && refused.empty() && !secured) refused = no_address(profile, has_secure_transport(t, node), mode);
@@ -145,7 +151,7 @@ std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why, TlsM
   }
   std::vector<RefTarget> all = out.take();
   if (all.empty() && refused.empty() && mode == TlsMode::kOnly)
-    refused = "no profile names a secure address (an SSL component with a port), and --tls only leaves out the plain ones";
+    refused = "no profile names a secure address (an SSL component or a CSIv2 TLS address with a port), and --tls only leaves out the plain ones";
   if (all.empty()) *why = !refused.empty() ? refused : "no profile with an address that ping can connect to";
   return all;
 }
