@@ -68,7 +68,7 @@ complete_words() {
 }
 completion_cases=(
   "a command|ior d|decode "
-  "every command|ior |--help --version check compare corbaloc decode encode explain local names ping rewrite "
+  "every command|ior |--help --version check compare corbaloc decode encode explain local names ping rewrite scan "
   "an option|ior decode --j|--json "
   "options of the command|ior ping --t|--timeout "
   "common options|ior check --|--help --json --quiet --strict --verbose "

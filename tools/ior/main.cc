@@ -32,6 +32,7 @@ const Command kCommands[] = {
     {"rewrite", ior_cmd_rewrite, "the reference with every address moved to a new host (and ports)"},
     {"ping", ior_cmd_ping, "whether the object answers: one LocateRequest, bounded by a timeout"},
     {"names", ior_cmd_names, "every binding of a naming service, and whether each object answers"},
+    {"scan", ior_cmd_scan, "every reference in logs, binary files and network captures, and where it was"},
 };
 
 // GLib's help goes out in the terminal's character set.
@@ -63,6 +64,7 @@ void usage(FILE *to) {
           "  ior ping --timeout 2 corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
           "  ior names corbaloc:iiop:127.0.0.1:2809/NameService\n"
           "  ior explain --html -o refs.html refs.txt\n"
+          "  ior scan --ior traffic.pcap | ior check\n"
           "\n'ior COMMAND --help' describes a command. 'ior --version' prints the version.\n");
 }
 

@@ -32,5 +32,6 @@ int ior_cmd_check(int argc, char **argv);
 int ior_cmd_rewrite(int argc, char **argv);
 int ior_cmd_ping(int argc, char **argv);
 int ior_cmd_names(int argc, char **argv);
+int ior_cmd_scan(int argc, char **argv);
 
 #endif
