@@ -92,6 +92,57 @@ has "$out" "3 references (3 distinct) in 1 input; 1 cut, 0 refused" binary-summa
 out=$("$IOR" scan --as text blob.bin 2>/dev/null)
 has "$out" "1 reference (1 distinct)" "--as text"
 
+# Captures, crafted: each must give the message lines and the summary.
+# Row: file | what the output must hold, in order, lines split on ';'.
+python3 "$IOP_SOURCE_DIR/tests/support/make-captures.py" "$ex" . || bad "make-captures.py failed"
+ref_line="  $line"
+capture_cases=(
+  "basic.pcap|basic.pcap:frame 2: 2023-11-14T22:13:21.000250Z 10.0.0.2:2809 > 10.0.0.1:40001 GIOP 1.2 Reply id 5 (resolve) NO_EXCEPTION, body+0;$ref_line;basic.pcap:frame 4: 2023-11-14T22:13:23.000250Z 10.0.0.2:2809 > 10.0.0.1:40002 GIOP 1.0 Reply id 9 (get_ref) NO_EXCEPTION, body+0;2 references (2 distinct) in 1 input; 0 cut, 0 refused"
+  "reorder.pcap|reorder.pcap:frame 7: 2023-11-14T22:13:26.000250Z 10.0.0.2:2809 > 10.0.0.1:40000 GIOP 1.2 Reply id 7 (factory) NO_EXCEPTION, body+0;$ref_line;1 reference (1 distinct)"
+  "fragments.pcap|fragments.pcap:frame 4: 2023-11-14T22:13:23.000250Z 10.0.0.2:2809 > 10.0.0.1:40000 GIOP 1.2 Reply id 3 (resolve) NO_EXCEPTION, body+0;fragments.pcap:frame 6: 2023-11-14T22:13:25.000250Z 10.0.0.2:2809 > 10.0.0.1:40000 GIOP 1.1 Reply id 4 (list) NO_EXCEPTION, body+0;2 references (2 distinct)"
+  "forward.pcap|GIOP 1.0 Reply id 1 (_is_a) LOCATION_FORWARD, body+0 (the forward);GIOP 1.2 LocateReply id 2 OBJECT_FORWARD, body+0 (the forward);2 references (2 distinct)"
+  "midstream.pcap|midstream.pcap:frame 1: 2023-11-14T22:13:20.000250Z 10.0.0.2:2809 > 10.0.0.1:40000 GIOP 1.2 Reply id 2 NO_EXCEPTION, body+0;1 reference (1 distinct)"
+  "ipv6-vlan.pcap|ipv6-vlan.pcap:frame 2: 2023-11-14T22:13:21.000250Z [2001:db8::2]:2809 > [2001:db8::1]:40000 GIOP 1.2 Reply id 5 (resolve) NO_EXCEPTION, body+0;1 reference (1 distinct)"
+  "two-interfaces.pcapng|two-interfaces.pcapng:frame 3: 2023-11-14T22:13:22.000000Z [2001:db8::2]:2809 > [2001:db8::1]:40011 GIOP 1.1 Reply id 11 (resolve_str) NO_EXCEPTION, body+0;two-interfaces.pcapng:frame 4: 2023-11-14T22:13:23.000000Z 10.0.0.2:2809 > 10.0.0.1:40010 GIOP 1.2 Reply id 5 (resolve) NO_EXCEPTION, body+0;2 references (2 distinct)"
+  "snap.pcap|ior: snap.pcap:frame 2: warning: a reference cut short: its profiles run past the end of the data, 64 octets after its type id's length;0 references (0 distinct) in 1 input; 1 cut, 0 refused"
+  "garbage.pcap|garbage.pcap:frame 102: 2023-11-14T22:15:01.000250Z 10.0.0.2:2809 > 10.0.0.1:40099 GIOP 1.2 Reply id 5 (resolve) NO_EXCEPTION, body+0;1 reference (1 distinct) in 1 input; 0 cut, 0 refused"
+  "huge-giop.pcap|ior: huge-giop.pcap:frame 1: note: a GIOP message of 4294967295 octets, more than the 16 MiB a message is read to: passed over;huge-giop.pcap:frame 2: 2023-11-14T22:13:21.000250Z 10.0.0.2:2809 > 10.0.0.1:40000 GIOP 1.2 Reply id 8 NO_EXCEPTION, body+0"
+  "endless-fragments.pcap|ior: endless-fragments.pcap:frame 281: note: the fragments of a GIOP message run past the 16 MiB a message is read to: the message is passed over;0 references"
+  "many-streams.pcap|ior: many-streams.pcap: note: 23616 TCP streams were left unfollowed to keep at most 16384 open at once;0 references"
+  "huge-record.pcap|ior: huge-record.pcap: error: frame 1: a record length of 4294967295 octets, more than a capture holds: the rest of the file is not read"
+  "short-header.pcap|ior: short-header.pcap: error: the pcap file header is cut short (24 octets needed)"
+)
+for row in "${capture_cases[@]}"; do
+  IFS='|' read -r file expected <<<"$row"
+  out=$("$IOR" scan "$file" 2>&1)
+  status=$?
+  IFS=';' read -ra wants <<<"$expected"
+  rest=$out
+  for want in "${wants[@]}"; do
+    if [[ "$rest" == *"$want"* ]]; then
+      rest=${rest#*"$want"}
+      ok
+    else
+      bad "$file: no '$want' (in order) in: $out"
+    fi
+  done
+  case $file in
+    huge-record.pcap | short-header.pcap) want_status=2 ;;
+    snap.pcap | endless-fragments.pcap | many-streams.pcap) want_status=1 ;;
+    *) want_status=0 ;;
+  esac
+  [ $status = $want_status ] && ok || bad "$file: exit $status, not $want_status"
+done
+# The JSON of a capture's reference: where it was, then decode's members.
+out=$("$IOR" scan --json forward.pcap | head -1)
+has "$out" '{"input":"forward.pcap","frame":2,"time":"2023-11-14T22:13:21.000250Z","src":"10.0.0.2","sport":2809,"dst":"10.0.0.1","dport":40000,"giop":"1.0","message":"Reply","request_id":1,"operation":"_is_a","status":"LOCATION_FORWARD","message_offset":24,"body_offset":0,"found_by":"forward","type_id":"IDL:Echo:1.0"' capture-json
+# --as capture on a file that is none; --as binary reads a capture's octets.
+"$IOR" scan --as capture t.txt >/dev/null 2>err
+[ $? = 2 ] && ok || bad "--as capture on text: not exit 2"
+has "$(cat err)" "ior: t.txt: error: not a pcap or pcapng file" as-capture
+out=$("$IOR" scan --as binary basic.pcap 2>&1)
+has "$out" "2 references (2 distinct)" as-binary
+
 # Directories with -r, and the exit status as grep's.
 mkdir -p d/sub && printf '%s\n' "$ref" >d/sub/a.log && echo nothing >d/b.log
 out=$("$IOR" scan -r d 2>&1)

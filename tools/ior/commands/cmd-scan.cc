@@ -221,6 +221,7 @@ bool scan_path(const std::string &path, const ScanOptions &opts, Kind as, ScanJu
     case Kind::kCapture:
       ok = scan_capture(
           name, head.get(), n, [&](guint8 *to, gsize len) { return src.read(to, len); }, judge);
+      if (!ok) src.set_failed();
       break;
     case Kind::kBinary:
       ok = scan_binary(src, head.get(), n, judge);

@@ -70,7 +70,8 @@ void ScanOutput::found(const ScanPlace &place, const guint8 *encaps, gsize len, 
     case ScanMode::kLines:
       if (!place.context.empty())
         out_.append(place.label).append(": ").append(place.context).push_back('\n');
-      out_.append(summary_line(place.context.empty() ? place.label : "  ", tree)).push_back('\n');
+      out_.append(place.context.empty() ? summary_line(place.label, tree) : "  " + summary_line("", tree).substr(2))
+          .push_back('\n');
       break;
     case ScanMode::kIor:
       if (!fresh) return;
