@@ -169,8 +169,10 @@ class CaptureScan {
                  "message octet " + std::to_string(12 + run.end), true);
     }
     structs_.set_origin(12);
+    // In a whole message, a repository id at its end (an _is_a request's
+    // argument) is a string, not a reference cut short.
     structs_.scan(body, body_len, 0, body_len, [&](ior::wire::StructVerdict v, const ior::wire::StructRef &ref) {
-      judge_.structured(v, ref, place(12 + ref.offset));
+      if (v != ior::wire::StructVerdict::kCut || m.cut) judge_.structured(v, ref, place(12 + ref.offset));
     });
   }
 
