@@ -35,11 +35,10 @@ guint16 CaptureReader::u16(const guint8 *p) const {
 bool CaptureReader::need(gsize n) {
   if (end_ - pos_ >= n) return true;
   // Move what is left to the front, then read behind it.
-  memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+  if (pos_ && end_ > pos_) memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
   end_ -= pos_;
   pos_ = 0;
-  if (buf_.size() < n) buf_.resize(MAX(n, gsize(256 * 1024)));
-  if (buf_.size() < 256 * 1024) buf_.resize(256 * 1024);
+  buf_.resize(MAX(buf_.size(), MAX(n, gsize(256 * 1024))));
   while (end_ < n && !eof_) {
     gssize r = read_(buf_.data() + end_, buf_.size() - end_);
     if (r <= 0) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/colon-search.h"
+
 namespace {
 
 bool hex(char c) { return g_ascii_isxdigit(c); }
@@ -27,10 +29,10 @@ std::string_view quote_prefix(std::string_view line) {
 
 bool ior_find_run(const char *text, gsize n, gsize from, TextRun *run) {
   gsize i = from;
+  auto *octets = reinterpret_cast<const guint8 *>(text);
   while (i < n) {
-    const void *hit = memchr(text + i, ':', n - i);
-    if (!hit) return false;
-    gsize colon = gsize(static_cast<const char *>(hit) - text);
+    gsize colon = ior::find_prefix_colon(octets, n, i);
+    if (colon == n) return false;
     i = colon + 1;
     if (has_prefix_ci(text, colon, "ior", 3)) {
       gsize end = colon + 1;
@@ -62,6 +64,26 @@ bool ior_find_run(const char *text, gsize n, gsize from, TextRun *run) {
 
 void TextScanner::feed(const char *data, gsize n) {
   while (n) {
+    if (!pending_ && line_.empty()) {
+      // Whole lines without a candidate are only counted. The line of the
+      // first candidate, and a last line without its newline, go the
+      // slow way below.
+      auto *p = reinterpret_cast<const guint8 *>(data);
+      gsize colon = ior::find_prefix_colon(p, n, 0);
+      gsize upto = n;
+      if (colon < n) {
+        const void *nl = memrchr(data, '\n', colon);
+        upto = nl ? gsize(static_cast<const char *>(nl) - data) + 1 : 0;
+      } else {
+        // A prefix may be cut by the end of the piece: the last line waits.
+        const void *nl = memrchr(data, '\n', n);
+        upto = nl ? gsize(static_cast<const char *>(nl) - data) + 1 : 0;
+      }
+      line_no_ += ior::count_newlines(p, upto);
+      data += upto;
+      n -= upto;
+      if (!n) return;
+    }
     const void *nl = memchr(data, '\n', n);
     gsize take = nl ? gsize(static_cast<const char *>(nl) - data) : n;
     gsize room = kMaxPiece - line_.size();

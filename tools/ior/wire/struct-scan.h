@@ -13,6 +13,7 @@
 
 #include <glib.h>
 
+#include "common/colon-search.h"
 #include "wire/tree.h"
 
 namespace ior::wire {
@@ -82,9 +83,8 @@ gsize StructScanner::scan(const guint8 *data, gsize len, gsize from, gsize limit
   // A length field starting before limit has its prefix's colon by limit + 9.
   gsize colons = MIN(len, limit + 9);
   while (i < colons) {
-    const void *hit = memchr(data + i, ':', colons - i);
-    if (!hit) break;
-    gsize colon = gsize(static_cast<const guint8 *>(hit) - data);
+    gsize colon = ior::find_prefix_colon(data, colons, i);
+    if (colon == colons) break;
     i = colon + 1;
     gsize start = id_start(data, colon);
     if (start < 4 || start - 4 < next || start - 4 >= limit) continue;
