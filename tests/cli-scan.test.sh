@@ -92,6 +92,36 @@ has "$out" "3 references (3 distinct) in 1 input; 1 cut, 0 refused" binary-summa
 out=$("$IOR" scan --as text blob.bin 2>/dev/null)
 has "$out" "1 reference (1 distinct)" "--as text"
 
+# Inputs larger than what is held at once: references across the seams
+# of the stretches read (mapped windows of a file, blocks of a pipe) are
+# found at the same places either way.
+read -r big_at1 big_at2 big_line < <(python3 - "$ex" <<'PY'
+import binascii, sys
+le = binascii.unhexlify(open(sys.argv[1] + "/omniorb-echo.ior").readline().strip()[4:])[4:]
+text = open(sys.argv[1] + "/omniorb-echo.ior").readline().strip()
+mib = 1 << 20
+at1 = 16 * mib - 30
+data = bytearray(at1) + le + bytearray(mib) + le
+open("big.bin", "wb").write(data)
+line = "x" * 99 + "\n"
+n = (17 * mib + 40) // len(line)
+with open("big.txt", "w") as f:
+    f.write(line * n + "ref " + text + "\n" + line * 1000)
+print(at1, len(data) - len(le), n + 1)
+PY
+)
+out=$("$IOR" scan big.bin 2>&1)
+has "$out" "big.bin@$big_at1: $line" "across a window"
+has "$out" "big.bin@$big_at2: $line" "at the end of a large file"
+out=$(cat big.bin | "$IOR" scan --as binary - 2>&1)
+has "$out" "(stdin)@$big_at1: $line" "across a block"
+has "$out" "(stdin)@$big_at2: $line" "at the end of a pipe"
+out=$("$IOR" scan big.txt 2>&1)
+has "$out" "big.txt:$big_line:5: $line" "a large text file"
+out=$(cat big.txt | "$IOR" scan - 2>&1)
+has "$out" "(stdin):$big_line:5: $line" "a large text pipe"
+rm -f big.bin big.txt
+
 # Captures, crafted: each must give the message lines and the summary.
 # Row: file | what the output must hold, in order, lines split on ';'.
 python3 "$IOP_SOURCE_DIR/tests/support/make-captures.py" "$ex" . || bad "make-captures.py failed"
@@ -165,8 +195,9 @@ for args in "${usage_cases[@]}"; do
 done
 "$IOR" scan >/dev/null 2>&1
 [ $? = 2 ] && ok || bad "no FILE: not exit 2"
-"$IOR" scan d/sub/a.log >/dev/full 2>/dev/null
-[ $? = 2 ] && ok || bad "a failed write: not exit 2"
+"$IOR" scan d/sub/a.log >/dev/full 2>err
+[ $? = 1 ] && ok || bad "a failed write: not exit 1"
+has "$(cat err)" "ior: standard output: error: cannot write: No space left on device" "a failed write"
 
 echo "cli-scan: $pass passed, $fail failed"
 [ "$fail" = 0 ]

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "commands/scan-capture.h"
 #include "commands/scan-judge.h"
 #include "commands/scan-output.h"
+#include "common/output.h"
 #include "common/report.h"
 #include "input/text-scan.h"
 #include "wire/struct-scan.h"
@@ -24,6 +26,8 @@ namespace {
 enum class Kind { kGuess, kText, kBinary, kCapture };
 
 constexpr gsize kBlock = 1024 * 1024;
+// The window of a text file mapped at once: a multiple of any page size.
+constexpr gsize kWindow = 16 * kBlock;
 // Progress is shown for inputs of this size and more.
 constexpr guint64 kLargeInput = 64ull * 1024 * 1024;
 
@@ -58,6 +62,21 @@ class Source {
       return r;
     }
   }
+  // A window of a regular file mapped, at offset (a multiple of the page
+  // size) for n octets, counted as read; nullptr when it cannot be mapped
+  // (then read() goes on where the mapping stopped).
+  const guint8 *map(guint64 offset, gsize n) {
+    void *p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd_, off_t(offset));
+    if (p == MAP_FAILED) return nullptr;
+    madvise(p, n, MADV_SEQUENTIAL | MADV_WILLNEED);
+    done_ += n;
+    progress();
+    return static_cast<const guint8 *>(p);
+  }
+  static void unmap(const guint8 *p, gsize n) { munmap(const_cast<guint8 *>(p), n); }
+  guint64 size() const { return size_; }
+  bool seek(guint64 offset) { return lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset); }
+
   const std::string &name() const { return name_; }
   bool failed() const { return failed_; }
   void set_failed() { failed_ = true; }
@@ -93,6 +112,25 @@ bool scan_text(Source &src, const guint8 *head, gsize head_len, ScanJudge &judge
     return judge.run(kind, text, text_place(name, p), cut_at, final);
   });
   scanner.feed(reinterpret_cast<const char *>(head), head_len);
+  // A regular file is read through windows mapped one after the other:
+  // no copy into a buffer, and no more of the file held at once than a
+  // window.
+  if (src.size() > head_len && head_len == kBlock) {
+    guint64 at = head_len;
+    while (at < src.size()) {
+      gsize n = gsize(MIN(guint64(kWindow), src.size() - at));
+      const guint8 *w = src.map(at, n);
+      if (!w) break;
+      scanner.feed(reinterpret_cast<const char *>(w), n);
+      Source::unmap(w, n);
+      at += n;
+    }
+    if (at >= src.size()) {
+      scanner.finish();
+      return true;
+    }
+    if (!src.seek(at)) return false;
+  }
   auto block = std::make_unique_for_overwrite<guint8[]>(kBlock);
   for (;;) {
     gssize r = src.read(block.get(), kBlock);
@@ -104,18 +142,55 @@ bool scan_text(Source &src, const guint8 *head, gsize head_len, ScanJudge &judge
   return true;
 }
 
+// Octets a binary candidate near the end of what is held may still need.
+constexpr gsize kKeep = 4 * ior::wire::kMaxStructured;
+
 // Octets of no known layout: stringified runs and references by their
-// structure. The buffer keeps the octets a candidate near its end may
-// still need, kKeep, from one block to the next.
-bool scan_binary(Source &src, const guint8 *head, gsize head_len, ScanJudge &judge) {
-  constexpr gsize kKeep = 4 * ior::wire::kMaxStructured;
+// structure, over one stretch of the input after another.
+class BinaryScan {
+ public:
+  BinaryScan(const std::string &name, ScanJudge &judge) : name_(name), judge_(judge) {}
+
+  // Candidates that start in data[.., limit), data holding held octets
+  // from input offset base.
+  void scan(const guint8 *data, gsize held, gsize limit, guint64 base) {
+    const char *text = reinterpret_cast<const char *>(data);
+    TextRun run;
+    while (text_from_ < limit && ior_find_run(text, held, text_from_, &run) && run.start < limit) {
+      text_from_ = run.end;
+      judge_.run(run.kind, std::string_view(text + run.start, run.end - run.start), offset_place(name_, base + run.start),
+                 "octet " + std::to_string(base + run.end), true);
+    }
+    text_from_ = MAX(text_from_, limit);
+    struct_from_ = structs_.scan(data, held, struct_from_, limit,
+                                 [&](ior::wire::StructVerdict v, const ior::wire::StructRef &ref) {
+                                   judge_.structured(v, ref, offset_place(name_, base + ref.offset));
+                                 });
+  }
+  // Where the next stretch must start for the scans to go on: past limit
+  // when a reference found ran past it.
+  gsize resume() const { return MIN(text_from_, struct_from_); }
+  // The next stretch starts by octets further on.
+  void move(gsize by) {
+    text_from_ -= by;
+    struct_from_ -= by;
+  }
+
+ private:
+  const std::string &name_;
+  ScanJudge &judge_;
+  ior::wire::StructScanner structs_;
+  gsize text_from_ = 0, struct_from_ = 0;
+};
+
+// Read by blocks (a pipe, a device, a file that cannot be mapped): the
+// buffer keeps what a candidate near its end may still need from one
+// block to the next.
+bool scan_binary_read(Source &src, const guint8 *head, gsize head_len, BinaryScan &scan) {
   std::vector<guint8> buf(kBlock + kKeep);
   memcpy(buf.data(), head, head_len);
   gsize held = head_len;
-  guint64 base = 0;              // the file offset of buf[0]
-  gsize text_from = 0, struct_from = 0;
-  ior::wire::StructScanner structs;
-  const std::string &name = src.name();
+  guint64 base = 0;  // the input offset of buf[0]
   bool eof = false;
   while (!eof) {
     if (held < buf.size()) {
@@ -125,30 +200,41 @@ bool scan_binary(Source &src, const guint8 *head, gsize head_len, ScanJudge &jud
       held += gsize(r);
       if (!eof && held < buf.size()) continue;
     }
-    gsize limit = eof ? held : held - kKeep;
-    const char *text = reinterpret_cast<const char *>(buf.data());
-    TextRun run;
-    while (text_from < limit && ior_find_run(text, held, text_from, &run) && run.start < limit) {
-      text_from = run.end;
-      ScanPlace place = offset_place(name, base + run.start);
-      std::string cut_at = "octet " + std::to_string(base + run.end);
-      judge.run(run.kind, std::string_view(text + run.start, run.end - run.start), place, cut_at, true);
-    }
-    text_from = MAX(text_from, limit);
-    struct_from = structs.scan(buf.data(), held, struct_from, limit,
-                               [&](ior::wire::StructVerdict v, const ior::wire::StructRef &ref) {
-                                 judge.structured(v, ref, offset_place(name, base + ref.offset));
-                               });
-    // Keep what the next pass still reads: from the earliest place a scan
-    // goes on from.
-    gsize keep_from = MIN(MIN(text_from, struct_from), held);
-    memmove(buf.data(), buf.data() + keep_from, held - keep_from);
-    held -= keep_from;
-    base += keep_from;
-    text_from -= keep_from;
-    struct_from -= keep_from;
+    scan.scan(buf.data(), held, eof ? held : held - kKeep, base);
+    gsize from = MIN(scan.resume(), held);
+    memmove(buf.data(), buf.data() + from, held - from);
+    held -= from;
+    base += from;
+    scan.move(from);
   }
   return true;
+}
+
+bool scan_binary(Source &src, const guint8 *head, gsize head_len, ScanJudge &judge) {
+  BinaryScan scan(src.name(), judge);
+  // A regular file: windows mapped one after the other, each with the
+  // octets behind it that its candidates may need.
+  if (src.size() > head_len && head_len == kBlock) {
+    guint64 at = 0;
+    while (at < src.size()) {
+      gsize n = gsize(MIN(guint64(kWindow + kKeep), src.size() - at));
+      const guint8 *w = src.map(at, n);
+      if (!w) break;
+      bool last = at + n == src.size();
+      scan.scan(w, n, last ? n : kWindow, at);
+      Source::unmap(w, n);
+      if (last) return true;
+      at += kWindow;
+      scan.move(kWindow);
+    }
+    // Nothing mapped: read as from a pipe.
+    if (at != 0) {
+      ior::report(ior::Grade::kError, src.name(), "cannot map the file at octet " + std::to_string(at));
+      src.set_failed();
+      return false;
+    }
+  }
+  return scan_binary_read(src, head, head_len, scan);
 }
 
 // What an input holds, from its first octets: a capture by its magic
@@ -269,12 +355,12 @@ int ior_cmd_scan(int argc, char **argv) {
       "text). FILE - is standard input. A reference cut short is reported as cut,\n"
       "with where it stops.");
   g_option_context_set_description(ctx,
-                                   "Exit status: 0 a reference found, 1 none, 2 usage or an input that cannot\n"
-                                   "be read (as grep).\n\n"
+                                   "Exit status: 0 a reference found, 1 none (or the output could not be\n"
+                                   "written), 2 usage or an input that cannot be read (as grep).\n\n"
                                    "Examples:\n"
                                    "  ior scan app.log\n"
                                    "  ior scan --ior traffic.pcap | ior check\n"
-                                   "  ior scan -r --unique /var/log/orb\n"
+                                   "  ior scan -r --unique /var/log/orb mail.txt\n"
                                    "  ior scan --json core.1234 | jq .type_id\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status = IOR_EXIT_OK;
@@ -298,9 +384,10 @@ int ior_cmd_scan(int argc, char **argv) {
     ScanOutput out(mode);
     ScanJudge judge(&out);
     bool unreadable = false;
-    for (int i = 1; i < argc; i++) scan_path(argv[i], opts, as, judge, &unreadable);
-    bool written = out.finish();
-    status = unreadable || !written ? IOR_EXIT_USAGE : out.references() ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
+    // Once a write has failed, the rest of the output would be lost too.
+    for (int i = 1; i < argc && !ior::output_failed(); i++) scan_path(argv[i], opts, as, judge, &unreadable);
+    out.finish();
+    status = unreadable ? IOR_EXIT_USAGE : out.references() ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
   }
   g_free(opts.as);
   g_option_context_free(ctx);

@@ -54,10 +54,10 @@ std::string ScanOutput::summary_line(const std::string &label, const ior::wire::
          std::to_string(n) + (n == 1 ? " profile" : " profiles");
 }
 
-bool ScanOutput::write(const ior::OutBuffer &out) {
-  if (write_failed_) return false;
-  if (fwrite(out.data(), 1, out.size(), stdout) != out.size()) write_failed_ = true;
-  return !write_failed_;
+void ScanOutput::write(const ior::OutBuffer &out) {
+  // A failed write is found and said once, at the end of the run
+  // (common/output.h).
+  fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void ScanOutput::found(const ScanPlace &place, const guint8 *encaps, gsize len, const ior::wire::Tree &tree,
@@ -133,7 +133,7 @@ void ScanOutput::refused(const std::string &label, const std::string &message) {
   ior::report(ior::Grade::kNote, label, "not a reference: " + message);
 }
 
-bool ScanOutput::finish() {
+void ScanOutput::finish() {
   out_.clear();
   for (const Folded &f : folded_) {
     out_.append(std::to_string(f.count)).append("x ").append(f.line).append("\n  first ").append(f.first);
@@ -156,7 +156,4 @@ bool ScanOutput::finish() {
         .append("\n");
   }
   write(out_);
-  if (fflush(stdout) != 0) write_failed_ = true;
-  if (write_failed_) ior::report_plain("cannot write the output");
-  return !write_failed_;
 }

@@ -50,9 +50,8 @@ class ScanOutput {
   void refused(const std::string &label, const std::string &message);
   void input_done() { inputs_++; }
 
-  // The folded references (--unique) and the summary line. FALSE when
-  // stdout could not be written.
-  bool finish();
+  // The folded references (--unique) and the summary line.
+  void finish();
   gsize references() const { return references_; }
 
  private:
@@ -61,7 +60,7 @@ class ScanOutput {
     gsize count = 0;
   };
   std::string summary_line(const std::string &label, const ior::wire::Tree &tree) const;
-  bool write(const ior::OutBuffer &out);
+  void write(const ior::OutBuffer &out);
 
   ScanMode mode_;
   ior::OutBuffer out_;
@@ -71,7 +70,6 @@ class ScanOutput {
   std::unordered_map<std::string, gsize> fold_index_;
   std::vector<Folded> folded_;
   gsize references_ = 0, cut_ = 0, refused_ = 0, inputs_ = 0;
-  bool write_failed_ = false;
 };
 
 #endif

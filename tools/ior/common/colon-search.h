@@ -45,10 +45,16 @@ inline gsize find_prefix_colon(const guint8 *data, gsize n, gsize from) {
 inline gsize count_newlines(const guint8 *data, gsize n) {
   gsize count = 0, i = 0;
 #ifdef __SSE2__
-  const __m128i nl = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16)
-    count += gsize(__builtin_popcount(unsigned(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i)), nl)))));
+  // Each lane counts down by one for a newline (a compare gives -1), for
+  // at most 255 blocks; then the lanes are summed.
+  const __m128i nl = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i lanes = zero;
+    for (int k = 0; k < 255 && i + 16 <= n; k++, i += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i)), nl));
+    __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += gsize(_mm_cvtsi128_si32(sums)) + gsize(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+  }
 #endif
   for (; i < n; i++) count += data[i] == '\n';
   return count;

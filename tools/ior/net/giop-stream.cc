@@ -10,10 +10,16 @@ namespace {
 constexpr guint8 kRequest = 0, kReply = 1, kLocateReply = 4, kFragment = 7;
 constexpr guint8 kMoreFragments = 2;
 
+guint32 load32(const guint8 *p, bool little);
+
+// A GIOP header this framer takes: 1.0 to 1.3, a known type, flags with no
+// bits but the byte order (and from 1.1 on, more fragments). ping's
+// giop_header_parse refuses fragments, which are joined here.
 bool header_ok(const guint8 *h, guint8 *type, bool *little, guint32 *size) {
-  gboolean le;
-  if (!giop_header_parse(h, type, &le, size, nullptr)) return false;
-  *little = le;
+  if (memcmp(h, "GIOP", 4) != 0 || h[4] != 1 || h[5] > 3) return false;
+  *type = h[7];
+  *little = h[6] & 1;
+  *size = load32(h + 8, *little);
   // GIOP 1.0 has a byte-order boolean where 1.1 has flags; a type past
   // Fragment is no GIOP.
   return *type <= kFragment && (h[6] & ~(h[5] ? 3 : 1)) == 0 && !(h[5] == 0 && *type == kFragment);
