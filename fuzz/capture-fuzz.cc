@@ -4,9 +4,9 @@
 // GIOP framing with its fragments, the headers and the structural scan
 // of each message. Nothing may crash or read out of bounds, and each stage
 // must hand on only what its bounds allow.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "finding.h"
 
 #include "input/capture-file.h"
 #include "input/packet-decode.h"
@@ -16,25 +16,16 @@
 
 namespace {
 
-[[noreturn]] void finding(const char *what) {
-  fprintf(stderr, "finding: %s\n", what);
-  abort();
-}
-
-void quiet(const gchar *, GLogLevelFlags level, const gchar *message, gpointer) {
-  if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) finding(message);
-}
-
 ior::wire::StructScanner structs(12);
 
 void message(const GiopMessage &m) {
   if (m.len < 12 || m.len > GiopStream::kMaxMessage || memcmp(m.octets, "GIOP", 4) != 0)
-    finding("a message out of its bounds");
+    iop_fuzz::finding("a message out of its bounds");
   GiopHeaderInfo info = giop_header_info(m);
-  if (info.has_body && info.body_offset > m.len) finding("a body past its message");
+  if (info.has_body && info.body_offset > m.len) iop_fuzz::finding("a body past its message");
   structs.scan(m.octets + 12, m.len - 12, 0, m.len - 12, [&](ior::wire::StructVerdict v, const ior::wire::StructRef &r) {
     if (v == ior::wire::StructVerdict::kFound && (!r.tree->ok() || r.offset + r.length > m.len - 12))
-      finding("a structural reference out of its message");
+      iop_fuzz::finding("a structural reference out of its message");
   });
 }
 
@@ -42,7 +33,7 @@ class Sink : public StreamSink {
  public:
   Sink() : giop_(message, [](const std::string &) {}) {}
   void data(const guint8 *p, gsize n, bool gap) override {
-    if (!n) finding("an empty delivery");
+    if (!n) iop_fuzz::finding("an empty delivery");
     giop_.data(p, n, gap);
   }
   void close() override { giop_.finish(); }
@@ -54,7 +45,7 @@ class Sink : public StreamSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  g_log_set_default_handler(quiet, nullptr);
+  iop_fuzz::install_finding_handler();
   return 0;
 }
 
@@ -76,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   CapturedPacket p;
   std::string error;
   while (reader.next(&p, &error) == CaptureReader::kPacket) {
-    if (p.len > CaptureReader::kMaxRecord) finding("a packet past the record cap");
+    if (p.len > CaptureReader::kMaxRecord) iop_fuzz::finding("a packet past the record cap");
     TcpSegment s;
     if (decode_tcp(p.link_type, p.data, p.len, p.original_len, &s) != DecodeResult::kSegment) continue;
-    if (s.payload < p.data || s.payload + s.len > p.data + p.len) finding("a payload outside its packet");
+    if (s.payload < p.data || s.payload + s.len > p.data + p.len) iop_fuzz::finding("a payload outside its packet");
     streams.segment(s);
   }
   streams.close_all();

@@ -3,27 +3,12 @@
 // reader accepts, lie inside the octets, and follow the one before it
 // without overlapping; the first octet chooses an alignment origin (or
 // none) and how many octets the scan is told to look at.
-#include <cstdio>
-#include <cstdlib>
-
+#include "finding.h"
 #include "iop/iop-profiles.h"
 #include "wire/struct-scan.h"
 
-namespace {
-
-[[noreturn]] void finding(const char *what) {
-  fprintf(stderr, "finding: %s\n", what);
-  abort();
-}
-
-void quiet(const gchar *, GLogLevelFlags level, const gchar *message, gpointer) {
-  if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) finding(message);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  g_log_set_default_handler(quiet, nullptr);
+  iop_fuzz::install_finding_handler();
   return 0;
 }
 
@@ -39,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   gsize last_end = 0;
   scanner.scan(data, size, 0, limit, [&](ior::wire::StructVerdict v, const ior::wire::StructRef &r) {
     if (v != ior::wire::StructVerdict::kFound) return;
-    if (r.offset < last_end || r.offset >= limit || r.offset + r.length > size) finding("a reference out of place");
-    if (r.encaps_len != r.length + 4 || !r.tree->ok()) finding("a reference the walk does not read whole");
+    if (r.offset < last_end || r.offset >= limit || r.offset + r.length > size) iop_fuzz::finding("a reference out of place");
+    if (r.encaps_len != r.length + 4 || !r.tree->ok()) iop_fuzz::finding("a reference the walk does not read whole");
     last_end = r.offset + r.length;
     RecvBuffer *buf = giop_recv_buffer_new_encapsulation(r.encaps, r.encaps_len);
     GSList *list = nullptr;
@@ -48,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The type id points into the buffer's octets.
     gboolean failed = Brenk_demarshal_IOR(nullptr, buf, &id, &list);
     giop_recv_buffer_unuse(buf);
-    if (failed) finding("a reference the module's reader refuses");
+    if (failed) iop_fuzz::finding("a reference the module's reader refuses");
     IOP_delete_profiles(nullptr, &list);
   });
   return 0;

@@ -119,15 +119,20 @@ class CaptureScan {
         ops.erase(it);
       }
     }
-    std::string head = time_text(packet_->time_ns) + " " + endpoint_text(sink.src_) + " > " +
-                       endpoint_text(sink.dst_) + " GIOP 1." + std::to_string(m.minor) + " " +
-                       giop_message_type_name(m.type);
-    if (info.has_request_id) head += " id " + std::to_string(info.request_id);
-    if (!operation.empty()) head += " (" + operation + ")";
     bool forward = info.has_status && ((m.type == kReply && (info.status == 3 || info.status == 4)) ||
                                        (m.type == kLocateReply && (info.status == 2 || info.status == 3)));
-    if (info.has_status) head += std::string(" ") + giop_status_name(m.type, info.status);
-    if (m.cut) head += ", cut short";
+    // What the line before a reference says of its message: made only for
+    // a message that holds one.
+    auto head = [&] {
+      std::string h = time_text(packet_->time_ns) + " " + endpoint_text(sink.src_) + " > " +
+                      endpoint_text(sink.dst_) + " GIOP 1." + std::to_string(m.minor) + " " +
+                      giop_message_type_name(m.type);
+      if (info.has_request_id) h += " id " + std::to_string(info.request_id);
+      if (!operation.empty()) h += " (" + operation + ")";
+      if (info.has_status) h += std::string(" ") + giop_status_name(m.type, info.status);
+      if (m.cut) h += ", cut short";
+      return h;
+    };
     const guint8 *body = m.octets + 12;
     gsize body_len = m.len - 12;
     auto place = [&](gsize at) {
@@ -136,7 +141,7 @@ class CaptureScan {
       p.label = name_ + ":frame " + std::to_string(packet_->frame);
       bool in_body = info.has_body && at >= info.body_offset;
       bool is_forward = forward && in_body && at < info.body_offset + 8;
-      p.context = head + (in_body ? ", body+" + std::to_string(at - info.body_offset)
+      p.context = head() + (in_body ? ", body+" + std::to_string(at - info.body_offset)
                                   : ", header+" + std::to_string(at - 12)) +
                   (is_forward ? " (the forward)" : "");
       p.fields = {{"input", name_},
