@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "commands/each-ref.h"
 #include "common/output.h"
 #include "common/report.h"
@@ -78,13 +79,16 @@ int ior_cmd_explain(int argc, char **argv) {
                                    "--html writes one page for all the inputs (a section and an index entry\n"
                                    "each): the octets as a hex grid coloured by the kind of field, beside the\n"
                                    "field tree with check's findings; choosing a field highlights its octets,\n"
-                                   "pointing at an octet shows its field. The page needs no network and runs\n"
-                                   "no script but its own.\n\n"
+                                   "pointing at an octet shows its field. Offsets are decimal, as in the\n"
+                                   "text. A section is drawn when it comes into view, so a page of many\n"
+                                   "references opens at once. The page needs no network and runs no script\n"
+                                   "but its own.\n\n"
                                    "Examples:\n"
                                    "  ior explain " IOR_EXAMPLE_REF "\n"
                                    "  ior explain --html -o refs.html refs.txt\n"
                                    "  ior explain corbaloc:iiop:1.2@orb.example:2809/NameService\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, true);
   int status;
   Output o{};
   std::string why;

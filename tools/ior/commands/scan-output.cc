@@ -105,7 +105,7 @@ void ScanOutput::found(const ScanPlace &place, const guint8 *encaps, gsize len, 
         else
           json.wire(f.key, f.text);
       if (!url.empty()) json.wire("url", std::string(url));
-      ior::view::emit_ref(ref, json);
+      ior::view::emit_ref(ref, json, ior::view::Readings::kInPlace);
       json.number("schema", 2);
       json.end();
       out_.push_back('\n');
