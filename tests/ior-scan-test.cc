@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/colon-search-impl.h"
+#include "common/colon-search.h"
 #include "input/tcp-streams.h"
 #include "input/text-scan.h"
 #include "net/giop-stream.h"
@@ -242,5 +244,57 @@ TEST(TextScanner, FindsTheSameRunsWhateverThePiecesItIsFedIn) {
   std::vector<std::string> want{"1:3 IOR:0011223344556677", "2:3 corbaloc:iiop:h:1/k", "3:1 ior:aabbccddeeff0011"};
   for (gsize step : {gsize(1), gsize(7), text.size()}) EXPECT_EQ(run(step), want) << step;
 }
+
+#ifdef __SSE2__
+// The vector searches, in each width this processor has, against a plain
+// loop: colons behind each letter and behind none, newlines, at every
+// place of a block and across the seams of the lane sums.
+TEST(ColonSearch, EveryWidthFindsWhatAPlainLoopFinds) {
+  std::vector<guint8> data(40000);
+  guint32 seed = 21;
+  const char alphabet[] = "::\n\nlLiIeErRcCxX09 ";
+  for (guint8 &o : data) {
+    seed = seed * 1103515245 + 12345;
+    o = guint8(alphabet[(seed >> 16) % (sizeof alphabet - 1)]);
+  }
+  auto plain = [&](gsize from, gsize *lines, gsize *line_start) {
+    gsize count = 0, last = 0, i = MAX(from, gsize(1));
+    if (from == 0 && data[0] == '\n') count = 1, last = 1;
+    for (; i < data.size(); i++) {
+      if (data[i] == ':' && ior::prefix_letter(data[i - 1])) break;
+      if (data[i] == '\n') count++, last = i + 1;
+    }
+    *lines = count;
+    *line_start = last;
+    return i;
+  };
+  using namespace ior::colon_search;
+  for (bool avx2 : {false, true}) {
+    if (avx2 && !have_avx2()) continue;
+    for (gsize from = 1; from < data.size();) {
+      gsize want_lines, want_start;
+      gsize want = plain(from, &want_lines, &want_start);
+      gsize got = avx2 ? find_avx2(data.data(), data.size(), from) : find<Sse2>(data.data(), data.size(), from);
+      // The vector loop stops at a hit or before the last part block.
+      if (got + (avx2 ? 32 : 16) <= data.size()) {
+        ASSERT_EQ(got, want) << "from " << from << " avx2 " << avx2;
+      }
+      from = want + 1;
+    }
+    // The newlines before the first hit, over all of a long stretch free
+    // of hits (more than 255 blocks), then with one at its end.
+    std::vector<guint8> lines_data(9000, 'a');
+    for (gsize i = 3; i < lines_data.size(); i += 7) lines_data[i] = '\n';
+    lines_data[8990] = 'r';
+    lines_data[8991] = ':';
+    gsize count = 0, last = 0;
+    gsize hit = avx2 ? find_in_lines_avx2(lines_data.data(), lines_data.size(), 1, &count, &last)
+                     : find_in_lines<Sse2>(lines_data.data(), lines_data.size(), 1, &count, &last);
+    EXPECT_EQ(hit, 8991u) << avx2;
+    EXPECT_EQ(count, gsize((8990 - 3 + 6) / 7)) << avx2;
+    EXPECT_EQ(last, gsize(3 + (8990 - 3) / 7 * 7 + 1)) << avx2;
+  }
+}
+#endif
 
 }  // namespace

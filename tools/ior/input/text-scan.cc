@@ -69,17 +69,12 @@ void TextScanner::feed(const char *data, gsize n) {
       // first candidate, and a last line without its newline, go the
       // slow way below.
       auto *p = reinterpret_cast<const guint8 *>(data);
-      gsize colon = ior::find_prefix_colon(p, n, 0);
-      gsize upto = n;
-      if (colon < n) {
-        const void *nl = memrchr(data, '\n', colon);
-        upto = nl ? gsize(static_cast<const char *>(nl) - data) + 1 : 0;
-      } else {
-        // A prefix may be cut by the end of the piece: the last line waits.
-        const void *nl = memrchr(data, '\n', n);
-        upto = nl ? gsize(static_cast<const char *>(nl) - data) + 1 : 0;
-      }
-      line_no_ += ior::count_newlines(p, upto);
+      gsize lines, line_start;
+      ior::find_prefix_colon_in_lines(p, n, &lines, &line_start);
+      // A prefix may be cut by the end of the piece: the last line waits
+      // for the rest of it either way.
+      gsize upto = line_start;
+      line_no_ += lines;
       data += upto;
       n -= upto;
       if (!n) return;
