@@ -56,6 +56,14 @@ out=$("$IOR" scan t.txt 2>err)
 has "$(cat err)" "ior: t.txt:1:3: warning: a reference cut short: it stops at 1:203 (profiles[0].profile_data: length 88 reaches past the end of the reference (62 octets left) at octet 32)" cut
 has "$out" "0 references (0 distinct) in 1 input; 1 cut, 0 refused" cut-summary
 
+# A candidate the walk refuses is counted, and named with -v only.
+printf 'x IOR:%s\n' "000000000000000241420000000000000000" >t.txt
+out=$("$IOR" scan t.txt 2>&1)
+has "$out" "0 references (0 distinct) in 1 input; 0 cut, 1 refused" refused-count
+grep -q "not a reference" <<<"$out" && bad "a refused candidate named without -v: $out" || ok
+out=$("$IOR" scan -v t.txt 2>&1)
+has "$out" "ior: t.txt:1:3: note: not a reference: " refused-verbose
+
 # Repeats: --unique folds them, --ior prints each distinct one once, and
 # its output is input to the other commands.
 printf '%s\n%s %s\n%s\n' "$ref" "$ref" "$(head -1 "$ex/omniorb-echo-big-endian.ior")" "$ref" >t.txt

@@ -130,7 +130,9 @@ void ScanOutput::cut(const std::string &label, const std::string &message) {
 
 void ScanOutput::refused(const std::string &label, const std::string &message) {
   refused_++;
-  ior::report(ior::Grade::kNote, label, "not a reference: " + message);
+  // A binary file may hold many near misses: they are counted, and named
+  // only when asked.
+  if (ior::verbosity() == ior::Verbosity::kVerbose) ior::report(ior::Grade::kNote, label, "not a reference: " + message);
 }
 
 void ScanOutput::finish() {
