@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ior scan against Wireshark's dissector as an oracle: every reference
-# tshark decodes in the fixture captures (real omniNames traffic recorded
-# by tests/support/record-capture.sh, and crafted traffic) is found with
+# tshark decodes in the fixture captures (real omniNames and omniORB
+# traffic recorded by tests/support/record-capture.sh, and crafted
+# traffic) is found with
 # the same frame, type id, hosts and ports and number of profiles; and the
 # references tshark leaves as stub data (an operation it has no IDL for)
 # are found too.
@@ -43,10 +44,10 @@ caps=("$IOP_SOURCE_DIR/tests/captures/omninames.pcap" "$tmp/basic.pcap" "$tmp/fo
   "$tmp/fragments.pcap" "$tmp/ipv6-vlan.pcap" "$tmp/two-interfaces.pcapng")
 # A capture recorded now, where this test may capture (as root, with
 # tcpdump): the same traffic, fresh.
-if [ "$(id -u)" = 0 ] && command -v tcpdump >/dev/null; then
+if [ "$(id -u)" = 0 ] && command -v tcpdump >/dev/null && [ -n "${OMNIORB_FACTORY:-}" ]; then
   if bash "$IOP_SOURCE_DIR/tests/support/record-capture.sh" "$tmp/fresh.pcap" 2>"$tmp/record.log"; then
     caps+=("$tmp/fresh.pcap")
-    [ "$(by_scan "$tmp/fresh.pcap" | wc -l)" = 6 ] && ok || bad "fresh.pcap: not six references: $(by_scan "$tmp/fresh.pcap")"
+    [ "$(by_scan "$tmp/fresh.pcap" | wc -l)" = 8 ] && ok || bad "fresh.pcap: not eight references: $(by_scan "$tmp/fresh.pcap")"
   else
     bad "record-capture.sh failed: $(cat "$tmp/record.log")"
   fi
@@ -61,9 +62,16 @@ for cap in "${caps[@]}"; do
   echo "$name: tshark decodes $(wc -l <"$tmp/tshark"), ior scan finds $(wc -l <"$tmp/scan")"
 done
 
-# The real capture: tshark decodes the naming service's references; the
-# fixture holds six, all of them found.
-[ "$(by_tshark "$IOP_SOURCE_DIR/tests/captures/omninames.pcap" | wc -l)" = 6 ] && ok || bad "omninames.pcap: tshark no longer decodes six references"
+# The real capture: tshark decodes the naming service's six references;
+# the two that the factory's make() returns (GIOP 1.2 and 1.0) it leaves
+# as stub data, and ior scan finds them.
+real=$IOP_SOURCE_DIR/tests/captures/omninames.pcap
+[ "$(by_tshark "$real" | wc -l)" = 6 ] && ok || bad "omninames.pcap: tshark no longer decodes six references"
+by_tshark "$real" | grep -q 'IDL:Thing:1.0' && bad "tshark decodes make()'s reply: no stub-data case" || ok
+[ "$(by_scan "$real" | grep -c ' IDL:Thing:1.0 127.0.0.1:[0-9]* 1$')" = 2 ] && ok || bad "omninames.pcap: make()'s references not found: $(by_scan "$real")"
+out=$("$IOR" scan "$real" 2>&1)
+has "$out" "GIOP 1.2 Reply id 4 (make) NO_EXCEPTION, body+0" "make() over GIOP 1.2"
+has "$out" "GIOP 1.0 Reply id 4 (make) NO_EXCEPTION, body+0" "make() over GIOP 1.0"
 # Stub data: tshark knows no IDL for get_ref, and decodes no reference in
 # its reply (frame 4); ior scan finds it.
 by_tshark "$tmp/basic.pcap" | grep -q '^4 ' && bad "tshark decodes the get_ref reply: no stub-data case" || ok
