@@ -91,6 +91,8 @@ print(1025, 1025 + len(le) - 4 + 3, data.index(text), data.rindex(le[4:60]))
 PY
 )
 out=$("$IOR" scan blob.bin 2>err)
+[ "$(sed -n 's/^blob.bin@\([0-9]*\):.*/\1/p' <<<"$out" | tr '\n' ' ')" = "$at_le $at_be $at_text " ] && ok \
+  || bad "binary finds not in the order of their offsets: $out"
 has "$out" "blob.bin@$at_le: $line" "binary little-endian"
 has "$out" "blob.bin@$at_be: $line" "binary big-endian"
 has "$out" "blob.bin@$at_text: (no type id) at orb.example:2809, 2 profiles" "binary stringified"

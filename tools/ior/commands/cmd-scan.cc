@@ -155,17 +155,23 @@ class BinaryScan {
   // from input offset base.
   void scan(const guint8 *data, gsize held, gsize limit, guint64 base) {
     const char *text = reinterpret_cast<const char *>(data);
+    auto structs_before = [&](gsize end) {
+      struct_from_ = structs_.scan(data, held, struct_from_, end,
+                                   [&](ior::wire::StructVerdict v, const ior::wire::StructRef &ref) {
+                                     judge_.structured(v, ref, offset_place(name_, base + ref.offset));
+                                   });
+    };
+    // In the order of their offsets: the structural candidates before a
+    // run, then the run.
     TextRun run;
     while (text_from_ < limit && ior_find_run(text, held, text_from_, &run) && run.start < limit) {
       text_from_ = run.end;
+      structs_before(run.start);
       judge_.run(run.kind, std::string_view(text + run.start, run.end - run.start), offset_place(name_, base + run.start),
                  "octet " + std::to_string(base + run.end), true);
     }
     text_from_ = MAX(text_from_, limit);
-    struct_from_ = structs_.scan(data, held, struct_from_, limit,
-                                 [&](ior::wire::StructVerdict v, const ior::wire::StructRef &ref) {
-                                   judge_.structured(v, ref, offset_place(name_, base + ref.offset));
-                                 });
+    structs_before(limit);
   }
   // Where the next stretch must start for the scans to go on: past limit
   // when a reference found ran past it.
