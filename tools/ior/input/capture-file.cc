@@ -19,7 +19,10 @@ guint32 raw32(const guint8 *p) {
 }  // namespace
 
 CaptureReader::CaptureReader(const guint8 *head, gsize n, Read read)
-    : read_(std::move(read)), buf_(head, head + n), end_(n) {}
+    : read_(std::move(read)), buf_(std::make_unique_for_overwrite<guint8[]>(MAX(n, gsize(1)))), cap_(MAX(n, gsize(1))),
+      end_(n) {
+  if (n) memcpy(buf_.get(), head, n);
+}
 
 guint32 CaptureReader::u32(const guint8 *p) const {
   guint32 v = raw32(p);
@@ -35,12 +38,22 @@ guint16 CaptureReader::u16(const guint8 *p) const {
 bool CaptureReader::need(gsize n) {
   if (end_ - pos_ >= n) return true;
   // Move what is left to the front, then read behind it.
-  if (pos_ && end_ > pos_) memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+  // Room for n at least, and for a good read behind what is left; the
+  // octets are not cleared, only written over.
+  gsize want = MAX(n, MIN(gsize(256 * 1024), end_ - pos_ + gsize(64 * 1024)));
+  if (cap_ < want) {
+    want = MAX(want, MIN(2 * cap_, gsize(256 * 1024)));
+    auto bigger = std::make_unique_for_overwrite<guint8[]>(want);
+    if (end_ > pos_) memcpy(bigger.get(), buf_.get() + pos_, end_ - pos_);
+    buf_ = std::move(bigger);
+    cap_ = want;
+  } else if (pos_ && end_ > pos_) {
+    memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
+  }
   end_ -= pos_;
   pos_ = 0;
-  buf_.resize(MAX(buf_.size(), MAX(n, gsize(256 * 1024))));
   while (end_ < n && !eof_) {
-    gssize r = read_(buf_.data() + end_, buf_.size() - end_);
+    gssize r = read_(buf_.get() + end_, cap_ - end_);
     if (r <= 0) {
       eof_ = true;
       break;
@@ -72,16 +85,16 @@ CaptureReader::Result CaptureReader::next(CapturedPacket *p, std::string *error)
   if (!started_) {
     started_ = true;
     if (!need(4)) return fail(error, "no capture header: the file is shorter than 4 octets");
-    guint32 magic = raw32(buf_.data());
+    guint32 magic = raw32(buf_.get());
     if (magic == kSectionHeader) {
       pcapng_ = true;
     } else {
       if (!need(24)) return fail(error, "the pcap file header is cut short (24 octets needed)");
       swapped_ = magic != kPcapMicro && magic != kPcapNano;
-      guint32 m = u32(buf_.data());
+      guint32 m = u32(buf_.get());
       if (m != kPcapMicro && m != kPcapNano) return fail(error, "not a pcap or pcapng file");
       tick_ns_ = m == kPcapNano ? 1 : 1000;
-      link_type_ = u32(buf_.data() + 20) & 0x0fffffff;
+      link_type_ = u32(buf_.get() + 20) & 0x0fffffff;
       pos_ += 24;
       offset_ += 24;
     }
@@ -100,7 +113,7 @@ CaptureReader::Result CaptureReader::pcap_record(CapturedPacket *p, std::string 
     return fail(error, "frame " + std::to_string(frame_ + 1) + ": its record header is cut short at octet " +
                            std::to_string(offset_));
   }
-  const guint8 *h = buf_.data() + pos_;
+  const guint8 *h = buf_.get() + pos_;
   guint32 sec = u32(h), frac = u32(h + 4), caplen = u32(h + 8), origlen = u32(h + 12);
   if (caplen > kMaxRecord)
     return fail(error, "frame " + std::to_string(frame_ + 1) + ": a record length of " + std::to_string(caplen) +
@@ -108,7 +121,7 @@ CaptureReader::Result CaptureReader::pcap_record(CapturedPacket *p, std::string 
   if (!need(16 + gsize(caplen)))
     return fail(error, "frame " + std::to_string(frame_ + 1) + ": its record is cut short by the end of the file");
   *p = {++frame_, guint64(sec) * 1000000000 + guint64(frac) * tick_ns_, link_type_, origlen,
-        buf_.data() + pos_ + 16, caplen};
+        buf_.get() + pos_ + 16, caplen};
   pos_ += 16 + caplen;
   offset_ += 16 + caplen;
   return kPacket;
@@ -119,7 +132,7 @@ CaptureReader::Result CaptureReader::pcapng_block(CapturedPacket *p, std::string
     if (end_ == pos_) return kEnd;
     return fail(error, "a block header is cut short at octet " + std::to_string(offset_));
   }
-  const guint8 *h = buf_.data() + pos_;
+  const guint8 *h = buf_.get() + pos_;
   guint32 type = raw32(h);
   if (type == kSectionHeader) {
     // Each section names its own byte order.
@@ -141,7 +154,7 @@ CaptureReader::Result CaptureReader::pcapng_block(CapturedPacket *p, std::string
     return fail(error, "a block length of " + std::to_string(len) +
                            " octets, more than a capture holds: the rest of the file is not read" + where);
   if (!need(len)) return fail(error, "a block cut short by the end of the file" + where);
-  h = buf_.data() + pos_;
+  h = buf_.get() + pos_;
   const guint8 *body = h + 8;
   gsize body_len = len - 12;
   auto done = [&] {

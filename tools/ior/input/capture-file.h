@@ -9,6 +9,7 @@
 #define IOR_INPUT_CAPTURE_FILE_H
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ class CaptureReader {
   Result fail(std::string *error, std::string text);
 
   Read read_;
-  std::vector<guint8> buf_;
+  std::unique_ptr<guint8[]> buf_;
+  gsize cap_;
   gsize pos_ = 0, end_ = 0;
   guint64 offset_ = 0;
   bool eof_ = false, started_ = false, pcapng_ = false, swapped_ = false, failed_ = false;
