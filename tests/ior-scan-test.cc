@@ -228,6 +228,29 @@ TEST(GiopStream, JoinsFragmentsAndBoundsWhatItHolds) {
                          "a GIOP message of 4294967295 octets, more than the 16 MiB a message is read to: passed over"}));
 }
 
+// Streams sharing a budget: one that goes past it lets go of what it
+// holds, so that all of them together never hold more.
+TEST(GiopStream, StreamsTogetherHoldNoMoreThanTheirBudget) {
+  GiopBudget budget;
+  budget.max = 100;
+  std::vector<std::string> notes;
+  auto note = [&](const std::string &n) { notes.push_back(n); };
+  auto none = [](const GiopMessage &) {};
+  Octets begun = giop_reply(2, false, 1, Octets(200, 0));
+  begun.resize(70);  // a message of 212 octets, 70 of them here
+  {
+    GiopStream a(none, note, &budget), b(none, note, &budget);
+    a.data(begun.data(), begun.size(), false);
+    EXPECT_EQ(budget.held, 70u);
+    b.data(begun.data(), begun.size(), false);
+    EXPECT_EQ(budget.held, 70u);
+    EXPECT_EQ(budget.passed_over, 1u);
+  }
+  EXPECT_EQ(budget.held, 0u);
+  EXPECT_EQ(notes, (std::vector<std::string>{"the TCP streams hold more than 0 MiB of GIOP messages not yet whole, the "
+                                             "cap: a stream that goes past it passes over what it holds"}));
+}
+
 // Text fed in pieces of any size finds the same runs at the same places.
 TEST(TextScanner, FindsTheSameRunsWhateverThePiecesItIsFedIn) {
   std::string text = "a IOR:0011223344556677 b\r\n> corbaloc:iiop:h:1/k, IOR:\nior:aabbccddeeff0011\n";

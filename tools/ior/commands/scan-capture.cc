@@ -80,7 +80,7 @@ class CaptureScan {
     Sink(CaptureScan &scan, const Endpoint &src, const Endpoint &dst, std::shared_ptr<Connection> conn)
         : scan_(scan), src_(src), dst_(dst), conn_(std::move(conn)),
           giop_([this](const GiopMessage &m) { scan_.message(*this, m); },
-                [this](const std::string &text) { scan_.note(text); }) {}
+                [this](const std::string &text) { scan_.note(text); }, &scan.budget_) {}
     void data(const guint8 *p, gsize n, bool gap) override { giop_.data(p, n, gap); }
     void close() override { giop_.finish(); }
 
@@ -195,6 +195,7 @@ class CaptureScan {
   std::string name_;
   ScanJudge &judge_;
   const CapturedPacket *packet_ = nullptr;
+  GiopBudget budget_;  // shared by the streams' framers, declared before them
   ior::wire::StructScanner structs_;
   std::unordered_map<std::string, std::weak_ptr<Connection>> connections_;
   std::unordered_set<guint32> links_said_;

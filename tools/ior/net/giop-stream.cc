@@ -42,6 +42,31 @@ void GiopStream::data(const guint8 *p, gsize n, bool gap) {
   if (gap) lost();
   buf_.insert(buf_.end(), p, p + n);
   frame();
+  account();
+  // Past the cap of all streams, this one lets go of what it holds.
+  if (budget_ && budget_->held > budget_->max) {
+    if (!budget_->passed_over++)
+      on_note_("the TCP streams hold more than " + std::to_string(budget_->max >> 20) +
+               " MiB of GIOP messages not yet whole, the cap: a stream that goes past it passes over what it holds");
+    buf_.clear();
+    pos_ = 0;
+    joins_.clear();
+    account();
+  }
+}
+
+void GiopStream::account() {
+  if (!budget_) return;
+  gsize now = buf_.size() - pos_;
+  for (const Join &j : joins_) now += j.octets.size();
+  budget_->held = budget_->held - counted_ + now;
+  counted_ = now;
+}
+
+void GiopStream::release() {
+  if (!budget_) return;
+  budget_->held -= counted_;
+  counted_ = 0;
 }
 
 void GiopStream::lost() {
@@ -55,6 +80,7 @@ void GiopStream::finish() {
   lost();
   for (Join &j : joins_) emit(j.octets, true);
   joins_.clear();
+  account();
 }
 
 void GiopStream::frame() {

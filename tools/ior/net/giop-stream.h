@@ -26,6 +26,15 @@ struct GiopMessage {
   bool cut;  // the stream ended, or lost octets, inside it: len is what there was
 };
 
+// The octets that all the streams of a capture hold of messages not yet
+// whole, against one cap: a stream that goes past it passes over what it
+// holds, with a note the first time.
+struct GiopBudget {
+  gsize max = 256 * 1024 * 1024;
+  gsize held = 0;
+  gsize passed_over = 0;  // times the cap was met
+};
+
 class GiopStream {
  public:
   static constexpr gsize kMaxMessage = 16 * 1024 * 1024;
@@ -33,7 +42,11 @@ class GiopStream {
 
   using OnMessage = std::function<void(const GiopMessage &)>;
   using OnNote = std::function<void(const std::string &)>;
-  GiopStream(OnMessage on_message, OnNote on_note) : on_message_(std::move(on_message)), on_note_(std::move(on_note)) {}
+  GiopStream(OnMessage on_message, OnNote on_note, GiopBudget *budget = nullptr)
+      : on_message_(std::move(on_message)), on_note_(std::move(on_note)), budget_(budget) {}
+  ~GiopStream() { release(); }
+  GiopStream(const GiopStream &) = delete;
+  GiopStream &operator=(const GiopStream &) = delete;
 
   // The stream's next octets; gap: octets are missing before them.
   void data(const guint8 *p, gsize n, bool gap);
@@ -50,12 +63,18 @@ class GiopStream {
   void lost();  // octets are missing: a message begun is cut there
   Join *join_for(guint8 minor, guint32 id);
   void emit(std::vector<guint8> &octets, bool cut);
+  // Tells the budget what this stream holds now; release() that it holds
+  // nothing.
+  void account();
+  void release();
 
   OnMessage on_message_;
   OnNote on_note_;
   std::vector<guint8> buf_;
   gsize pos_ = 0;  // octets of buf_ done with
   std::vector<Join> joins_;  // oldest first
+  GiopBudget *budget_;
+  gsize counted_ = 0;  // what the budget has of this stream
 };
 
 // What the header of a Request, Reply or LocateReply says.
