@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+
 #include <gtest/gtest.h>
+
+#include "common/ipv4-text.h"
 
 #include "ref/check.h"
 #include "ref/decoded.h"
@@ -36,9 +40,10 @@ Bytes alternate(const std::string &host, guint16 port) {
   return c.bytes();
 }
 
-Bytes ssl_standard(guint16 port) {
+// Integrity and Confidentiality supported, and required unless said.
+Bytes ssl_standard(guint16 port, guint16 requires_ = 6) {
   Cdr c(true, true);
-  c.ushort(6).ushort(6).ushort(port);
+  c.ushort(6).ushort(requires_).ushort(port);
   return c.bytes();
 }
 
@@ -65,9 +70,13 @@ TEST(Check, CleanReferencesGiveNoFinding) {
   const Bytes cases[] = {
       ior(kId, {{0, iiop("orb.example", 2809, kKey, {})}}),
       ior(kId, {{0, iiop("orb.example", 2809, kKey, {{1, cs.bytes()}, {3, alternate("orb2.example", 2810)}})}}),
-      ior(kId, {{0, iiop("192.0.2.1", 2809, kKey, {{20, ssl_standard(2810)}})}}, false),
+      ior(kId, {{0, iiop("192.0.2.1", 2809, kKey, {{20, ssl_standard(2810, 0)}})}}, false),
       ior(kId, {{0, iiop("2001:db8::1", 2809, kKey, {})}, {0, iiop("orb.example", 2810, kKey, {})}}),
       ior("", {}),  // the nil reference
+      // The other standard forms of repository id.
+      ior("RMI:javax.management.j2ee.ManagementHome:0000000000000000", {{0, iiop("orb.example", 2809, kKey, {})}}),
+      ior("DCE:d62207a2-011e-11ce-8fd6-00aa0060f7d4:1", {{0, iiop("orb.example", 2809, kKey, {})}}),
+      ior("LOCAL:anything", {{0, iiop("orb.example", 2809, kKey, {})}}),
   };
   for (const Bytes &b : cases) EXPECT_EQ(show(check(b)), "");
 }
@@ -104,7 +113,7 @@ TEST(Check, ReportsEachFindingAtItsPath) {
       {"alternate loopback", ior(kId, {{0, iiop("orb.example", 2809, kKey, {{3, alternate("::1", 2810)}})}}),
        Finding::kWarning, "profiles[0].components[0].component_data.host", "loopback"},
       {"families", ior(kId, {{0, iiop("192.0.2.1", 2809, kKey, {{3, alternate("2001:db8::1", 2810)}})}}),
-       Finding::kWarning, "profiles[0].components[0].component_data.host", "IPv6, the profile's host IPv4"},
+       Finding::kNote, "profiles[0]", "1 IPv4 and 1 IPv6"},
       {"SSL port the only way in", ior(kId, {{0, iiop("orb.example", 0, kKey, {{20, ssl_standard(2810)}})}}),
        Finding::kWarning, "profiles[0].port", "corbaloc"},
       {"14-octet SSL", ior(kId, {{0, iiop("orb.example", 2809, kKey, {{20, ssl_module(2810)}})}}), Finding::kWarning,
@@ -202,6 +211,52 @@ TEST(Check, FindsARepeatedProfileAmongManyInLinearTime) {
       EXPECT_EQ(f.message, "repeats profiles[7] octet for octet");
     }
   EXPECT_EQ(repeats, 1u) << show(fs);
+}
+
+// Findings of the grade and path given, one a line: "GRADE PATH: MESSAGE".
+std::string findings_at(const std::vector<Finding> &fs, const std::string &path_prefix) {
+  std::string s;
+  for (const Finding &f : fs)
+    if (f.path.rfind(path_prefix, 0) == 0)
+      s += std::string(finding_grade_name(f.grade)) + " " + f.path + ": " + f.message + "\n";
+  return s;
+}
+
+// Components the walk decodes where they parse: one that does not is a
+// warning each, saying where its decoding broke, the octet counted in the
+// reference.
+TEST(Check, SaysWhereEachComponentThatDoesNotParseBreaks) {
+  const Bytes orb_type = {1, 0xaa};                   // no room for the ulong
+  const Bytes alternate_host = {1, 0, 0, 0, 0xff, 0, 0, 0};  // a host of 255 octets
+  const Bytes policies = {1, 0, 0, 0, 2, 0, 0, 0};    // two policies, none there
+  Bytes octets = ior(kId, {{0, iiop("orb.example", 2809, kKey, {{0, orb_type}, {3, alternate_host}, {2, policies}})}});
+  EXPECT_EQ(findings_at(check(octets), "profiles[0].components"),
+            "warning profiles[0].components[0]: TAG_ORB_TYPE does not parse: "
+            "profiles[0].components[0].component_data.orb_type: needs 4 octets, 0 left in the encapsulation at octet "
+            "82; shown as hex: clients that read it refuse the reference or pass over it\n"
+            "warning profiles[0].components[1]: TAG_ALTERNATE_IIOP_ADDRESS does not parse: "
+            "profiles[0].components[1].component_data.host: length 255 reaches past the end of the encapsulation (0 "
+            "octets left) at octet 96; shown as hex: clients that read it refuse the reference or pass over it\n"
+            "warning profiles[0].components[2]: TAG_POLICIES does not parse: "
+            "profiles[0].components[2].component_data.policies[0].policy_type: needs 4 octets, 0 left in the "
+            "encapsulation at octet 116; shown as hex: clients that read it refuse the reference or pass over it\n");
+}
+
+// A CSIv2 mechanism list cut short by its last field.
+TEST(Check, SaysWhereACsiMechanismListBreaks) {
+  Cdr m(true, true);
+  m.octet(0);                      // stateful
+  m.ulong(1);                      // one mechanism
+  m.ushort(0x66);                  // target_requires
+  m.ulong(36).sequence({});        // transport: TAG_TLS_SEC_TRANS, no data
+  m.ushort(0).ushort(0).sequence({}).sequence({});  // as_context
+  m.ushort(0).ushort(0).ulong(0).ulong(0);          // sas_context without supported_identity_types
+  Bytes octets = ior(kId, {{0, iiop("orb.example", 2809, kKey, {{33, m.bytes()}})}});
+  EXPECT_EQ(findings_at(check(octets), "profiles[0].components"),
+            "warning profiles[0].components[0]: TAG_CSI_SEC_MECH_LIST does not parse: "
+            "profiles[0].components[0].component_data.mechanisms[0].sas_context.supported_identity_types: needs 4 "
+            "octets, 0 left in the encapsulation at octet 124; shown as hex: clients that read it refuse the "
+            "reference or pass over it\n");
 }
 
 }  // namespace
