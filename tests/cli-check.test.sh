@@ -23,6 +23,9 @@ has "$out" 'combat-two-addresses.ior:1: note: type_id: the type id is empty' emp
 out=$("$IOR" check "$ex/hostile.ior" 2>/dev/null)
 [ $? = 1 ] && ok || bad "hostile host: not exit 1"
 has "$out" 'hostile.ior:1: error: profiles[0].host: host "h\u{202e}.example\r" holds control or format characters' hostile-host
+# A mistyped corbaloc: URL: an all-digit host is an address to resolvers.
+out=$("$IOR" check corbaloc:iiop:127.0.0.1:1,:28091/NameService 2>/dev/null)
+has "$out" 'warning: profiles[1].host: host "28091" is 0.0.109.187 to resolvers' legacy-host
 # A clean reference: no finding, exit 0 even with --strict.
 out=$("$IOR" check --strict "$ex/omniorb-echo.ior" 2>&1)
 [ $? = 0 ] && ok || bad "omniorb-echo --strict: $out"
@@ -32,10 +35,41 @@ out=$("$IOR" check "$ex/omniorb-echo.ior" IOR:0100000064000000 "$ex/omniorb-ipv6
 [ $? = 1 ] && ok || bad "malformed: not exit 1"
 has "$out" 'error: type_id: length 100 reaches past the end of the reference (0 octets left) at octet 4' malformed
 has "$out" 'omniorb-ipv6-binary-key.ior:1: warning' "later inputs"
-# JSON: one object per finding.
-json=$("$IOR" check --json "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)
-has "$json" '"grade":"warning","path":"profiles[0].host"' json
-python3 -c 'import json,sys; [json.loads(l) for l in sys.stdin]' <<<"$json" && ok || bad "not JSON Lines: $json"
+# JSON: one object per reference, with its octets as an IOR, its findings
+# and the schema last; a line that is not a reference has its error and no IOR.
+json=$("$IOR" check --json "$ex/omniorb-ipv6-binary-key.ior" "$ex/omniorb-echo.ior" IOR:zz 2>/dev/null)
+[ $? = 1 ] && ok || bad "check --json with a bad line: not exit 1"
+has "$json" '"findings":[{"grade":"warning","path":"profiles[0].host"' json
+python3 -c '
+import json, sys
+ex = sys.argv[1]
+lines = [json.loads(l) for l in sys.stdin]
+assert len(lines) == 3, lines
+v6, echo, bad = lines
+assert v6["ior"] == open(ex + "/omniorb-ipv6-binary-key.ior").read().strip(), v6["ior"]
+assert [f["path"] for f in v6["findings"]] == ["profiles[0].host"], v6
+assert echo["findings"] == [] and echo["ior"].startswith("IOR:01000000"), echo
+assert "ior" not in bad and [f["grade"] for f in bad["findings"]] == ["error"], bad
+assert all(list(o)[-1] == "schema" and o["schema"] == 2 for o in lines), lines
+' "$ex" <<<"$json" && ok || bad "check --json: $json"
+# What the tool writes checks as its input did: every example written back
+# by the module's writer gives the findings the example gives,
+for f in "$ex"/*.ior; do
+  want=$("$IOR" check "$f" 2>/dev/null | sed 's/^[^ ]*: //')
+  got=$("$IOR" decode --rewrite "$f" | "$IOR" check 2>/dev/null | sed 's/^[^ ]*: //')
+  [ "$got" = "$want" ] && ok || bad "decode --rewrite of ${f##*/} checks otherwise: $got (the example: $want)"
+done
+# and what encode makes of servers in common use, moved by rewrite too, is clean.
+for servers in "IPv4,orb.example,2809" "IPv4,orb.example,2809 IPv4,orb.example,2810,ssl" \
+               "IPv4,192.0.2.1,2809 IPv6,2001:db8::1,2811 UNIX,orb.example,/run/orb.sock" "IPv6,orb.example,2809,ssl"; do
+  args=()
+  for s in $servers; do args+=(--server "$s"); done
+  ref=$("$IOR" encode --type-id IDL:Echo:1.0 --key-text echo --ssl-layout standard "${args[@]}" 2>/dev/null)
+  for written in "$ref" "$("$IOR" decode --rewrite "$ref")" "$("$IOR" rewrite "$ref" --host orb2.example --port 2900 2>/dev/null)"; do
+    out=$("$IOR" check --strict "$written" 2>&1)
+    [ $? = 0 ] && ok || bad "check --strict of what the tool wrote for $servers: $out"
+  done
+done
 "$IOR" check --bogus >/dev/null 2>&1
 [ $? = 2 ] && ok || bad "unknown option: not exit 2"
 

@@ -259,4 +259,132 @@ TEST(Check, SaysWhereACsiMechanismListBreaks) {
             "reference or pass over it\n");
 }
 
+// Hosts as resolvers read them: every spelling inet_aton takes is the
+// address it takes it for, and the same text inet_aton refuses is a name.
+TEST(Ipv4Text, ReadsAsInetAtonReads) {
+  const char *cases[] = {
+      "127.0.0.1", "127.1", "0x7f.1", "0X7F.0.0.1", "2130706433", "0177.0.0.1", "28091", "0", "00", "0x0",
+      "1.2.3", "1.2.65535", "1.2.65536", "1.16777215", "1.16777216", "4294967295", "4294967296",
+      "99999999999999999999", "0xffffffff", "0x100000000", "255.255.255.255", "256.1.1.1", "1.2.3.256",
+      "1.2.3.4.5", "1.2.3.", ".1.2.3", "1..2", "08", "09.1.1.1", "0x", "0x.1", "0xg", "1.0x", "-1", "+1", "1a",
+      "a1", "", "orb.example", "1.2.3.4x", "01.02.03.04", "0x1.0x2.0x3.0x4", "0377.0377.0377.0377", "0400.0.0.1",
+      "127.0.0.1:2809", "::1",
+  };
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    in_addr want;
+    bool libc = inet_aton(text, &want) == 1;
+    guint8 got[4];
+    ASSERT_EQ(ipv4_from_text(text, got), libc);
+    if (libc) {
+      EXPECT_EQ(memcmp(got, &want, 4), 0) << ipv4_dotted(got);
+    }
+  }
+  guint8 a[4];
+  for (const char *legacy : {"127.1", "0x7f.1", "2130706433", "0177.0.0.1", "28091", "01.2.3.4"})
+    EXPECT_TRUE(ipv4_legacy_spelling(legacy, a)) << legacy;
+  for (const char *plain : {"127.0.0.1", "192.0.2.1", "orb.example", "::1", "1.2.3.4.5"})
+    EXPECT_FALSE(ipv4_legacy_spelling(plain, a)) << plain;
+}
+
+// A host in a legacy spelling: which address it is, and what that address
+// is to a client.
+TEST(Check, SaysWhichAddressALegacyIpv4HostIs) {
+  const struct {
+    const char *host;
+    const char *findings;
+  } cases[] = {
+      {"127.1",
+       "warning profiles[0].host: host \"127.1\" is 127.0.0.1 to resolvers, which take a number, fewer than four "
+       "parts, or octal or hex parts for an IPv4 address: write 127.0.0.1 if that is meant, else the name\n"
+       "warning profiles[0].host: host \"127.1\" (127.0.0.1) is a loopback address: a client elsewhere reaches "
+       "itself\n"},
+      {"28091",
+       "warning profiles[0].host: host \"28091\" is 0.0.109.187 to resolvers, which take a number, fewer than four "
+       "parts, or octal or hex parts for an IPv4 address: write 0.0.109.187 if that is meant, else the name\n"
+       "warning profiles[0].host: host \"28091\" (0.0.109.187) lies in 0.0.0.0/8, which is no host's address: "
+       "where a client's connection goes is up to its system\n"},
+      {"0xc0.0.2.1",
+       "warning profiles[0].host: host \"0xc0.0.2.1\" is 192.0.2.1 to resolvers, which take a number, fewer than "
+       "four parts, or octal or hex parts for an IPv4 address: write 192.0.2.1 if that is meant, else the name\n"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(findings_at(check(ior(kId, {{0, iiop(c.host, 2809, kKey, {})}})), "profiles"), c.findings);
+  // An alternate address is read the same way.
+  Bytes alt = ior(kId, {{0, iiop("orb.example", 2809, kKey, {{3, alternate("0177.1", 2810)}})}});
+  EXPECT_NE(findings_at(check(alt), "profiles[0].components[0].component_data.host").find("(127.0.0.1) is a loopback"),
+            std::string::npos);
+}
+
+// A nil reference whose type id holds more than its NUL.
+TEST(Check, NotesATypeIdHoldingANul) {
+  Cdr c(true, true);
+  c.ulong(4).octet(0).octet('a').octet('b').octet(0).ulong(0);
+  EXPECT_EQ(show(check(c.bytes())),
+            "note type_id: the type id's octets hold a NUL at octet 8, before their end (\"\\x00ab\"): readers take "
+            "the id to end there, at \"\"\n");
+  // The usual nil reference, whose id is its NUL alone, gives none.
+  Cdr nil(true, true);
+  nil.string("").ulong(0);
+  EXPECT_EQ(show(check(nil.bytes())), "");
+}
+
+// What a profile's transport says against its addresses and ports.
+TEST(Check, WeighsAProfilesWaysInAgainstItsTransport) {
+  auto generic = [](const std::string &protocol, const std::string &host) {
+    Cdr b(true, true);
+    b.octet(1).octet(2).string(protocol).string(host).string("2809").ulong(0);
+    return b;
+  };
+  Cdr unix_trans(true, true);
+  unix_trans.string("vm").string("/tmp/on/sock");
+  const Bytes unix_only = unix_trans.bytes();
+  const struct {
+    const char *name;
+    Bytes octets;
+    const char *findings;  // at "profiles"
+  } cases[] = {
+      {"IPv4 address in an IPv6 profile", ior(kId, {{0x4b4c5800, generic("IPv6", "192.0.2.1")}}),
+       "warning profiles[0].host: host \"192.0.2.1\" is an IPv4 address in a profile for IPv6: a client connects to "
+       "it as IPv6 and fails\n"},
+      {"IPv6 address in an IPv4 profile", ior(kId, {{0x4b4c5800, generic("IPv4", "2001:db8::1")}}),
+       "warning profiles[0].host: host \"2001:db8::1\" is an IPv6 address in a profile for IPv4: a client connects "
+       "to it as IPv4 and fails\n"},
+      {"a name in an IPv6 profile", ior(kId, {{0x4b4c5800, generic("IPv6", "orb.example")}}), ""},
+      {"port 0 and a UNIX socket only", ior(kId, {{0, iiop("orb.example", 0, kKey, {{0x41545402, unix_only}})}}),
+       "warning profiles[0].port: port 0: the only way in is the UNIX socket \"/tmp/on/sock\" of "
+       "TAG_OMNIORB_UNIX_TRANS, which only omniORB clients on host \"vm\" reach\n"},
+      {"a UNIX socket beside a port", ior(kId, {{0, iiop("orb.example", 2809, kKey, {{0x41545402, unix_only}})}}), ""},
+      {"a plain port beside SSL that requires Confidentiality",
+       ior(kId, {{0, iiop("orb.example", 2809, kKey, {{20, ssl_standard(2810, 4)}})}}),
+       "note profiles[0].components[0].component_data.target_requires: the target requires Confidentiality, which a "
+       "plain connection cannot give: a server that holds to it refuses clients on the plain port 2809, and clients "
+       "that honour it connect only to the SSL port 2810\n"},
+      {"SSL only, requiring a client's certificate",
+       ior(kId, {{0, iiop("orb.example", 0, kKey, {{20, ssl_standard(2810, 0x46)}})}}),
+       "note profiles[0].components[0].component_data.target_requires: the target requires EstablishTrustInClient: a "
+       "client needs a certificate of its own to connect\n"
+       "warning profiles[0].port: port 0: the SSL component's port is the only way in, and a corbaloc: URL of this "
+       "reference loses it\n"},
+      {"a plain port beside SSL that requires nothing",
+       ior(kId, {{0, iiop("orb.example", 2809, kKey, {{20, ssl_standard(2810, 1)}})}}), ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(findings_at(check(c.octets), "profiles"), c.findings);
+  }
+}
+
+// omniNames listing its endpoints of both families as alternates: one
+// note for the profile, not a warning for each address.
+TEST(Check, NotesAddressesOfBothFamiliesOnce) {
+  Bytes octets = ior(kId, {{0, iiop("192.0.2.1", 2809, kKey,
+                                    {{3, alternate("2001:db8::1", 2809)},
+                                     {3, alternate("192.0.2.2", 2809)},
+                                     {3, alternate("2001:db8::2", 2809)},
+                                     {3, alternate("198.51.100.1", 2809)}})}});
+  EXPECT_EQ(show(check(octets)),
+            "note profiles[0]: addresses of both families, the host and its alternates: 3 IPv4 and 2 IPv6; a client of "
+            "one family reaches the object only through those of its own\n");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "commands/each-ref.h"
 #include "common/report.h"
+#include "common/text-escape.h"
 #include "ref/check.h"
 #include "view/json-sink.h"
 
@@ -14,29 +15,50 @@ struct Counts {
   bool bad_input = false;
 };
 
-void print(const std::string &label, const Finding &f, bool json) {
+// The findings of one reference, or of a line that is not one (no
+// octets). Text: a line each, "LABEL: GRADE: PATH: MESSAGE" (no PATH for
+// the reference as a whole). JSON: one object for the reference, its
+// findings in an array.
+void print(const std::string &label, GBytes *octets, const std::vector<Finding> &findings, bool json) {
+  // A buffer kept from one reference to the next.
+  static ior::OutBuffer out;
+  out.clear();
   if (json) {
-    // A buffer kept for every line, as below.
-    static ior::OutBuffer s;
-    s.clear();
-    ior::view::JsonSink json(&s);
-    json.begin();
-    json.wire("input", label);
-    json.text("grade", finding_grade_name(f.grade));
-    json.text("path", f.path);
-    json.wire("message", f.message);
-    json.end();
-    s.push_back('\n');
-    fwrite(s.data(), 1, s.size(), stdout);
+    ior::view::JsonSink sink(&out);
+    sink.begin();
+    sink.wire("input", label);
+    if (octets) {
+      gsize len;
+      auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
+      std::string ior = "IOR:";
+      hex_append(ior, data, len);
+      sink.text("ior", ior);
+    }
+    sink.begin_array("findings", "", findings.size());
+    for (const Finding &f : findings) {
+      sink.begin_element();
+      sink.text("grade", finding_grade_name(f.grade));
+      sink.text("path", f.path);
+      sink.wire("message", f.message);
+      sink.end_element();
+    }
+    sink.end_array();
+    sink.number("schema", ior::view::kJsonSchema);
+    sink.end();
+    out.push_back('\n');
   } else {
-    // One line put together in a buffer kept for every line: "LABEL: GRADE:
-    // PATH: MESSAGE" (no PATH for the reference as a whole).
-    static std::string line;
-    line.assign(label).append(": ").append(finding_grade_name(f.grade)).append(": ");
-    if (!f.path.empty()) line.append(f.path).append(": ");
-    line.append(f.message).push_back('\n');
-    fwrite(line.data(), 1, line.size(), stdout);
+    for (const Finding &f : findings) {
+      out.append(label).append(": ").append(finding_grade_name(f.grade)).append(": ");
+      if (!f.path.empty()) out.append(f.path).append(": ");
+      out.append(f.message).push_back('\n');
+    }
   }
+  fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void count(const std::vector<Finding> &findings, Counts *counts) {
+  for (const Finding &f : findings)
+    (f.grade == Finding::kError ? counts->errors : f.grade == Finding::kWarning ? counts->warnings : counts->notes)++;
 }
 
 void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
@@ -47,17 +69,16 @@ void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
       [&](const InputStream &, const std::string &label, GBytes *octets) {
         counts->refs++;
         run->check(octets, &findings);
-        for (const Finding &f : findings) {
-          print(label, f, json);
-          (f.grade == Finding::kError ? counts->errors : f.grade == Finding::kWarning ? counts->warnings : counts->notes)++;
-        }
+        print(label, octets, findings, json);
+        count(findings, counts);
         return true;
       },
       [&](const std::string &label, const GError *error) {
         // Not a reference at all: reported as an error finding, like a
         // reference the readers reject.
-        print(label, {Finding::kError, "", error->message}, json);
-        counts->errors++;
+        findings.assign(1, {Finding::kError, "", error->message});
+        print(label, nullptr, findings, json);
+        count(findings, counts);
         refused_any = true;
       });
   // Besides the lines refused, only an input without a reference is bad.
@@ -69,28 +90,39 @@ void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
 int ior_cmd_check(int argc, char **argv) {
   gboolean json = FALSE, strict = FALSE;
   const GOptionEntry entries[] = {
-      {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per finding, one a line", nullptr},
+      {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per reference, one a line: its input, its IOR and its findings", nullptr},
       {"strict", 0, 0, G_OPTION_ARG_NONE, &strict, "Exit 3 when there are warnings", nullptr},
       {}};
   GOptionContext *ctx = g_option_context_new("[INPUT…] - mistakes in references that make clients fail");
   g_option_context_set_summary(
       ctx,
       "Decodes each reference and reports findings, each with its field path:\n"
-      "  error    malformed: the module's readers reject it\n"
-      "  warning  valid, but likely to fail a client: a loopback, unspecified or\n"
-      "           link-local host, IIOP and alternate addresses of different\n"
-      "           families, an SSL port that is the only way in (corbaloc loses\n"
-      "           it), this module's 14-octet SSL layout, octets behind the last\n"
-      "           field or behind the reference, a byte-order octet with other\n"
-      "           bits set, an empty object key, repeated profiles, a type id not\n"
-      "           of the form IDL:name:major.minor, no profile this module\n"
+      "  error    malformed: the module's readers reject it; a host with control\n"
+      "           or format characters\n"
+      "  warning  valid, but likely to fail a client: a loopback, unspecified,\n"
+      "           0.0.0.0/8 or link-local host, a host resolvers read as another\n"
+      "           IPv4 address than it shows (127.1, 0x7f.1, 28091: the address it\n"
+      "           is), a generic IPv4 or IPv6 profile with an address of the other\n"
+      "           family, components or other octets behind an IIOP 1.0 profile's\n"
+      "           key, a port 0 whose only way in is an SSL port (corbaloc loses\n"
+      "           it) or omniORB's UNIX socket, this module's 14-octet SSL layout,\n"
+      "           a standard component that does not parse (with the field and\n"
+      "           octet where it breaks), octets behind the last field or behind\n"
+      "           the reference, a byte-order octet with other bits set, an empty\n"
+      "           object key, repeated profiles, a type id of none of the forms\n"
+      "           IDL:name:major.minor, RMI:, DCE:, LOCAL:, no profile this module\n"
       "           can connect through, a field that differs once the reference is\n"
       "           written again by this module's writer and read back\n"
-      "  note     a private address, an unqualified host name, what the library\n"
+      "  note     a private address, an unqualified host name, an empty type id or\n"
+      "           one holding a NUL, host and alternates of both families, an SSL\n"
+      "           component requiring what the plain port cannot give or a\n"
+      "           client's certificate (EstablishTrustInClient), what the library\n"
       "           warned about while reading");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 no errors (warnings too, without --strict), 1 an error,\n"
                                    "2 usage, 3 warnings with --strict.\n\n"
+                                   "--json: one object a reference, {\"input\", \"ior\", \"findings\": [{\"grade\",\n"
+                                   "\"path\", \"message\"}...], \"schema\": 2}.\n\n"
                                    "Examples:\n"
                                    "  ior check examples/*.ior\n"
                                    "  ior check --strict --json refs.txt\n");

@@ -12,13 +12,6 @@
 
 namespace {
 
-// The version of decode's JSON, written last in every object (so that a
-// script that matches the start of a line keeps working). Raised when a
-// member is renamed or removed or changes type or meaning; members added
-// keep it. 1 was the JSON without this member, which held strings escaped
-// for a terminal; 2 holds the values off the wire.
-constexpr int kJsonSchema = 2;
-
 struct DecodeOptions {
   gboolean json = FALSE;
   gboolean rewrite = FALSE;
@@ -48,7 +41,7 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       json.begin();
       if (named) json.wire("input", label);
       ior::view::emit_ref(ref, json);
-      json.number("schema", kJsonSchema);
+      json.number("schema", ior::view::kJsonSchema);
       json.end();
       out.push_back('\n');
     } else if (opts.brief) {
