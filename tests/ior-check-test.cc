@@ -308,7 +308,8 @@ TEST(Check, SaysWhichAddressALegacyIpv4HostIs) {
        "warning profiles[0].host: host \"0xc0.0.2.1\" is 192.0.2.1 to resolvers, which take a number, fewer than "
        "four parts, or octal or hex parts for an IPv4 address: write 192.0.2.1 if that is meant, else the name\n"},
   };
-  for (const auto &c : cases) EXPECT_EQ(findings_at(check(ior(kId, {{0, iiop(c.host, 2809, kKey, {})}})), "profiles"), c.findings);
+  for (const auto &c : cases)
+    EXPECT_EQ(findings_at(check(ior(kId, {{0, iiop(c.host, 2809, kKey, {})}})), "profiles"), c.findings) << c.host;
   // An alternate address is read the same way.
   Bytes alt = ior(kId, {{0, iiop("orb.example", 2809, kKey, {{3, alternate("0177.1", 2810)}})}});
   EXPECT_NE(findings_at(check(alt), "profiles[0].components[0].component_data.host").find("(127.0.0.1) is a loopback"),

@@ -90,7 +90,8 @@ void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
 int ior_cmd_check(int argc, char **argv) {
   gboolean json = FALSE, strict = FALSE;
   const GOptionEntry entries[] = {
-      {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per reference, one a line: its input, its IOR and its findings", nullptr},
+      {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per reference, one a line: input, IOR, findings",
+       nullptr},
       {"strict", 0, 0, G_OPTION_ARG_NONE, &strict, "Exit 3 when there are warnings", nullptr},
       {}};
   GOptionContext *ctx = g_option_context_new("[INPUT…] - mistakes in references that make clients fail");

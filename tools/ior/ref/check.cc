@@ -115,11 +115,10 @@ void check_type_id_nul(const Tree &t, Checker &c) {
   gsize len = t[id].value_length;
   auto *nul = static_cast<const guint8 *>(memchr(octets, '\0', len - 1));
   if (!nul) return;
-  gsize shown = octets[len - 1] == '\0' ? len - 1 : len;
+  gsize shown = octets[len - 1] == '\0' ? len - 1 : len, at = gsize(nul - octets);
   c.add(Finding::kNote, "type_id",
-        "the type id's octets hold a NUL at octet " + n2s(t[id].value_offset + gsize(nul - octets)) + ", before their end (" +
-            text_quoted(octets, shown) + "): readers take the id to end there, at " +
-            text_quoted(octets, gsize(nul - octets)));
+        "the type id's octets hold a NUL at octet " + n2s(t[id].value_offset + at) + ", before their end (" +
+            text_quoted(octets, shown) + "): readers take the id to end there, at " + text_quoted(octets, at));
 }
 
 bool keys_equal(const IOP_ObjectKey *a, const IOP_ObjectKey *b) {
@@ -304,16 +303,16 @@ void ssl_requires(const Tree &t, guint32 data, guint16 plain_port, Path at, Chec
   guint32 rq = t.child(data, Field::kSslRequires);
   if (rq == kNoNode) rq = t.child(data, Field::kSslRequiresWide);
   if (rq == kNoNode) return;
-  auto requires_ = guint32(t[rq].value);
-  if (plain_port && (requires_ & kOnlyOverSsl)) {
+  auto required = guint32(t[rq].value);
+  if (plain_port && (required & kOnlyOverSsl)) {
     guint32 port = t.ssl_port(data);
     c.add(Finding::kNote, at() + ".target_requires",
-          "the target requires " + association_options(requires_ & kOnlyOverSsl) +
+          "the target requires " + association_options(required & kOnlyOverSsl) +
               ", which a plain connection cannot give: a server that holds to it refuses clients on the plain port " +
               n2s(plain_port) + ", and clients that honour it connect only to the SSL port" +
               (port != kNoNode ? " " + n2s(t[port].value) : ""));
   }
-  if (requires_ & kEstablishTrustInClient)
+  if (required & kEstablishTrustInClient)
     c.add(Finding::kNote, at() + ".target_requires",
           "the target requires EstablishTrustInClient: a client needs a certificate of its own to connect");
 }
@@ -589,11 +588,12 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
       c.add(Finding::kWarning, at + ".port",
             "port 0: the SSL component's port is the only way in, and a corbaloc: URL of this reference loses it");
     // A CSIv2 mechanism list may hold the way in.
-    if (p->tag == IOP_TAG_INTERNET_IOP && own_port == 0 && !ssl_port && !csi && unix_trans != kNoNode)
+    if (p->tag == IOP_TAG_INTERNET_IOP && own_port == 0 && !ssl_port && !csi && unix_trans != kNoNode) {
+      std::string path = t.text(t.child(unix_trans, Field::kUnixPath)), host = t.text(t.child(unix_trans, Field::kUnixHost));
       c.add(Finding::kWarning, at + ".port",
-            "port 0: the only way in is the UNIX socket " + text_quoted(t.text(t.child(unix_trans, Field::kUnixPath)).c_str()) +
-                " of TAG_OMNIORB_UNIX_TRANS, which only omniORB clients on host " +
-                text_quoted(t.text(t.child(unix_trans, Field::kUnixHost)).c_str()) + " reach");
+            "port 0: the only way in is the UNIX socket " + text_quoted(path.c_str()) +
+                " of TAG_OMNIORB_UNIX_TRANS, which only omniORB clients on host " + text_quoted(host.c_str()) + " reach");
+    }
   }
   if (!connectable)
     c.add(Finding::kWarning, "profiles", "no profile that this module can connect through (IOP_profile_get_info)");
