@@ -6,6 +6,7 @@
 #include "common/report.h"
 #include "common/text-escape.h"
 #include "ref/check.h"
+#include "view/findings-view.h"
 #include "view/json-sink.h"
 
 namespace {
@@ -34,15 +35,7 @@ void print(const std::string &label, GBytes *octets, const std::vector<Finding> 
       hex_append(ior, data, len);
       sink.text("ior", ior);
     }
-    sink.begin_array("findings", "", findings.size());
-    for (const Finding &f : findings) {
-      sink.begin_element();
-      sink.text("grade", finding_grade_name(f.grade));
-      sink.text("path", f.path);
-      sink.wire("message", f.message);
-      sink.end_element();
-    }
-    sink.end_array();
+    ior::view::emit_findings(findings, sink);
     sink.number("schema", ior::view::kJsonSchema);
     sink.end();
     out.push_back('\n');

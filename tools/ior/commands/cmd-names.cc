@@ -8,6 +8,7 @@
 #include "common/cos-name.h"
 #include "common/report.h"
 #include "input/corbaname.h"
+#include "view/findings-view.h"
 #include "view/json-sink.h"
 
 namespace {
@@ -76,15 +77,7 @@ void print_json(const SweepResult &s) {
     json.begin_array("addresses", "address", r.addresses.size());
     for (const std::string &a : r.addresses) json.wire("", a);
     json.end_array();
-    json.begin_array("findings", "finding", r.findings.size());
-    for (const Finding &f : r.findings) {
-      json.begin_element();
-      json.text("grade", finding_grade_name(f.grade));
-      json.text("path", f.path);
-      json.wire("message", f.message);
-      json.end_element();
-    }
-    json.end_array();
+    ior::view::emit_findings(r.findings, json);
     json.text("answer", binding_answer_name(r.answer));
     json.boolean("answers", answers(r));
     if (!r.status.empty()) json.text("status", r.status);
