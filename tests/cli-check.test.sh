@@ -58,6 +58,11 @@ for f in "$ex"/*.ior; do
   want=$("$IOR" check "$f" 2>/dev/null | sed 's/^[^ ]*: //')
   got=$("$IOR" decode --rewrite "$f" | "$IOR" check 2>/dev/null | sed 's/^[^ ]*: //')
   [ "$got" = "$want" ] && ok || bad "decode --rewrite of ${f##*/} checks otherwise: $got (the example: $want)"
+  # Moved to another host, only what the example says of its hosts goes.
+  [ "${f##*/}" = hostile.ior ] && continue
+  want=$(grep -v ': host "' <<<"$want")
+  got=$("$IOR" rewrite "$f" --host orb2.example 2>/dev/null | "$IOR" check 2>/dev/null | sed 's/^[^ ]*: //')
+  [ "$got" = "$want" ] && ok || bad "rewrite of ${f##*/} checks otherwise: $got (the example: $want)"
 done
 # and what encode makes of servers in common use, moved by rewrite too, is clean.
 for servers in "IPv4,orb.example,2809" "IPv4,orb.example,2809 IPv4,orb.example,2810,ssl" \
