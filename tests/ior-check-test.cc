@@ -336,6 +336,15 @@ TEST(Check, WeighsAProfilesWaysInAgainstItsTransport) {
     b.octet(1).octet(2).string(protocol).string(host).string("2809").ulong(0);
     return b;
   };
+  // A CSIv2 mechanism list of one mechanism, with what it and its
+  // authentication layer require.
+  auto csi = [](guint16 requires_, guint16 as_requires) {
+    Cdr m(true, true);
+    m.octet(0).ulong(1).ushort(requires_).ulong(34).sequence({});
+    m.ushort(0x40).ushort(as_requires).sequence({}).sequence({});
+    m.ushort(0).ushort(0).ulong(0).ulong(0).ulong(0);
+    return m.bytes();
+  };
   Cdr unix_trans(true, true);
   unix_trans.string("vm").string("/tmp/on/sock");
   const Bytes unix_only = unix_trans.bytes();
@@ -366,6 +375,11 @@ TEST(Check, WeighsAProfilesWaysInAgainstItsTransport) {
        "client needs a certificate of its own to connect\n"
        "warning profiles[0].port: port 0: the SSL component's port is the only way in, and a corbaloc: URL of this "
        "reference loses it\n"},
+      {"CSIv2 requiring a client's certificate", ior(kId, {{0, iiop("orb.example", 2809, kKey, {{33, csi(0x46, 0)}})}}),
+       "note profiles[0].components[0].component_data.mechanisms[0].target_requires: the target requires "
+       "EstablishTrustInClient of the transport (its as_context does not): a client needs a certificate of its own "
+       "to connect\n"},
+      {"CSIv2 requiring a password", ior(kId, {{0, iiop("orb.example", 2809, kKey, {{33, csi(0x46, 0x40)}})}}), ""},
       {"a plain port beside SSL that requires nothing",
        ior(kId, {{0, iiop("orb.example", 2809, kKey, {{20, ssl_standard(2810, 1)}})}}), ""},
   };

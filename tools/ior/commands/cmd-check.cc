@@ -109,9 +109,10 @@ int ior_cmd_check(int argc, char **argv) {
       "           written again by this module's writer and read back\n"
       "  note     a private address, an unqualified host name, an empty type id or\n"
       "           one holding a NUL, host and alternates of both families, an SSL\n"
-      "           component requiring what the plain port cannot give or a\n"
-      "           client's certificate (EstablishTrustInClient), what the library\n"
-      "           warned about while reading");
+      "           component requiring what the plain port cannot give, an SSL\n"
+      "           component or CSIv2 transport requiring a client's certificate\n"
+      "           (EstablishTrustInClient), what the library warned about while\n"
+      "           reading");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 no errors (warnings too, without --strict), 1 an error,\n"
                                    "2 usage, 3 warnings with --strict.\n\n"

@@ -317,6 +317,24 @@ void ssl_requires(const Tree &t, guint32 data, guint16 plain_port, Path at, Chec
           "the target requires EstablishTrustInClient: a client needs a certificate of its own to connect");
 }
 
+// The same of a CSIv2 mechanism list. A mechanism's target_requires is
+// what its layers require together: EstablishTrustInClient there that its
+// authentication layer (as_context) does not require is the transport's,
+// a client certificate.
+template <class Path>
+void csi_requires(const Tree &t, guint32 data, Path at, Checker &c) {
+  for (guint32 m : children(t, t.child(data, Field::kCsiMechanisms))) {
+    if (t[m].field != Field::kCsiMechanism) continue;
+    guint32 rq = t.child(m, Field::kCsiTargetRequires);
+    guint32 as = t.child(t.child(m, Field::kCsiAsContext), Field::kCsiTargetRequires);
+    if (rq != kNoNode && (t[rq].value & kEstablishTrustInClient) &&
+        (as == kNoNode || !(t[as].value & kEstablishTrustInClient)))
+      c.add(Finding::kNote, at() + ".mechanisms[" + n2s(t[m].index) + "].target_requires",
+            "the target requires EstablishTrustInClient of the transport (its as_context does not): a client needs a "
+            "certificate of its own to connect");
+  }
+}
+
 void check_remarks(const DecodedRef &ref, Checker &c) {
   const Tree &t = ref.tree;
   for (const ior::wire::Diagnostic &d : t.diagnostics) {
@@ -571,6 +589,7 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
           c.add(Finding::kWarning, cat() + ".component_data", "the complete object key is empty");
       } else if (tag == ior::wire::kTagCsiSecMechList) {
         csi = true;
+        csi_requires(t, data, [&] { return cat() + ".component_data"; }, c);
       } else if (tag == ior::wire::kTagOmniorbUnixTrans) {
         if (data != kNoNode) unix_trans = data;
       } else if (tag == ior::wire::kTagAlternateIiopAddress && data != kNoNode) {
