@@ -50,6 +50,10 @@ typedef struct {
    * they mean in that byte order, so a profile that keeps them is written
    * back in it, whatever the host's. */
   guint8            trailing_little_endian;
+  /* TRUE when a received 1.0 profile held an empty component list behind
+   * its key, which it is then written back with. Any other 1.0 profile
+   * without components ends at its key, as the standard one does. */
+  guint8            empty_list_behind_key;
 } IOP_TAG_INTERNET_IOP_rec;
 
 typedef struct {
