@@ -64,6 +64,12 @@ for f in "$ex"/*.ior; do
   got=$("$IOR" rewrite "$f" --host orb2.example 2>/dev/null | "$IOR" check 2>/dev/null | sed 's/^[^ ]*: //')
   [ "$got" = "$want" ] && ok || bad "rewrite of ${f##*/} checks otherwise: $got (the example: $want)"
 done
+# A textbook corbaloc: URL made a reference, and an IIOP 1.0 one encoded: clean.
+out=$("$IOR" decode --rewrite corbaloc:iiop:orb.example.com:2809/NameService | "$IOR" check --strict 2>&1)
+[ $? = 0 ] && ok || bad "check --strict of a corbaloc: URL written back: $out"
+out=$("$IOR" encode --giop 1.0 --type-id IDL:Echo:1.0 --key-text echo --server IPv4,orb.example,2809 2>/dev/null |
+      "$IOR" check --strict 2>&1)
+[ $? = 0 ] && ok || bad "check --strict of an IIOP 1.0 reference encoded: $out"
 # and what encode makes of servers in common use, moved by rewrite too, is clean.
 for servers in "IPv4,orb.example,2809" "IPv4,orb.example,2809 IPv4,orb.example,2810,ssl" \
                "IPv4,192.0.2.1,2809 IPv6,2001:db8::1,2811 UNIX,orb.example,/run/orb.sock" "IPv6,orb.example,2809,ssl"; do

@@ -90,6 +90,8 @@ TEST(Check, ReportsEachFindingAtItsPath) {
   odd_profile_order[36] = 0x03;  // the profile's byte-order octet
   Cdr vendor(true, true);
   vendor.octet(1).octet(2).string("").ushort(0).sequence(kKey);
+  Cdr iiop10_empty_list = iop_fuzz::iiop_body(true, 0, "orb.example", 2809, kKey);
+  iiop10_empty_list.ulong(0);
   const struct {
     const char *name;
     Bytes octets;
@@ -116,6 +118,8 @@ TEST(Check, ReportsEachFindingAtItsPath) {
        Finding::kNote, "profiles[0]", "1 IPv4 and 1 IPv6"},
       {"SSL port the only way in", ior(kId, {{0, iiop("orb.example", 0, kKey, {{20, ssl_standard(2810)}})}}),
        Finding::kWarning, "profiles[0].port", "corbaloc"},
+      {"an empty component list behind an IIOP 1.0 key", ior(kId, {{0, iiop10_empty_list}}), Finding::kWarning,
+       "profiles[0].components", "an empty component list behind the key of an IIOP 1.0 profile"},
       {"14-octet SSL", ior(kId, {{0, iiop("orb.example", 2809, kKey, {{20, ssl_module(2810)}})}}), Finding::kWarning,
        "profiles[0].components[0].component_data", "14-octet layout"},
       {"octets behind the last component", ior(kId, {{0, iiop("orb.example", 2809, kKey, {}, true, {1, 2, 3, 4})}}),
