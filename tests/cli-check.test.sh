@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ior check: findings of the shipped examples, exit status by grade and
-# --strict, the JSON form, and usage.
+# --strict, the JSON form, the tool's own references, a live omniNames on
+# a UNIX socket, and usage.
 set -uo pipefail
 : "${IOR:?}" "${IOP_SOURCE_DIR:?}"
 ex=$IOP_SOURCE_DIR/examples
@@ -83,6 +84,25 @@ for servers in "IPv4,orb.example,2809" "IPv4,orb.example,2809 IPv4,orb.example,2
 done
 "$IOR" check --bogus >/dev/null 2>&1
 [ $? = 2 ] && ok || bad "unknown option: not exit 2"
+
+# --- a live omniNames listening on a UNIX socket alone: port 0, and the
+# socket the only way in
+. "$(dirname "$0")/support/loopback.sh"
+if command -v omniNames >/dev/null; then
+  mkdir "$tmp/names"
+  omniNames -start "$(free_port)" -logdir "$tmp/names" -errlog "$tmp/names/err.log" \
+    -ORBendPoint "giop:unix:$tmp/names/sock" >"$tmp/names/out.log" 2>&1 &
+  pids+=($!)
+  root=$(omninames_root "$tmp/names")
+  if [ -n "$root" ]; then
+    out=$("$IOR" check "$root" 2>/dev/null)
+    has "$out" "warning: profiles[0].port: port 0: the only way in is the UNIX socket \"$tmp/names/sock\" of TAG_OMNIORB_UNIX_TRANS, which only omniORB clients on host" unix-only
+  else
+    bad "omniNames logged no root context: $(cat "$tmp/names/err.log" "$tmp/names/out.log")"
+  fi
+else
+  bad "omniNames is not installed (omniorb-nameserver)"
+fi
 
 echo "cli-check: $pass passed, $fail failed"
 [ "$fail" = 0 ]
