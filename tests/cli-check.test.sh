@@ -57,7 +57,7 @@ assert all(list(o)[-1] == "schema" and o["schema"] == 2 for o in lines), lines
 # by the module's writer gives the findings the example gives,
 for f in "$ex"/*.ior; do
   want=$("$IOR" check "$f" 2>/dev/null | sed 's/^[^ ]*: //')
-  got=$("$IOR" decode --rewrite "$f" | "$IOR" check 2>/dev/null | sed 's/^[^ ]*: //')
+  got=$("$IOR" decode --rewrite "$f" 2>/dev/null | "$IOR" check 2>/dev/null | sed 's/^[^ ]*: //')
   [ "$got" = "$want" ] && ok || bad "decode --rewrite of ${f##*/} checks otherwise: $got (the example: $want)"
   # Moved to another host, only what the example says of its hosts goes.
   [ "${f##*/}" = hostile.ior ] && continue
