@@ -31,9 +31,7 @@ void print(const std::string &label, GBytes *octets, const std::vector<Finding> 
     if (octets) {
       gsize len;
       auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
-      std::string ior = "IOR:";
-      hex_append(ior, data, len);
-      sink.text("ior", ior);
+      sink.text("reference", ior_string(data, len));
     }
     ior::view::emit_findings(findings, sink);
     sink.number("schema", ior::view::kJsonSchema);
@@ -83,7 +81,7 @@ void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
 int ior_cmd_check(int argc, char **argv) {
   gboolean json = FALSE, strict = FALSE;
   const GOptionEntry entries[] = {
-      {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per reference, one a line: input, IOR, findings",
+      {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per reference, one a line: input, reference, findings",
        nullptr},
       {"strict", 0, 0, G_OPTION_ARG_NONE, &strict, "Exit 3 when there are warnings", nullptr},
       {}};
@@ -116,8 +114,8 @@ int ior_cmd_check(int argc, char **argv) {
   g_option_context_set_description(ctx,
                                    "Exit status: 0 no errors (warnings too, without --strict), 1 an error,\n"
                                    "2 usage, 3 warnings with --strict.\n\n"
-                                   "--json: one object a reference, {\"input\", \"ior\", \"findings\": [{\"grade\",\n"
-                                   "\"path\", \"message\"}...], \"schema\": 2}.\n\n"
+                                   "--json: one object a reference, {\"input\", \"reference\": \"IOR:...\", \"findings\":\n"
+                                   "[{\"grade\", \"path\", \"message\"}...], \"schema\": 2}.\n\n"
                                    "Examples:\n"
                                    "  ior check examples/*.ior\n"
                                    "  ior check --strict --json refs.txt\n");
