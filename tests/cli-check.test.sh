@@ -37,21 +37,24 @@ out=$("$IOR" check "$ex/omniorb-echo.ior" IOR:0100000064000000 "$ex/omniorb-ipv6
 has "$out" 'error: type_id: length 100 reaches past the end of the reference (0 octets left) at octet 4' malformed
 has "$out" 'omniorb-ipv6-binary-key.ior:1: warning' "later inputs"
 # JSON: one object per reference, with its octets stringified, its findings
-# and the schema last; a line that is not a reference has its error and no
-# reference.
-json=$("$IOR" check --json "$ex/omniorb-ipv6-binary-key.ior" "$ex/omniorb-echo.ior" IOR:zz 2>/dev/null)
+# and the schema last; a reference the readers reject has its error as its
+# finding, and a line that is not a reference is an error record.
+json=$("$IOR" check --json "$ex/omniorb-ipv6-binary-key.ior" "$ex/omniorb-echo.ior" IOR:zz IOR:0100000064000000 \
+  2>/dev/null)
 [ $? = 1 ] && ok || bad "check --json with a bad line: not exit 1"
 has "$json" '"findings":[{"grade":"warning","path":"profiles[0].host"' json
 python3 -c '
 import json, sys
 ex = sys.argv[1]
 lines = [json.loads(l) for l in sys.stdin]
-assert len(lines) == 3, lines
-v6, echo, bad = lines
+assert len(lines) == 4, lines
+v6, echo, bad, malformed = lines
 assert v6["reference"] == open(ex + "/omniorb-ipv6-binary-key.ior").read().strip(), v6["reference"]
 assert [f["path"] for f in v6["findings"]] == ["profiles[0].host"], v6
 assert echo["findings"] == [] and echo["reference"].startswith("IOR:01000000"), echo
-assert "reference" not in bad and [f["grade"] for f in bad["findings"]] == ["error"], bad
+assert bad["error"]["reason"].endswith("is not a hex digit") and "reference" not in bad, bad
+assert malformed["reference"] == "IOR:0100000064000000", malformed
+assert [(f["grade"], f["path"]) for f in malformed["findings"]] == [("error", "type_id")], malformed
 assert all(list(o)[-1] == "schema" and o["schema"] == 2 for o in lines), lines
 ' "$ex" <<<"$json" && ok || bad "check --json: $json"
 # What the tool writes checks as its input did: every example written back

@@ -7,6 +7,7 @@
 #include "common/text-escape.h"
 #include "ref/check.h"
 #include "view/findings-view.h"
+#include "view/json-error.h"
 #include "view/json-sink.h"
 
 namespace {
@@ -16,8 +17,8 @@ struct Counts {
   bool bad_input = false;
 };
 
-// The findings of one reference, or of a line that is not one (no
-// octets). Text: a line each, "LABEL: GRADE: PATH: MESSAGE" (no PATH for
+// The findings of one reference (no octets for a line that is not one,
+// shown as text). Text: a line each, "LABEL: GRADE: PATH: MESSAGE" (no PATH for
 // the reference as a whole). JSON: one object for the reference, its
 // findings in an array.
 void print(const std::string &label, GBytes *octets, const std::vector<Finding> &findings, bool json) {
@@ -65,12 +66,21 @@ void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
         return true;
       },
       [&](const std::string &label, const GError *error) {
+        counts->errors++;
+        refused_any = true;
+        if (json) {
+          // An error record in the JSON, and the message on stderr.
+          static ior::OutBuffer record;
+          record.clear();
+          ior::view::json_error_record(&record, label, error, nullptr, ior::view::kJsonSchema);
+          fwrite(record.data(), 1, record.size(), stdout);
+          ior::report_error(label, error);
+          return;
+        }
         // Not a reference at all: reported as an error finding, like a
         // reference the readers reject.
         findings.assign(1, {Finding::kError, "", error->message});
-        print(label, nullptr, findings, json);
-        count(findings, counts);
-        refused_any = true;
+        print(label, nullptr, findings, false);
       });
   // Besides the lines refused, only an input without a reference is bad.
   if (!ok && !refused_any) counts->bad_input = true;
@@ -117,7 +127,7 @@ int ior_cmd_check(int argc, char **argv) {
                                    "--json: one object a reference, {\"input\", \"reference\": \"IOR:...\", \"findings\":\n"
                                    "[{\"grade\", \"path\", \"message\"}...], \"schema\": 2}.\n\n"
                                    "Examples:\n"
-                                   "  ior check examples/*.ior\n"
+                                   "  ior check *.ior\n"
                                    "  ior check --strict --json refs.txt\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status;
