@@ -125,7 +125,8 @@ int ior_cmd_check(int argc, char **argv) {
                                    "Exit status: 0 no errors (warnings too, without --strict), 1 an error,\n"
                                    "2 usage, 3 warnings with --strict.\n\n"
                                    "--json: one object a reference, {\"input\", \"reference\": \"IOR:...\", \"findings\":\n"
-                                   "[{\"grade\", \"path\", \"message\"}...], \"schema\": 2}.\n\n"
+                                   "[{\"grade\", \"path\", \"message\"}...], \"schema\": 2}; an input refused, an\n"
+                                   "error record (ior help json).\n\n"
                                    "Examples:\n"
                                    "  ior check *.ior\n"
                                    "  ior check --strict --json refs.txt\n");
