@@ -14,7 +14,7 @@ has "$out" 'omniorb-ipv6-binary-key.ior:1: warning: profiles[0].host: host "::1"
 "$IOR" check --strict "$ex/omniorb-ipv6-binary-key.ior" >/dev/null 2>&1
 [ $? = 3 ] && ok || bad "--strict with a warning: not exit 3"
 out=$("$IOR" check "$ex/module-echo.ior" 2>/dev/null)
-has "$out" 'warning: profiles[0].components[0].component_data: SSL component in this module'"'"'s own 14-octet layout' ssl
+has "$out" 'warning: profiles[0].components[0].component_data: SSL component in the 14-octet layout of iop-profiles' ssl
 has "$out" '(ior encode --ssl-layout standard writes that one)' ssl-advice
 # A reference made from a corbaloc: URL has no type id: a note, so --strict passes.
 out=$("$IOR" check --strict "$ex/combat-two-addresses.ior" 2>/dev/null)

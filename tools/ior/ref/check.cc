@@ -347,7 +347,7 @@ void check_remarks(const DecodedRef &ref, Checker &c) {
         if (n.field == Field::kIiop10Tail) {
           c.add(Finding::kWarning, t.path(d.node),
                 n2s(n.length) + " octets behind the key of an IIOP 1.0 profile, which hold no component list: other "
-                                "ORBs ignore them, this module keeps them and passes them on");
+                                "ORBs ignore them, iop-profiles keeps them and passes them on");
           break;
         }
         c.add(Finding::kWarning, t.path(d.node),
@@ -491,7 +491,7 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
           "object itself");
   else if (!type_id_well_formed(ref.type_id))
     c.add(Finding::kWarning, "type_id",
-          "type id \"" + text_escape(ref.type_id.c_str()) + "\" is not of the form IDL:name:major.minor");
+          "type id " + text_quoted(ref.type_id) + " is not of the form IDL:name:major.minor");
 
   std::unordered_map<std::string_view, guint> &seen = state_->seen;
   seen.clear();
@@ -579,8 +579,8 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
         if (port != kNoNode && t[port].value) ssl_port = true;
         if (wide)
           c.add(Finding::kWarning, cat() + ".component_data",
-                "SSL component in this module's own " + n2s(t[data].value_length) +
-                    "-octet layout (ulong target_supports and target_requires): other ORBs read the standard "
+                "SSL component in the " + n2s(t[data].value_length) +
+                    "-octet layout of iop-profiles (ulong target_supports and target_requires): other ORBs read the standard "
                     "8-octet one and misread the port (ior encode --ssl-layout standard writes that one)");
         ssl_requires(t, data, p->tag == IOP_TAG_INTERNET_IOP ? own_port : 0, [&] { return cat() + ".component_data"; },
                      c);
@@ -615,7 +615,7 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
     }
   }
   if (!connectable)
-    c.add(Finding::kWarning, "profiles", "no profile that this module can connect through (IOP_profile_get_info)");
+    c.add(Finding::kWarning, "profiles", "no profile that iop-profiles can connect through");
 
   // Round trip: written again by the module's writer and read back.
   GBytes *again = ior_ref_written(&ref);
@@ -629,14 +629,14 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
       DecodedRef refused;
       ior_decode_octets(again, &refused, &error, ior::wire::Detail::kSummary);
       c.add(Finding::kWarning, "",
-            std::string("written again by this module's writer, the reference does not read back: ") +
+            std::string("written again by the iop-profiles writer, the reference does not read back: ") +
                 (error ? error->message : "the module's reader refuses it"));
       g_clear_error(&error);
     } else {
       std::string d = records_differ(ref, back);
       if (!d.empty())
-        c.add(Finding::kWarning, d, "written again by this module's writer and read back, this field differs: an "
-                                    "ORB on this module passes the reference on changed");
+        c.add(Finding::kWarning, d, "written again by the iop-profiles writer and read back, this field differs: "
+                                    "an ORB on iop-profiles passes the reference on changed");
     }
   }
   g_bytes_unref(again);
