@@ -246,6 +246,27 @@ TEST(Check, SaysWhereEachComponentThatDoesNotParseBreaks) {
             "encapsulation at octet 116; shown as hex: clients that read it refuse the reference or pass over it\n");
 }
 
+// Inside a component that parses, a policy's value or a CSIv2 transport's
+// data that does not: at the octets' path, by what they are.
+TEST(Check, SaysWhereAValueInsideAComponentBreaks) {
+  Cdr policies(true, true);
+  policies.ulong(1).ulong(23).sequence({1});  // a RebindPolicy value without its short
+  Cdr m(true, true);
+  m.octet(0).ulong(1).ushort(0).ulong(36).sequence({1});  // TLS_SEC_TRANS data without its fields
+  m.ushort(0).ushort(0).sequence({}).sequence({}).ushort(0).ushort(0).ulong(0).ulong(0).ulong(0);
+  Bytes octets = ior(kId, {{0, iiop("orb.example", 2809, kKey, {{2, policies.bytes()}, {33, m.bytes()}})}});
+  EXPECT_EQ(findings_at(check(octets), "profiles[0].components"),
+            "warning profiles[0].components[0].component_data.policies[0].value: the value of policy "
+            "REBIND_POLICY_TYPE does not parse: profiles[0].components[0].component_data.policies[0].value.rebind_mode: "
+            "needs 2 octets, 0 left in the encapsulation at octet 97; shown as hex: clients that read it refuse the "
+            "reference or pass over it\n"
+            "warning profiles[0].components[1].component_data.mechanisms[0].transport_mech.data: the transport data "
+            "of TAG_TLS_SEC_TRANS does not parse: "
+            "profiles[0].components[1].component_data.mechanisms[0].transport_mech.data.target_supports: needs 2 "
+            "octets, 0 left in the encapsulation at octet 129; shown as hex: clients that read it refuse the "
+            "reference or pass over it\n");
+}
+
 // A CSIv2 mechanism list cut short by its last field.
 TEST(Check, SaysWhereACsiMechanismListBreaks) {
   Cdr m(true, true);
@@ -342,12 +363,18 @@ TEST(Check, WeighsAProfilesWaysInAgainstItsTransport) {
   };
   // A CSIv2 mechanism list of one mechanism, with what it and its
   // authentication layer require.
-  auto csi = [](guint16 requires_, guint16 as_requires) {
+  auto csi = [](guint16 requires_, guint16 as_requires, guint32 transport = 34, Bytes transport_data = {}) {
     Cdr m(true, true);
-    m.octet(0).ulong(1).ushort(requires_).ulong(34).sequence({});
+    m.octet(0).ulong(1).ushort(requires_).ulong(transport).sequence(transport_data);
     m.ushort(0x40).ushort(as_requires).sequence({}).sequence({});
     m.ushort(0).ushort(0).ulong(0).ulong(0).ulong(0);
     return m.bytes();
+  };
+  // TLS_SEC_TRANS: what it supports and requires, and one address.
+  auto tls = [](guint16 requires_) {
+    Cdr t(true, true);
+    t.ushort(0x66).ushort(requires_).ulong(1).string("orb.example").ushort(2810);
+    return t.bytes();
   };
   Cdr unix_trans(true, true);
   unix_trans.string("vm").string("/tmp/on/sock");
@@ -384,6 +411,12 @@ TEST(Check, WeighsAProfilesWaysInAgainstItsTransport) {
        "EstablishTrustInClient of the transport (its as_context does not): a client needs a certificate of its own "
        "to connect\n"},
       {"CSIv2 requiring a password", ior(kId, {{0, iiop("orb.example", 2809, kKey, {{33, csi(0x46, 0x40)}})}}), ""},
+      {"CSIv2 over TLS requiring a client's certificate",
+       ior(kId, {{0, iiop("orb.example", 0, kKey, {{33, csi(0x46, 0x40, 36, tls(0x46))}})}}),
+       "note profiles[0].components[0].component_data.mechanisms[0].transport_mech.data.target_requires: the TLS "
+       "transport requires EstablishTrustInClient: a client needs a certificate of its own to connect\n"},
+      {"CSIv2 over TLS without one", ior(kId, {{0, iiop("orb.example", 0, kKey, {{33, csi(0x46, 0, 36, tls(6))}})}}),
+       ""},
       {"a plain port beside SSL that requires nothing",
        ior(kId, {{0, iiop("orb.example", 2809, kKey, {{20, ssl_standard(2810, 1)}})}}), ""},
   };

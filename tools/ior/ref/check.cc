@@ -276,22 +276,16 @@ std::string records_differ(const DecodedRef &a, const ReadBack &b) {
   }
 }
 
-// The association options of the CORBA Security service that an SSL
-// component's fields are made of, by bit.
-constexpr const char *kAssociationOptions[] = {
-    "NoProtection",           "Integrity",         "Confidentiality",      "DetectReplay",
-    "DetectMisordering",      "EstablishTrustInTarget", "EstablishTrustInClient", "NoDelegation",
-    "SimpleDelegation",       "CompositeDelegation",    "IdentityAssertion",      "DelegationByClient"};
 constexpr guint32 kEstablishTrustInClient = 0x40;
-// What only a protected connection gives: from Integrity to
+// What only a protected connection gives: from Integrity (0x02) to
 // EstablishTrustInClient.
 constexpr guint32 kOnlyOverSsl = 0x7e;
 
-// "Integrity, Confidentiality" for the bits set.
+// "Integrity, Confidentiality" for the association options set.
 std::string association_options(guint32 bits) {
+  BitNames names = bit_names(ior::wire::Names::kAssociationOptions, bits);
   std::string s;
-  for (guint b = 0; b < G_N_ELEMENTS(kAssociationOptions); b++)
-    if (bits & (1u << b)) s.append(s.empty() ? "" : ", ").append(kAssociationOptions[b]);
+  for (gsize i = 0; i < names.count; i++) s.append(i ? ", " : "").append(names.names[i]);
   return s;
 }
 
@@ -317,22 +311,55 @@ void ssl_requires(const Tree &t, guint32 data, guint16 plain_port, Path at, Chec
           "the target requires EstablishTrustInClient: a client needs a certificate of its own to connect");
 }
 
-// The same of a CSIv2 mechanism list. A mechanism's target_requires is
-// what its layers require together: EstablishTrustInClient there that its
-// authentication layer (as_context) does not require is the transport's,
-// a client certificate.
+// The same of a CSIv2 mechanism list: a TLS transport that requires
+// EstablishTrustInClient wants a client certificate. Where the transport
+// is not read, a mechanism's target_requires (what its layers require
+// together) with EstablishTrustInClient that its authentication layer
+// (as_context) does not require says the same of the transport.
 template <class Path>
 void csi_requires(const Tree &t, guint32 data, Path at, Checker &c) {
   for (guint32 m : children(t, t.child(data, Field::kCsiMechanisms))) {
     if (t[m].field != Field::kCsiMechanism) continue;
+    auto mechanism = [&] { return at() + ".mechanisms[" + n2s(t[m].index) + "]"; };
+    guint32 transport = t.child(m, Field::kCsiTransportMech);
+    guint32 tls = t[t.child(transport, Field::kCsiTransportTag)].value == ior::wire::kTagTlsSecTrans
+                      ? t.child(transport, Field::kCsiTransportEncaps)
+                      : kNoNode;
+    if (tls != kNoNode) {
+      guint32 rq = t.child(tls, Field::kCsiTargetRequires);
+      if (rq != kNoNode && (t[rq].value & kEstablishTrustInClient))
+        c.add(Finding::kNote, mechanism() + ".transport_mech.data.target_requires",
+              "the TLS transport requires EstablishTrustInClient: a client needs a certificate of its own to connect");
+      continue;
+    }
     guint32 rq = t.child(m, Field::kCsiTargetRequires);
     guint32 as = t.child(t.child(m, Field::kCsiAsContext), Field::kCsiTargetRequires);
     if (rq != kNoNode && (t[rq].value & kEstablishTrustInClient) &&
         (as == kNoNode || !(t[as].value & kEstablishTrustInClient)))
-      c.add(Finding::kNote, at() + ".mechanisms[" + n2s(t[m].index) + "].target_requires",
+      c.add(Finding::kNote, mechanism() + ".target_requires",
             "the target requires EstablishTrustInClient of the transport (its as_context does not): a client needs a "
             "certificate of its own to connect");
   }
+}
+
+// Where a standard item kept as octets lies, and what it is: a component
+// (at its own path, by its tag), or inside one a policy's value or a
+// CSIv2 transport's data (at the octets' path).
+std::pair<std::string, std::string> not_decoded(const Tree &t, guint32 raw) {
+  guint32 holder = t[raw].parent;
+  const Node &h = t[holder];
+  if (h.field == Field::kComponent) return {t.path(holder), component_tag_name(guint32(h.value))};
+  std::string what = "this value";
+  if (h.field == Field::kPolicy) {
+    guint32 type = t.child(holder, Field::kPolicyType);
+    auto v = guint32(t[type].value);
+    const char *name = value_name(ior::wire::Names::kPolicyTypes, v);
+    what = "the value of policy " + (name ? std::string(name) : "type " + n2s(v));
+  } else if (h.field == Field::kCsiTransportMech) {
+    guint32 tag = t.child(holder, Field::kCsiTransportTag);
+    what = std::string("the transport data of ") + component_tag_name(guint32(t[tag].value));
+  }
+  return {t.path(raw), what};
 }
 
 void check_remarks(const DecodedRef &ref, Checker &c) {
@@ -371,13 +398,11 @@ void check_remarks(const DecodedRef &ref, Checker &c) {
         break;
       }
       case Remark::kNotDecoded: {
-        // As decode shows it, with where its decoding broke. The raw
-        // octets' node lies in the component.
-        guint32 component = n.parent;
+        // As decode shows it, with where its decoding broke.
         std::string why = d.detail.empty() ? "" : ": " + d.detail + " at octet " + n2s(d.offset);
-        c.add(Finding::kWarning, t.path(component),
-              std::string(component_tag_name(guint32(t[component].value))) + " does not parse" + why +
-                  "; shown as hex: clients that read it refuse the reference or pass over it");
+        auto [path, what] = not_decoded(t, d.node);
+        c.add(Finding::kWarning, path,
+              what + " does not parse" + why + "; shown as hex: clients that read it refuse the reference or pass over it");
         break;
       }
     }
