@@ -41,9 +41,10 @@ Bytes alternate(const std::string &host, guint16 port) {
 }
 
 // Integrity and Confidentiality supported, and required unless said.
-Bytes ssl_standard(guint16 port, guint16 requires_ = 6) {
+// Supporting what it requires, and Integrity and Confidentiality besides.
+Bytes ssl_standard(guint16 port, guint16 requires_ = 6, guint16 supports = 6) {
   Cdr c(true, true);
-  c.ushort(6).ushort(requires_).ushort(port);
+  c.ushort(guint16(supports | requires_)).ushort(requires_).ushort(port);
   return c.bytes();
 }
 
@@ -435,6 +436,28 @@ TEST(Check, WeighsAProfilesWaysInAgainstItsTransport) {
        "host \"127.0.0.1\" is a loopback address: a client elsewhere reaches itself\n"},
       {"a plain port beside SSL that requires nothing",
        ior(kId, {{0, iiop("orb.example", 2809, kKey, {{20, ssl_standard(2810, 1)}})}}), ""},
+      // Requirements the target does not support.
+      {"SSL requiring what it does not support",
+       ior(kId, {{0, iiop("orb.example", 0, kKey, {{20, [] {
+                           Cdr s(true, true);
+                           s.ushort(0x02).ushort(0x06).ushort(2810);
+                           return s.bytes();
+                         }()}})}}),
+       "warning profiles[0].components[0].component_data.target_requires: the target requires Confidentiality, which "
+       "its target_supports does not hold: a client that honours both finds no way to connect\n"
+       "warning profiles[0].port: port 0: the SSL component's port is the only way in, and a corbaloc: URL of this "
+       "reference loses it\n"},
+      {"a TLS transport requiring what it does not support",
+       ior(kId, {{0, iiop("orb.example", 0, kKey, {{33, csi(0x46, 0x40, 36, [] {
+                           Cdr t(true, true);
+                           t.ushort(0x06).ushort(0x46).ulong(1).string("orb.example").ushort(2810);
+                           return t.bytes();
+                         }())}})}}),
+       "warning profiles[0].components[0].component_data.mechanisms[0].transport_mech.data.target_requires: the "
+       "target requires EstablishTrustInClient, which its target_supports does not hold: a client that honours both "
+       "finds no way to connect\n"
+       "note profiles[0].components[0].component_data.mechanisms[0].transport_mech.data.target_requires: the TLS "
+       "transport requires EstablishTrustInClient: a client needs a certificate of its own to connect\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -290,6 +290,15 @@ std::string association_options(guint32 bits) {
   return s;
 }
 
+// A target that requires an option it does not support: a client that
+// takes both sets at their word finds no way to satisfy it.
+void unsupported_requirement(guint32 supported, guint32 required, std::string at, Checker &c) {
+  if (guint32 missing = required & ~supported)
+    c.add(Finding::kWarning, std::move(at),
+          "the target requires " + association_options(missing) +
+              ", which its target_supports does not hold: a client that honours both finds no way to connect");
+}
+
 // What an SSL component's target_requires asks of clients: a certificate
 // of their own, and a protection that the profile's plain port (when it
 // has one) cannot give.
@@ -299,6 +308,9 @@ void ssl_requires(const Tree &t, guint32 data, guint16 plain_port, Path at, Chec
   if (rq == kNoNode) rq = t.child(data, Field::kSslRequiresWide);
   if (rq == kNoNode) return;
   auto required = guint32(t[rq].value);
+  guint32 sp = t.child(data, Field::kSslSupports);
+  if (sp == kNoNode) sp = t.child(data, Field::kSslSupportsWide);
+  if (sp != kNoNode) unsupported_requirement(guint32(t[sp].value), required, at() + ".target_requires", c);
   if (plain_port && (required & kOnlyOverSsl)) {
     guint32 port = t.ssl_port(data);
     c.add(Finding::kNote, at() + ".target_requires",
@@ -328,6 +340,10 @@ void csi_requires(const Tree &t, guint32 data, Path at, Checker &c) {
                       : kNoNode;
     if (tls != kNoNode) {
       guint32 rq = t.child(tls, Field::kCsiTargetRequires);
+      guint32 sp = t.child(tls, Field::kCsiTargetSupports);
+      if (rq != kNoNode && sp != kNoNode)
+        unsupported_requirement(guint32(t[sp].value), guint32(t[rq].value),
+                                mechanism() + ".transport_mech.data.target_requires", c);
       if (rq != kNoNode && (t[rq].value & kEstablishTrustInClient))
         c.add(Finding::kNote, mechanism() + ".transport_mech.data.target_requires",
               "the TLS transport requires EstablishTrustInClient: a client needs a certificate of its own to connect");
