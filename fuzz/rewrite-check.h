@@ -4,10 +4,10 @@
  *   - written again with no edit, it comes back octet for octet;
  *   - with an edit (a new host, port and SSL port), the module's reader
  *     reads the output; the walks of input and output, item by item, differ
- *     only in the address fields (hosts, ports, the alternates dropped and
- *     the counts of the lists they left, the address family a generic
- *     profile is named for) and in the framing the walk checks itself
- *     (lengths, padding);
+ *     only in the address fields (hosts, ports, CSIv2 TLS addresses, the
+ *     alternates dropped and the counts of the lists they left, the
+ *     address family a generic profile is named for) and in the framing
+ *     the walk checks itself (lengths, padding);
  *   - rewriting the output with the same edit gives it back unchanged.
  * Which alternates go is worked out here from the addresses, not taken
  * from the rewrite. Header-only; the tool's code is linked by the caller. */
@@ -98,10 +98,18 @@ class RewriteCheck {
     return out;
   }
 
+  // A CSIv2 TLS address's host or port (a SECIOP transport's stay).
+  static bool in_tls(const Tree &t, guint32 n) {
+    guint32 transport = up_to(t, n, Field::kCsiTransportMech);
+    return transport != ior::wire::kNoNode && value_of(t, transport, Field::kCsiTransportTag) == ior::wire::kTagTlsSecTrans;
+  }
+
   // Whether a node is a host the rewrite moves: a profile's in an IIOP or
-  // generic profile, an alternate's where it decodes.
+  // generic profile, an alternate's or a CSIv2 TLS address's where it
+  // decodes.
   static bool moved_host(const Tree &t, guint32 n) {
     if (t[n].field == Field::kAlternateHost) return true;
+    if (t[n].field == Field::kCsiAddressHost) return in_tls(t, n);
     if (t[n].field != Field::kHost) return false;
     guint32 tag = tag_of(t, n, Field::kProfile);
     return tag == IOP_TAG_INTERNET_IOP || tag == IOP_TAG_GENERIC_IOP;
@@ -128,6 +136,9 @@ class RewriteCheck {
       case Field::kSslPort:
       case Field::kSslPortPacked:
         if (tag_of(in_, n, Field::kComponent) != IOP_TAG_SSL_SEC_TRANS) break;
+        return guint64(e_.ssl_port);
+      case Field::kCsiAddressPort:
+        if (!in_tls(in_, n)) break;
         return guint64(e_.ssl_port);
       case Field::kCount: {
         if (in_[x.parent].field != Field::kComponents) break;

@@ -152,6 +152,54 @@ TEST(Rewrite, MovesPortsDropsRepeatedAlternatesAndKeepsAnSslOnlyPortAtZero) {
   }
 }
 
+// A CSIv2 client connects to the TLS addresses of its mechanism: they move
+// with the profile, their ports by --ssl-port; a SECIOP transport's
+// addresses are not TLS listeners and stay. Every other octet is kept.
+TEST(Rewrite, MovesTheTlsAddressesOfACsiv2Component) {
+  for (bool le : {true, false}) {
+    SCOPED_TRACE(le ? "little-endian" : "big-endian");
+    Cdr tls(le, true);
+    tls.ushort(0x66).ushort(0x46).ulong(2).string("old.example").ushort(2812).string("::1").ushort(2813);
+    Cdr seciop(le, true);
+    seciop.ushort(0x66).ushort(0x46).sequence({6, 1}).sequence({'n'}).ulong(1).string("s.example").ushort(2814);
+    Cdr csi(le, true);
+    csi.octet(0).ulong(2);
+    for (auto [tag, transport] : {std::pair{36u, &tls}, std::pair{35u, &seciop}}) {
+      csi.ushort(0x46).ulong(tag).encaps(*transport);
+      csi.ushort(0).ushort(0).sequence({}).sequence({}).ushort(0).ushort(0).ulong(0).ulong(0).ulong(0);
+    }
+    Cdr p(le, true);
+    p.octet(1).octet(2).string("old.example").ushort(2809).sequence({'k'}).ulong(1).ulong(33).encaps(csi);
+    Cdr ior(le, true);
+    ior.string("IDL:A:1.0").ulong(1).ulong(0).encaps(p);
+    Bytes in = ior.bytes();
+
+    Bytes out = rewrite(in, "a-longer-host.example", 3000, 3001);
+    ASSERT_FALSE(out.empty());
+    std::map<std::string, std::string> want = {
+        {"profiles[0].components[0].component_data.mechanisms[0].transport_mech.data.addresses[0].host_name",
+         "\"a-longer-host.example\""},
+        {"profiles[0].components[0].component_data.mechanisms[0].transport_mech.data.addresses[1].host_name",
+         "\"a-longer-host.example\""},
+        {"profiles[0].components[0].component_data.mechanisms[1].transport_mech.data.addresses[0].host_name",
+         "\"s.example\""}};
+    EXPECT_EQ(values(out, ".host_name"), want);
+    auto address_ports = [](const Bytes &octets) {
+      std::map<std::string, std::string> out;
+      for (const auto &[path, meaning] : values(octets, ".port"))
+        if (path.find(".addresses[") != std::string::npos) out[path] = meaning;
+      return out;
+    };
+    std::map<std::string, std::string> ports = address_ports(out);
+    EXPECT_EQ(ports.size(), 3u);
+    for (const auto &[path, meaning] : ports)
+      EXPECT_EQ(meaning, path.find("mechanisms[1]") == std::string::npos ? "port 3001" : "port 2814") << path;
+    // Without --ssl-port the TLS ports stay; the hosts still move.
+    EXPECT_EQ(address_ports(rewrite(in, "h")), address_ports(in));
+    EXPECT_EQ(iop_fuzz::check_rewrite_input(in.data(), in.size()), "");
+  }
+}
+
 // The notes of a rewrite, each "PATH: TEXT" at the input's path.
 std::vector<std::string> rewrite_notes(const Bytes &in, const std::string &host, int port = -1) {
   RewriteOptions o;

@@ -86,7 +86,8 @@ int ior_cmd_rewrite(int argc, char **argv) {
       {"host", 0, 0, G_OPTION_ARG_STRING, &o.host, "The new host: a name, an IPv4 or an IPv6 address", "HOST"},
       {"port", 0, 0, G_OPTION_ARG_STRING, &o.port, "The new port of every IIOP profile and alternate address",
        "PORT"},
-      {"ssl-port", 0, 0, G_OPTION_ARG_STRING, &o.ssl_port, "The new port of every SSL component", "PORT"},
+      {"ssl-port", 0, 0, G_OPTION_ARG_STRING, &o.ssl_port, "The new port of every SSL component and CSIv2 TLS address",
+       "PORT"},
       {"dry-run", 0, 0, G_OPTION_ARG_NONE, &o.dry_run, "Show what would change, as a diff of the decode view",
        nullptr},
       {}};
@@ -95,8 +96,9 @@ int ior_cmd_rewrite(int argc, char **argv) {
                                "Changes every IIOP profile's host (and with --port its port, but an\n"
                                "SSL-only profile keeps port 0), every TAG_ALTERNATE_IIOP_ADDRESS (one\n"
                                "that would then repeat its profile's address is dropped, with a note), the\n"
-                               "SSL components' port (--ssl-port) and the generic profiles' hosts; a\n"
-                               "generic profile named IPv4 or IPv6 takes the family of a new host that is\n"
+                               "SSL components' port (--ssl-port), every CSIv2 TLS address (its host, and\n"
+                               "its port by --ssl-port) and the generic profiles' hosts; a generic\n"
+                               "profile named IPv4 or IPv6 takes the family of a new host that is\n"
                                "an address, with a note. Everything else stays octet for octet: unknown\n"
                                "profiles and components, the code sets, the key, the order, the byte\n"
                                "order. Prints the new reference (IOR:...).");

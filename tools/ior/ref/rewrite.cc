@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/text-escape.h"
 #include "iop/iop-profiles.h"
+#include "ref/secure-endpoints.h"
 #include "wire/tags.h"
 #include "wire/walk.h"
 
@@ -141,6 +142,14 @@ class Planner {
     } else if (tag == IOP_TAG_SSL_SEC_TRANS && opts_.ssl_port >= 0) {
       guint32 port = t_.ssl_port(data);
       if (port != kNoNode) number(port, guint32(opts_.ssl_port));
+    } else if (tag == ior::wire::kTagCsiSecMechList) {
+      // A CSIv2 client connects to the TLS addresses of the mechanism it
+      // picks, not to the profile's: they move with it, their ports as an
+      // SSL component's.
+      for (const CsiTlsAddress &a : csi_tls_addresses(t_, data)) {
+        host(a.host);
+        if (opts_.ssl_port >= 0) number(a.port, guint32(opts_.ssl_port));
+      }
     }
   }
 

@@ -14,26 +14,22 @@ guint32 value_of(const Tree &t, guint32 parent, Field f) {
   return n == kNoNode ? 0 : guint32(t[n].value);
 }
 
-// The TLS addresses of one CSIv2 component's mechanisms.
-void csi_tls(const Tree &t, guint32 data, gsize profile, std::vector<SecureEndpoint> *out) {
+}  // namespace
+
+std::vector<CsiTlsAddress> csi_tls_addresses(const Tree &t, guint32 data) {
+  std::vector<CsiTlsAddress> out;
   for (guint32 m : ior::wire::children(t, t.child(data, Field::kCsiMechanisms))) {
     if (t[m].field != Field::kCsiMechanism) continue;
     guint32 transport = t.child(m, Field::kCsiTransportMech);
     if (value_of(t, transport, Field::kCsiTransportTag) != ior::wire::kTagTlsSecTrans) continue;
     guint32 tls = t.child(transport, Field::kCsiTransportEncaps);
     if (tls == kNoNode) continue;
-    guint32 target_supports = value_of(t, tls, Field::kCsiTargetSupports);
-    guint32 target_requires = value_of(t, tls, Field::kCsiTargetRequires);
-    for (guint32 a : ior::wire::children(t, t.child(tls, Field::kCsiAddresses))) {
-      if (t[a].field != Field::kCsiAddress) continue;
-      guint32 port = t.child(a, Field::kCsiAddressPort);
-      out->push_back({SecureEndpoint::Source::kCsiTls, t.text(t.child(a, Field::kCsiAddressHost)),
-                      guint16(t[port].value), target_supports, target_requires, profile, port});
-    }
+    for (guint32 a : ior::wire::children(t, t.child(tls, Field::kCsiAddresses)))
+      if (t[a].field == Field::kCsiAddress)
+        out.push_back({tls, t.child(a, Field::kCsiAddressHost), t.child(a, Field::kCsiAddressPort)});
   }
+  return out;
 }
-
-}  // namespace
 
 std::vector<SecureEndpoint> secure_endpoints(const DecodedRef &ref) {
   std::vector<SecureEndpoint> out;
@@ -53,7 +49,10 @@ std::vector<SecureEndpoint> secure_endpoints(const DecodedRef &ref) {
                        value_of(t, data, wide ? Field::kSslSupportsWide : Field::kSslSupports),
                        value_of(t, data, wide ? Field::kSslRequiresWide : Field::kSslRequires), i, port});
       } else if (t[c].value == ior::wire::kTagCsiSecMechList) {
-        csi_tls(t, data, i, &out);
+        for (const CsiTlsAddress &a : csi_tls_addresses(t, data))
+          out.push_back({SecureEndpoint::Source::kCsiTls, t.text(a.host), guint16(t[a.port].value),
+                         value_of(t, a.tls, Field::kCsiTargetSupports), value_of(t, a.tls, Field::kCsiTargetRequires),
+                         i, a.port});
       }
     }
   }

@@ -27,6 +27,16 @@ struct SecureEndpoint {
   guint32 node = ior::wire::kNoNode;  // the port's node in the tree
 };
 
+// The nodes of one TLS address of a CSIv2 component: the TLS_SEC_TRANS
+// it is listed in, its host_name and its port.
+struct CsiTlsAddress {
+  guint32 tls, host, port;
+};
+
+// The TLS addresses of a TAG_CSI_SEC_MECH_LIST's mechanisms, in wire
+// order, from the node of the component's decoded data.
+std::vector<CsiTlsAddress> csi_tls_addresses(const ior::wire::Tree &t, guint32 data);
+
 // Every secure endpoint of the reference; none for one that does not
 // decode. A component whose contents do not parse gives none.
 std::vector<SecureEndpoint> secure_endpoints(const DecodedRef &ref);
