@@ -222,16 +222,27 @@ TEST(View, DecodesCsiv2TlsAddressesAndKeepsABrokenTransportAsHex) {
             "; CSIv2 TLS secure.example:2812 [::1]:2813 (requires Integrity, Confidentiality, "
             "EstablishTrustInClient)\n");
 
-  // Cut short by its last octet: the transport is its octets with a note,
-  // the mechanism around it decoded all the same.
+  // Cut short by its last octet: the transport is its octets with a note
+  // that says where its decoding broke (as check does), the mechanism
+  // around it decoded all the same.
   Bytes cut = tls.bytes();
   cut.pop_back();
   v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, {{33, csi_mech_list(36, cut)}}));
   EXPECT_NE(v.text.find("        tag_name: TAG_TLS_SEC_TRANS\n"
-                        "        note: contents do not parse; shown as hex\n"
+                        "        note: contents do not parse: profiles[0].components[0].component_data.mechanisms[0]"
+                        ".transport_mech.data.addresses[1].port: needs 2 octets, 1 left in the encapsulation "
+                        "at octet 136; shown as hex\n"
                         "        hex: 0100660046000000"),
             std::string::npos)
       << v.text;
+  // JSON keeps the note's words and gives the place as members.
+  d = parsed(v.json);
+  const rapidjson::Value &broken = d["profiles"][0]["components"][0]["mechanisms"][0]["transport_mech"];
+  EXPECT_STREQ(broken["note"].GetString(), "contents do not parse; shown as hex");
+  EXPECT_STREQ(broken["parse_error"]["path"].GetString(),
+               "profiles[0].components[0].component_data.mechanisms[0].transport_mech.data.addresses[1].port");
+  EXPECT_STREQ(broken["parse_error"]["reason"].GetString(), "needs 2 octets, 1 left in the encapsulation");
+  EXPECT_EQ(broken["parse_error"]["octet"].GetInt(), 136);
   EXPECT_NE(v.text.find("          syntax: 324817 (SCS_GSSExportedName)\n"), std::string::npos) << v.text;
   EXPECT_EQ(v.brief.substr(v.brief.find(';')),
             "; CSIv2 TLS (does not parse) (requires Integrity, Confidentiality, EstablishTrustInClient)\n");
@@ -261,7 +272,9 @@ TEST(View, NamesPolicyTypesAndSplitsAJavaCodebaseIntoUrls) {
             std::string::npos)
       << v.text;
   EXPECT_NE(v.text.find("    policy 4:\n      policy_type: 34 (MAX_HOPS_POLICY_TYPE)\n"
-                        "      note: contents do not parse; shown as hex\n      value: 01\n"),
+                        "      note: contents do not parse: profiles[0].components[0].component_data.policies[4].value"
+                        ".max_hops: needs 2 octets, 0 left in the encapsulation at octet 149; shown as hex\n"
+                        "      value: 01\n"),
             std::string::npos)
       << v.text;
   EXPECT_NE(v.text.find("    codebase: \" http://a.example/x.jar  http://b.example/ \"\n"
@@ -270,7 +283,9 @@ TEST(View, NamesPolicyTypesAndSplitsAJavaCodebaseIntoUrls) {
             std::string::npos)
       << v.text;
   // A string of length 0 is no string: its octets, with a note.
-  EXPECT_NE(v.text.find("  component 2: tag 25 TAG_JAVA_CODEBASE\n    note: contents do not parse; shown as hex\n"),
+  EXPECT_NE(v.text.find("  component 2: tag 25 TAG_JAVA_CODEBASE\n    note: contents do not parse: "
+                        "profiles[0].components[2].component_data.codebase: length 0: a string holds at least its NUL "
+                        "at octet 224; shown as hex\n"),
             std::string::npos)
       << v.text;
   rapidjson::Document d = parsed(v.json);

@@ -42,15 +42,20 @@ void named_number(Out &out, std::string_view key, std::string_view name_key, con
   out.named_number(key, v, name_key, value_name(wire::field_info(f).names, v), "unknown");
 }
 
-bool has_remark(const Tree &t, guint32 n, Remark r) {
-  for (const auto &d : t.diagnostics)
-    if (d.node == n && d.remark == r) return true;
-  return false;
-}
-
+// The note on octets that should have parsed, with where their decoding
+// broke: the walk's detail is "PATH: REASON".
 template <class Out>
 void not_decoded_note(Out &out, const Tree &t, guint32 octets) {
-  if (has_remark(t, octets, Remark::kNotDecoded)) out.text("note", "contents do not parse; shown as hex");
+  for (const auto &d : t.diagnostics) {
+    if (d.node != octets || d.remark != Remark::kNotDecoded) continue;
+    std::string_view detail = d.detail;
+    gsize colon = detail.find(": ");
+    if (colon == std::string_view::npos)
+      out.not_parsed("", "", 0);
+    else
+      out.not_parsed(detail.substr(0, colon), detail.substr(colon + 2), d.offset);
+    return;
+  }
 }
 
 template <class Out>

@@ -82,6 +82,23 @@ class Sink {
   // as an array of strings in the member "<key>_names".
   virtual void bits(std::string_view key, gint64 value, const char *const *names, gsize count) = 0;
 
+  // The note on octets kept as hex because they do not parse, with where
+  // their decoding broke as `ior check` says it: the field's path, the
+  // reason and the octet of the reference (path "" where the walk gave no
+  // word). Text says it all in the note; the others (JSON, the tree) keep
+  // the note's words and give the place as the member "parse_error":
+  // {"path", "reason", "octet"}.
+  virtual void not_parsed(std::string_view path, std::string_view reason, gsize octet) {
+    text("note", kNotParsed);
+    if (path.empty()) return;
+    begin_object("parse_error");
+    text("path", path);
+    text("reason", reason);
+    number("octet", gint64(octet));
+    end_object();
+  }
+  static constexpr std::string_view kNotParsed = "contents do not parse; shown as hex";
+
   void wire(std::string_view key, std::string_view s, Style style = Style::kQuoted) {
     wire(key, reinterpret_cast<const guint8 *>(s.data()), s.size(), style);
   }

@@ -114,6 +114,16 @@ class TextSink final : public Sink {
   void wire(std::string_view key, std::string_view s, Style style = Style::kQuoted) {
     wire(key, reinterpret_cast<const guint8 *>(s.data()), s.size(), style);
   }
+  // One note line, in check's words.
+  void not_parsed(std::string_view path, std::string_view reason, gsize octet) override {
+    if (path.empty()) {
+      text("note", kNotParsed);
+      return;
+    }
+    std::string s = "contents do not parse: ";
+    s.append(path).append(": ").append(reason).append(" at octet ").append(std::to_string(octet));
+    text("note", s.append("; shown as hex"));
+  }
   void hex(std::string_view key, const guint8 *data, gsize len) override {
     char *p = head(key, 2 * len + 2);
     *p++ = ' ';
