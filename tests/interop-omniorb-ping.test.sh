@@ -106,6 +106,11 @@ run ping --timeout 5 "$two"
 [ $rc = 0 ] && ok || bad "stale, then live: exit $rc: $out"
 has "$out" "note: cannot connect to 127.0.0.1 port $closed: Connection refused; trying the next address" "stale, then live"
 has "$out" "object here (OBJECT_HERE) from 127.0.0.1:$port, GIOP 1.2" "stale, then live"
+# The decode note that an ORB drops all keys but the first is not true of
+# ping, and is left out of its output; decode keeps it.
+grep -qF "drops the others" <<<"$out" && bad "stale, then live: the first-key note: $out" || ok
+run decode "$two"
+has "$out" "note: profiles[1].object_key: the profiles carry different object keys: an ORB on iop-profiles uses the first one and drops the others" "decode of two keys"
 # The live one first, with the stale key behind it: the stale key goes
 # nowhere.
 run ping --timeout 5 "$(make_ior "127.0.0.1:$port:$(printf stale | od -An -tx1 | tr -d ' \n')" "127.0.0.1:$port:$(key_of "$root")")"

@@ -144,9 +144,10 @@ int ping(const std::string &label, const DecodedRef &ref, const PingOptions &o, 
 }
 
 // Pings every reference of one input; FALSE when any of them, or the input
-// itself, was bad or did not answer.
+// itself, was bad or did not answer. Each address is sent its own
+// profile's key.
 bool ping_input(const char *arg, const PingOptions &o) {
-  return each_ref(arg, ior::wire::Detail::kFull,
+  return each_ref<SentKeys::kEach>(arg, ior::wire::Detail::kFull,
                   [&o](const InputStream &in, const std::string &label, const DecodedRef &ref) {
                     // A reference a naming service handed out reaches no nearer than the service.
                     guint refuse = in.named_by ? naming_refused_kinds(*in.named_by, naming_settings().allow_local) : 0;

@@ -39,8 +39,13 @@ bool ior_each_input_arg(int argc, char **argv, Input input) {
   return ok;
 }
 
+// Which object key a command sends each address: an ORB's choice, the
+// first profile's, or each address its own profile's (where the note
+// that the others are dropped is not true of it).
+enum class SentKeys : bool { kFirst, kEach };
+
 // The notes of a decoded reference, as the verbosity asks.
-void ior_report_notes(const std::string &label, const DecodedRef &ref);
+void ior_report_notes(const std::string &label, const DecodedRef &ref, SentKeys keys = SentKeys::kFirst);
 
 int ior_cmd_local(int argc, char **argv);
 int ior_cmd_decode(int argc, char **argv);

@@ -56,8 +56,9 @@ bool each_input(const char *arg, Use use, Refused refused) {
 // decode, is reported, goes to failed(label, error, walk) (walk: the tree
 // of the octets as far as they read, or NULL for a line refused before it
 // became octets), and counts as bad; a decoded one has its notes reported
-// and goes to use(in, label, ref), which says whether it was good.
-template <class Use, class Failed>
+// and goes to use(in, label, ref), which says whether it was good. keys:
+// the key the command sends, which decides one note.
+template <SentKeys keys = SentKeys::kFirst, class Use, class Failed>
 bool each_ref(const char *arg, ior::wire::Detail detail, Use use, Failed failed) {
   DecodedRef ref;
   return each_input(
@@ -70,7 +71,7 @@ bool each_ref(const char *arg, ior::wire::Detail detail, Use use, Failed failed)
           g_error_free(error);
           return false;
         }
-        ior_report_notes(label, ref);
+        ior_report_notes(label, ref, keys);
         return bool(use(in, label, ref));
       },
       [&](const std::string &label, const GError *error) {
@@ -79,9 +80,9 @@ bool each_ref(const char *arg, ior::wire::Detail detail, Use use, Failed failed)
       });
 }
 
-template <class Use>
+template <SentKeys keys = SentKeys::kFirst, class Use>
 bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
-  return each_ref(arg, detail, use, [](const std::string &, const GError *, const ior::wire::Tree *) {});
+  return each_ref<keys>(arg, detail, use, [](const std::string &, const GError *, const ior::wire::Tree *) {});
 }
 
 #endif

@@ -39,9 +39,10 @@ bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv, char *const
   return !ior_input_is_output(*argc, *argv, output_path ? *output_path : nullptr);
 }
 
-void ior_report_notes(const std::string &label, const DecodedRef &ref) {
+void ior_report_notes(const std::string &label, const DecodedRef &ref, SentKeys keys) {
   for (const RefNote &n : ref.notes) {
     if (n.dropped && ior::verbosity() != ior::Verbosity::kVerbose) continue;
+    if (n.first_key && keys == SentKeys::kEach) continue;
     std::string path = ref.tree.path(n.node);
     ior::report(ior::Grade::kNote, label, path.empty() ? n.text : path + ": " + n.text);
   }

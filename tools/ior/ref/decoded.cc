@@ -61,6 +61,7 @@ void name_differing_key(DecodedRef *ref) {
   const ior::wire::Tree &t = ref->tree;
   for (RefNote &n : ref->notes) {
     if (n.text != kNotes[1].note) continue;
+    n.first_key = true;
     guint32 first = ior::wire::kNoNode;
     for (guint32 p : ref->profiles) {
       guint32 k = t.child(p, Field::kObjectKey);

@@ -23,6 +23,9 @@ struct RefNote {
   std::string text;   // escaped
   bool dropped;       // says what this module drops of the reference when an ORB
                       // holds it: shown only when asked (--verbose)
+  // Says that an ORB on this module sends every address the first
+  // profile's key: not true of a command that sends each its own.
+  bool first_key = false;
 };
 
 struct DecodedRef {
