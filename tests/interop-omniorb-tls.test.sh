@@ -175,8 +175,14 @@ nameclt -ORBInitRef "NameService=$ns" bind secure "$good_ref" >/dev/null 2>&1 ||
 run names --timeout 5 --cafile "$pki/ca.pem" "$ns"
 [ $rc = 0 ] && ok || bad "names over TLS: exit $rc: $out"
 grep -E '^secure +object +here' <<<"$out" >/dev/null && ok || bad "names over TLS: $out"
+# Its address is the secure one called, not the profile's port 0; where
+# the call failed, the secure address it went to first.
+grep -E "^secure +object +here +[0-9.]+ ms +127\.0\.0\.1:$good_port " <<<"$out" >/dev/null && ok ||
+  bad "names over TLS: the address called: $out"
 run names --timeout 5 "$ns"
 [ $rc = 1 ] && ok || bad "names, untrusted: exit $rc: $out"
+grep -E "^secure +object +no answer +- +127\.0\.0\.1:$good_port " <<<"$out" >/dev/null && ok ||
+  bad "names, untrusted: the secure address: $out"
 has "$out" "TLS to 127.0.0.1 port $good_port: the certificate CN=Test CA is from an unknown authority" "names, untrusted"
 # A secure reference named as the context: the naming calls go over TLS
 # too (the object is no context: its answer, an exception, came back

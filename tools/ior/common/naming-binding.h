@@ -19,6 +19,9 @@ struct SweepBinding {
   Answer answer = kNotReached;
   std::string status;  // "OBJECT_HERE", or what the LocateReply said
   double round_trip_ms = -1;
+  // The address the locate went to ("host:port", "unix:PATH", escaped),
+  // else the first it would go to; "" where the reference leads nowhere.
+  std::string address;
   std::string detail;  // what went wrong, or where it was forwarded (escaped)
   std::string note;    // for a context: listed already, too deep
   bool answers() const { return answer == kHere || answer == kForwarded; }

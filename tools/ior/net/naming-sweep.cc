@@ -400,6 +400,7 @@ class Sweep {
     auto f = std::make_shared<Failure>();
     auto ok = std::make_shared<bool>(false);
     auto timed_out = std::make_shared<bool>(false);
+    auto called = std::make_shared<std::string>(e->where());
     double timeout = o_.timeout;
     gint64 deadline = deadline_;
     guint refuse = refuse_;
@@ -415,12 +416,14 @@ class Sweep {
               },
               &a);
           *ok = a.ok;
+          if (a.ok) *called = a.where;
           *timed_out = a.timed_out;
           f->refused = a.refused;
           f->error = a.error;
         },
         [=, this] {
           account(*e, f.get(), *timed_out);
+          b->address = *called;
           if (!*ok) {
             b->answer = f->not_reached ? SweepBinding::kNotReached
                         : f->refused   ? SweepBinding::kNotPinged

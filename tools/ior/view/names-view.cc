@@ -104,6 +104,9 @@ NamesRow names_row(const SweepBinding &b) {
                             : ior::view::address_text(text_escape(host), guint16(atoi(service)));
     return true;
   });
+  // The address called, where the sweep got that far: an SSL-only
+  // profile's own is port 0, which no one called.
+  if (!b.address.empty()) address = b.address;
   address = names_cell(address, kNamesCellWidth);
   if (n > 1) address += " +" + std::to_string(n - 1);
   std::vector<Finding> f = findings_of(b.reference);
