@@ -313,8 +313,9 @@ void     IOP_profile_marshal   (CORBA_Object obj, SendBuffer *buf, gconstpointer
  * Reads an IOR (type id, profile count, profiles) at the receive buffer's
  * read position into a new list of profile records. Profiles and components
  * of unknown tags are kept as raw octets; one that fails to read (a length
- * past the end of its data, a version other than 1.0 to 1.2, a string of
- * length 0 or without its NUL) fails the whole IOR. The read position is
+ * past the end of its data, a version other than 1.0 to 1.2, a string that
+ * does not end in its one NUL) fails the whole IOR, and so does a type id
+ * that is not such a string in an IOR that is not nil. The read position is
  * left behind the last profile, or where the failure stopped.
  *
  * The type id is handed out in place: it points into the buffer's octets,
