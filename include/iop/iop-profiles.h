@@ -247,7 +247,8 @@ GSList  *IOP_start_profiles    (CORBA_ORB orb);
 /**
  * Releases a profile list, every record on it and what they own. Called
  * with the ORB's `local_profiles` when the ORB shuts down; there is no test
- * for the shared list here, and the caller drops its pointer.
+ * for the shared list here, and the caller drops its pointer. Logs nothing
+ * and cannot fail.
  *
  * @param profiles The list; NULL (the empty list) releases nothing.
  */
@@ -263,7 +264,7 @@ void     IOP_shutdown_profiles (GSList *profiles);
  *
  * A NULL reference, one that has a profile list already, or one without an
  * ORB breaks a precondition and ends the process (`obj &&
- * (obj->profile_list == NULL) && obj->orb`).
+ * (obj->profile_list == NULL) && obj->orb`). Logs nothing else.
  *
  * @param obj The new reference. It owns the key it is given, never the
  *   shared list.
@@ -274,6 +275,7 @@ void     IOP_generate_profiles (CORBA_Object obj);
  * Releases a reference's own profile list, every record on it and what they
  * own, and sets the head to NULL. Passes over the ORB's shared list: does
  * nothing when `orb` is not NULL and `*profiles` is `orb->local_profiles`.
+ * Logs nothing and cannot fail.
  *
  * @param orb The ORB whose shared list is to be left alone, or NULL for no
  *   such test (the list is then released whatever it is).
@@ -375,7 +377,7 @@ IOP_ObjectKey *IOP_profiles_sync_objkey (GSList *profiles);
 /**
  * Whether two keys hold the same octets: equal `_length` and equal
  * `_buffer`. No octet is read when the lengths differ; two empty keys are
- * equal.
+ * equal. Logs nothing.
  *
  * @param a A key, not NULL.
  * @param b A key, not NULL.
@@ -386,7 +388,7 @@ gboolean       IOP_ObjectKey_equal      (const IOP_ObjectKey *a, const IOP_Objec
 /**
  * The hash of a key's octets: h = h × 31 + v from h = 0, over each octet v
  * taken as a signed 8-bit value (0xFF counts as −1), modulo 2³². Equal keys
- * hash alike; the empty key hashes to 0.
+ * hash alike; the empty key hashes to 0. Logs nothing.
  *
  * @param key A key, not NULL.
  * @return The 32-bit hash.
@@ -395,7 +397,7 @@ gboolean       IOP_ObjectKey_equal      (const IOP_ObjectKey *a, const IOP_Objec
 guint32        IOP_ObjectKey_hash       (const IOP_ObjectKey *key);
 /**
  * A copy of a key that shares nothing with it: `_maximum` and `_length` are
- * the source's `_length`, `_release` is TRUE.
+ * the source's `_length`, `_release` is TRUE. Logs nothing.
  *
  * @param key A key, or NULL.
  * @return A new key owned by the caller, released with `Brenk_free`; NULL
