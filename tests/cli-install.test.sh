@@ -24,7 +24,7 @@ int main(void) {
   return 0;
 }
 C
-export PKG_CONFIG_PATH=$tmp/prefix/lib/pkgconfig
+export PKG_CONFIG_PATH=$(dirname "$(find "$tmp/prefix" -name iop-profiles.pc)")
 # A sanitizer build's library needs the sanitizers' runtime at link time.
 san=()
 grep -q '^IOP_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && san=(-fsanitize=address,undefined)

@@ -53,6 +53,7 @@ grep -v '^running with root' "$tmp/lintian" || true
 
 # --- the files of each package.
 root=$tmp/root
+libdir=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for deb in "$tool" "$dev"; do
   dpkg-deb -x "$deb" "$root"
   dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/$(basename "$deb").files"
@@ -63,14 +64,14 @@ file_cases=(
   "$tool|usr/share/bash-completion/completions/ior"
   "$tool|usr/share/doc/ior/copyright"
   "$tool|usr/share/doc/ior/changelog.Debian.gz"
-  "$dev|usr/lib/libiop_profiles.a"
+  "$dev|$libdir/libiop_profiles.a"
   "$dev|usr/include/iop-profiles/iop/iop-profiles.h"
   "$dev|usr/include/iop-profiles/platform/giop-buffers.h"
   "$dev|usr/include/iop-profiles/platform/orb-core.h"
   "$dev|usr/include/iop-profiles/platform/objref.h"
-  "$dev|usr/lib/pkgconfig/iop-profiles.pc"
-  "$dev|usr/lib/cmake/IopProfiles/IopProfilesConfig.cmake"
-  "$dev|usr/lib/cmake/IopProfiles/IopProfilesConfigVersion.cmake"
+  "$dev|$libdir/pkgconfig/iop-profiles.pc"
+  "$dev|$libdir/cmake/IopProfiles/IopProfilesConfig.cmake"
+  "$dev|$libdir/cmake/IopProfiles/IopProfilesConfigVersion.cmake"
   "$dev|usr/share/doc/libiop-profiles-dev/copyright"
   "$dev|usr/share/doc/libiop-profiles-dev/changelog.Debian.gz"
 )
@@ -79,7 +80,7 @@ for c in "${file_cases[@]}"; do
   grep -qx "\./$path" "$tmp/$(basename "$deb").files" && ok || bad "$(basename "$deb") lacks /$path"
 done
 # Nothing in them points back at the tree they were built in.
-if grep -rlF -e "$IOP_SOURCE_DIR" -e "$(cd "$build" && pwd)" "$root/usr/lib/cmake" "$root/usr/lib/pkgconfig" "$root/usr/include"; then
+if grep -rlF -e "$IOP_SOURCE_DIR" -e "$(cd "$build" && pwd)" "$root/$libdir" "$root/usr/include"; then
   bad "the packages name the build tree"
 else
   ok
@@ -98,7 +99,7 @@ grep -q '^IOP_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && san=(-fsanitize=addre
 
 # shellcheck disable=SC2046
 if cc "${san[@]}" -o "$tmp/describe-pc" "$example" \
-     $(PKG_CONFIG_PATH=$root/usr/lib/pkgconfig \
+     $(PKG_CONFIG_PATH=$root/$libdir/pkgconfig \
        pkg-config --cflags --libs iop-profiles) 2>"$tmp/cc.log"; then
   got=$("$tmp/describe-pc" "$ref" 2>&1) && [ "$got" = "$want" ] && ok || bad "pkg-config build: $got"
 else
