@@ -141,6 +141,7 @@ class Comparer {
           return false;
         if (rule_.rewritten && rule_.keys_resized && x->iiop_version == GIOP_1_0) return true;
         if (x->trailing_little_endian != y->trailing_little_endian) return differ("trailing_little_endian");
+        if (x->empty_list_behind_key != y->empty_list_behind_key) return differ("empty_list_behind_key");
         if (x->trailing_phase != y->trailing_phase)
           return differ("trailing_phase " + std::to_string(x->trailing_phase) + " and " +
                         std::to_string(y->trailing_phase));

@@ -5,8 +5,9 @@
  *   - with an edit (a new host, port and SSL port), the module's reader
  *     reads the output; the walks of input and output, item by item, differ
  *     only in the address fields (hosts, ports, the alternates dropped and
- *     the counts of the lists they left) and in the framing the walk checks
- *     itself (lengths, padding);
+ *     the counts of the lists they left, the address family a generic
+ *     profile is named for) and in the framing the walk checks itself
+ *     (lengths, padding);
  *   - rewriting the output with the same edit gives it back unchanged.
  * Which alternates go is worked out here from the addresses, not taken
  * from the rewrite. Header-only; the tool's code is linked by the caller. */
@@ -19,6 +20,7 @@
 
 #include <glib.h>
 
+#include "common/address-family.h"
 #include "iop/iop-profiles.h"
 #include "ref/rewrite.h"
 #include "view/explain-text.h"
@@ -32,8 +34,11 @@ struct RewriteEdit {
   int port, ssl_port;
 };
 
-// Two hosts whose lengths move what follows them by different amounts.
-inline constexpr RewriteEdit kRewriteEdits[] = {{"rewritten.example", 4242, 4443}, {"h", 1, 2}};
+// Two hosts whose lengths move what follows them by different amounts, and
+// an address of each family, which relabels the generic profiles named for
+// the other.
+inline constexpr RewriteEdit kRewriteEdits[] = {
+    {"rewritten.example", 4242, 4443}, {"h", 1, 2}, {"192.0.2.1", 3, 4}, {"2001:db8::1", 5, 6}};
 
 class RewriteCheck {
  public:
@@ -102,6 +107,14 @@ class RewriteCheck {
     return tag == IOP_TAG_INTERNET_IOP || tag == IOP_TAG_GENERIC_IOP;
   }
 
+  // A generic profile named for an address family takes the new host's
+  // where that is an address.
+  std::string protocol_name(const std::string &old) const {
+    int family = address_family(e_.host);
+    if (!family || (old != "IPv4" && old != "IPv6")) return old;
+    return "IPv" + std::to_string(family);
+  }
+
   // What the output should hold where the input holds node n: a number, or
   // G_MAXUINT64 for "the same octets".
   guint64 expected(guint32 n) const {
@@ -139,6 +152,10 @@ class RewriteCheck {
     // behind a wrong one would have moved.
     if (x.field == Field::kEncapsLength || (x.field == Field::kLength && moved_host(in_, x.parent))) return "";
     if (moved_host(in_, i)) return out_.text(o) == e_.host ? "" : "host \"" + out_.text(o) + "\" not the new one";
+    if (x.field == Field::kProtocolName) {
+      std::string want = protocol_name(in_.text(i));
+      return out_.text(o) == want ? "" : "protocol name \"" + out_.text(o) + "\" where \"" + want + "\" was due";
+    }
     guint64 want = expected(i);
     if (want != G_MAXUINT64)
       return y.value == want ? "" : "value " + std::to_string(y.value) + " where " + std::to_string(want) + " was due";

@@ -20,6 +20,37 @@ for giop in 1.0 1.1 1.2; do
     [ "$back" = "$ref" ] && ok || bad "round trip $giop $servers"
   done
 done
+# References other ORBs refuse or cannot use are written all the same, with
+# a note each; the others without a word.
+refused="the SSL component behind the profile's key, which omniORB refuses (MARSHAL_InvalidIOR) and readers that end a 1.0 profile at its key skip; "
+notes=(
+  "1.2|IPv4,h,2810,ssl|ior: note: an IPv4 server with SSL only gives IIOP 1.0 with port 0 and ${refused}an IPv4 server without SSL beside it (--server IPv4,HOST,PORT) avoids it"
+  "1.0|IPv4,h,2809 IPv4,h,2810,ssl|ior: note: --giop 1.0 puts ${refused}--giop 1.1 or 1.2 avoids it"
+  "1.2|IPv6,h,2811 UNIX,h,/s|ior: note: no IIOP profile: servers other than IPv4 go in this module's own profiles, which other ORBs pass over (catior shows unrecognised tags), so they find no address; an IPv4 server (--server IPv4,HOST,PORT) gives them one"
+  "1.0|IPv4,h,2809|"
+  "1.1|IPv4,h,2809 IPv4,h,2810,ssl IPv6,h,2811|"
+)
+for row in "${notes[@]}"; do
+  IFS='|' read -r giop servers want <<<"$row"
+  args=(); for s in $servers; do args+=(--server "$s"); done
+  rc=$(status "$IOR" encode --giop "$giop" "${args[@]}")
+  [ "$rc" = 0 ] && grep -q '^IOR:' "$tmp/out" && [ "$(cat "$tmp/err")" = "$want" ] && ok \
+    || bad "encode --giop $giop $servers: exit $rc: $(cat "$tmp/err")"
+done
+# decode --rewrite: the writer writes its own code sets, and says what that
+# changes of the ones received; a reference that keeps them gets no note.
+own=$("$IOR" encode --key-text k --server IPv4,h,1)
+cs="written back with this module's own code sets:"
+rewrites=(
+  "$ex/omniorb-echo.ior|ior: $ex/omniorb-echo.ior:1: note: profiles[0].components[1]: $cs char native ISO-8859-1 becomes UTF-8; conversion code sets dropped: char UTF-8; wchar UTF-16"
+  "${own%0901010000000000}0001010000000000|ior: IOR:01000000010000000000...: note: profiles[1].components[1]: $cs wchar native UCS-2 level 1 becomes UTF-16"
+  "$own|"
+)
+for row in "${rewrites[@]}"; do
+  IFS='|' read -r ref want <<<"$row"
+  rc=$(status "$IOR" decode --rewrite "$ref")
+  [ "$rc" = 0 ] && [ "$(cat "$tmp/err")" = "$want" ] && ok || bad "decode --rewrite ${ref:0:40}: exit $rc: $(cat "$tmp/err")"
+done
 # --ssl-layout: the standard 8-octet component, which check then accepts;
 # the module's own layout stays the default.
 for layout in standard module; do
@@ -87,6 +118,21 @@ cmp_case own-corbaloc 1 'differ: type_id: "IDL:Echo:1.0" ≠ ""' "$omni" "$loc"
 cmp_case ignore-type-id 0 "type_id: not compared (--ignore-type-id)" "$omni" "$loc" --ignore-type-id
 cmp_case ignore-type-id-strict 1 "differ: profiles[0].components: 2 components ≠ none" "$omni" "$loc" --ignore-type-id --strict
 cmp_case ignore-type-id-key 1 'differ: profiles[0].object_key.text: "echo" ≠ "other"' "$omni" "${loc%/*}/other" --ignore-type-id
+# Generic profiles whose SSL services differ. The module matches generic
+# profiles only beside a multiple-components profile: a reference of generic
+# profiles alone differs even from itself, and compare says why.
+ssl2=$("$IOR" encode --key-text k --server IPv6,h,2811 --server IPv6,h,2812,ssl)
+ssl3=$("$IOR" encode --key-text k --server IPv6,h,2811 --server IPv6,h,2813,ssl)
+cmp_case generic-ssl 0 "equal" "$ssl2" "$ssl3"
+cmp_case generic-ssl-strict 1 'differ: profiles[0].components[0].service: "2812" ≠ "2813"' "$ssl2" "$ssl3" --strict
+gen_head=IOR:01000000010000000000000001000000
+gen=00584c4b3d0000000101020005000000495076360000000002000000680000000500000032383131000000000100000000584c4b0d000000010000000500000032383132
+gen2=$gen_head${gen}00 gen3=$gen_head${gen%32}3300
+why="but this module matches generic profiles only when a reference has a multiple-components profile, and neither has one"
+cmp_case generic-only-self 1 "differ: profile 0 (IOP_TAG_GENERIC_IOP): the same octets in both, $why" "$gen2" "$gen2"
+cmp_case generic-only-ssl 1 "differ: profile 0 (IOP_TAG_GENERIC_IOP): every field agrees, $why" "$gen2" "$gen3"
+cmp_case generic-only-ssl-strict 1 'differ: profiles[0].components[0].service: "2812" ≠ "2813"' "$gen2" "$gen3" --strict
+cmp_case generic-only-host 1 'differ: profiles[0].host: "h" ≠ "x.example"' "$gen2" "$("$IOR" rewrite "$gen2" --host x.example)"
 # -q: the exit status only; errors still on standard error.
 for q in "0|$a|$a" "1|$a|$port2" "2|$a|IOR:0"; do
   IFS='|' read -r want x y <<<"$q"
@@ -119,6 +165,35 @@ sslonly=$("$IOR" encode --giop 1.0 --key-text k --server IPv4,h.example,2809,ssl
 grep -q 'warning: profiles\[0\].components: an IIOP 1.0 profile carries no components' "$tmp/out" && ok \
   || bad "check warns of 1.0 components"
 "$IOR" decode "$sslonly" | grep -q 'component 0: tag 20 TAG_SSL_SEC_TRANS' && ok || bad "decode shows 1.0 components"
+# Profiles of different keys (Combat writes such): one URL per key, in wire
+# order, each with the addresses of its own key only.
+keys=IOR:01000000010000000000000003000000
+keys+=0000000028000000010101000e00000066697273742e6578616d706c6500dbb3070000006b65792d6f6e650000000000
+keys+=000000002c000000010101000f0000007365636f6e642e6578616d706c650000dcb30000070000006b65792d74776f0000000000
+keys+=0000000028000000010101000e00000074686972642e6578616d706c6500ddb3070000006b65792d6f6e650000000000
+urls=$("$IOR" corbaloc "$keys" 2>"$tmp/err")
+[ "$urls" = "corbaloc:iiop:1.1@first.example:46043,iiop:1.1@third.example:46045/key-one
+corbaloc:iiop:1.1@second.example:46044/key-two" ] && ok || bad "corbaloc of two keys: $urls"
+has "$(cat "$tmp/err")" "note: the IIOP profiles carry 2 different object keys: one URL for each, in wire order" "two keys"
+# An SSL port cannot be written in the URL: a note says it is left out.
+url=$("$IOR" corbaloc "$("$IOR" encode --key-text k --server IPv4,h,2809 --server IPv4,h,2810,ssl)" 2>"$tmp/err")
+[ "$url" = "corbaloc:iiop:1.2@h:2809/k" ] && ok || bad "corbaloc with SSL: $url"
+has "$(cat "$tmp/err")" "note: profile 0: its SSL port 2810 is left out of the URL, which an iiop: address cannot carry" "SSL"
+# Three such profiles: one note, the others counted.
+p0=000000002e00000001010200020000006800f90a010000006b00000001000000140000000e000000010000000600000006000000fa0a0000
+"$IOR" corbaloc "IOR:01000000010000000000000003000000$p0$p0$p0" >/dev/null 2>"$tmp/err"
+[ "$(cat "$tmp/err")" = "ior: IOR:01000000010000000000...: note: profile 0: its SSL port 2810 is left out of the URL, which an iiop: address cannot carry (the same for 2 more profiles)" ] \
+  && ok || bad "three SSL profiles: $(cat "$tmp/err")"
+# Every octet as a key survives the URL: escaped, and read back.
+all=$(for i in $(seq 0 255); do printf %02x "$i"; done)
+url=$("$IOR" corbaloc "$("$IOR" encode --key "$all" --server IPv4,h,2809)")
+has "$url" "%25" "a key's % escaped"
+[ "$("$IOR" decode --json "$url" | grep -o '"object_key":{"hex":"[0-9a-f]*"')" = "\"object_key\":{\"hex\":\"$all\"" ] && ok \
+  || bad "every octet as a key: $url"
+for key in 25 2532 252525 2f2f 23 3f 40 2c; do  # %, %2, %%%, //, #, ?, @, a comma
+  url=$("$IOR" corbaloc "$("$IOR" encode --key "$key" --server IPv4,h,2809)")
+  "$IOR" decode --json "$url" | grep -qF "\"object_key\":{\"hex\":\"$key\"" && ok || bad "key $key: $url"
+done
 # Several inputs, and standard input when none is named: one URL a line,
 # in order; a reference without one is an error and the rest still print.
 printf '%s\n%s\n' "$(cat "$ex/omniorb-echo.ior")" "$unix" >"$tmp/refs"

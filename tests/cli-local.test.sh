@@ -120,8 +120,10 @@ for cmd in encode local; do
     fi
   done
   # A protocol name that is not exactly IPv4, IPv6 or UNIX makes a generic
-  # profile, named once in a note: ipv4 is almost always a typo.
+  # profile, named once in a note: ipv4 is almost always a typo. (encode
+  # then notes that the reference has no IIOP profile.)
   err=$("$IOR" $cmd --server ipv4,h,2809 --server ipv4,h,2810,ssl 2>&1 >/dev/null) && status=0 || status=$?
+  err=${err%%$'\n'*}
   if [[ $status -eq 0 && "$err" == "ior: note: --server: protocol 'ipv4' is none of IPv4, IPv6 and UNIX (the names are case-sensitive): it makes a generic profile" ]]; then
     passed=$((passed + 1))
   else

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # ior rewrite: an omniORB reference with alternate addresses and SSL moved
-# to a new host, as catior reads it; the same octets back for the same host
-# and port; --dry-run's diff, and its size on a reference of many
-# profiles; the usage errors.
+# to a new host, as catior reads it; the notes of what a rewrite drops or
+# relabels, on it and on a live omniNames of three endpoints; the same
+# octets back for the same host and port; --dry-run's diff, and its size on
+# a reference of many profiles; the usage errors.
 set -uo pipefail
 : "${IOR:?}" "${IOP_SOURCE_DIR:?}"
 ex=$IOP_SOURCE_DIR/examples
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=support/loopback.sh
+. "$(dirname "$0")/support/loopback.sh"
 # shellcheck source=support/cli-tally.sh
 . "$(dirname "$0")/support/cli-tally.sh"
 hasnt() { grep -qF -- "$2" <<<"$1" && bad "$3: '$2' in: $1" || ok; }
@@ -66,12 +67,51 @@ hasnt "$after" "192.0.2.9" catior
 strip() { grep -v 'IIOP 1.2\|TAG_ALTERNATE\|TAG_SSL_SEC_TRANS' <<<"$1"; }
 [ "$(strip "$before")" = "$(strip "$after")" ] && ok || bad "catior differs beyond the addresses"
 
-# --port: the alternates would repeat the profile's address and are dropped
-new=$("$IOR" rewrite "$ref" --host 192.0.2.1 --port 4000 2>/dev/null)
+# --port: the alternates would repeat the profile's address and are dropped,
+# with a note that names them
+new=$("$IOR" rewrite "$ref" --host 192.0.2.1 --port 4000 2>"$tmp/err")
+[ "$(cat "$tmp/err")" = "ior: ${ref:0:24}...: note: profiles[0]: its alternate addresses orb.example:2810, 192.0.2.9:2811 would each repeat its new address 192.0.2.1:4000: dropped" ] \
+  && ok || bad "the note of the alternates dropped: $(cat "$tmp/err")"
 after=$(catior -o "$new" 2>&1)
 has "$after" "IIOP 1.2 192.0.2.1 4000" port
 hasnt "$after" "TAG_ALTERNATE_IIOP_ADDRESS" port
 has "$after" "TAG_SSL_SEC_TRANS port = 2812" port
+
+# --- omniNames listening on three tcp endpoints: its reference carries the
+# other two as alternates, which --port makes repeat the profile's address
+if command -v omniNames >/dev/null; then
+  p1=$(free_port) p2=$(free_port) p3=$(free_port)
+  mkdir "$tmp/names"
+  omniNames -start "$p1" -logdir "$tmp/names" -errlog "$tmp/names/err.log" -ORBendPoint "giop:tcp:127.0.0.1:$p1" \
+    -ORBendPoint "giop:tcp:127.0.0.1:$p2" -ORBendPoint "giop:tcp:127.0.0.1:$p3" >"$tmp/names/out.log" 2>&1 &
+  pids+=($!)
+  root=$(omninames_root "$tmp/names")
+  if [ -n "$root" ]; then
+    new=$("$IOR" rewrite "$root" --host 127.0.0.1 --port 2810 2>"$tmp/err")
+    [ "$(cat "$tmp/err")" = "ior: ${root:0:24}...: note: profiles[0]: its alternate addresses 127.0.0.1:$p2, 127.0.0.1:$p3 would each repeat its new address 127.0.0.1:2810: dropped" ] \
+      && ok || bad "omniNames' alternates dropped: $(cat "$tmp/err")"
+    after=$(catior "$new" 2>&1)
+    has "$after" "IIOP 1.2 127.0.0.1 2810" "omniNames rewritten"
+    hasnt "$after" "TAG_ALTERNATE_IIOP_ADDRESS" "omniNames rewritten"
+    # Written back by the module, its code sets are the module's: said.
+    "$IOR" decode --rewrite "$root" >/dev/null 2>"$tmp/err"
+    [ "$(cat "$tmp/err")" = "ior: ${root:0:24}...: note: profiles[0].components[1]: written back with this module's own code sets: char native ISO-8859-1 becomes UTF-8; conversion code sets dropped: char UTF-8; wchar UTF-16" ] \
+      && ok || bad "omniNames' code sets: $(cat "$tmp/err")"
+  else
+    bad "omniNames logged no root context: $(cat "$tmp/names/err.log" "$tmp/names/out.log")"
+  fi
+else
+  bad "omniNames is not installed (omniorb-nameserver)"
+fi
+
+# --- the module's reference with every profile kind, to an IPv4 address:
+# its generic IPv6 profile becomes an IPv4 one, which names the new address
+"$IOR" rewrite "$ex/module-echo.ior" --host 192.0.2.1 >"$tmp/out" 2>"$tmp/err" || bad "module-echo to IPv4: exit $?"
+[ "$(cat "$tmp/err")" = "ior: $ex/module-echo.ior:1: note: profiles[1].protocol_name: \"IPv6\" becomes \"IPv4\", the family of the new host 192.0.2.1" ] \
+  && ok || bad "module-echo to IPv4: $(cat "$tmp/err")"
+has "$("$IOR" decode --brief "$tmp/out")" 'profile 1: IOP_TAG_GENERIC_IOP 1.2 "IPv4" "192.0.2.1" "2811"' "relabelled"
+"$IOR" rewrite "$ex/module-echo.ior" --host orb2.example >/dev/null 2>"$tmp/err"
+[ ! -s "$tmp/err" ] && ok || bad "a host name relabels nothing: $(cat "$tmp/err")"
 
 # --- the same host and port give the same reference back
 for f in omniorb-echo omniorb-echo-big-endian module-echo; do
@@ -125,6 +165,9 @@ n=$(grep -c '^+   component 0: tag 20 TAG_SSL_SEC_TRANS$' <<<"$out")
 [ "$n" = 3000 ] && ok || bad "dry run of 3000 profiles: $n SSL components renumbered"
 
 # --- usage: exit 2
+"$IOR" rewrite "$ex/omniorb-echo.ior" --host home_pc >/dev/null 2>"$tmp/err"; rc=$?
+[ $rc = 2 ] && [ "$(cat "$tmp/err")" = "ior: 'home_pc' is not a host name, an IPv4 or an IPv6 address: character 5 ('_') is not allowed: a host name holds letters, digits, hyphens and dots only" ] \
+  && ok || bad "--host home_pc: exit $rc: $(cat "$tmp/err")"
 for args in "--host ''" "--host 'a b'" "--host h --port 0" "--host h --port 65536" "--host h --ssl-port x" "--port 1"; do
   eval "\"\$IOR\" rewrite \"\$ex/omniorb-echo.ior\" $args" >/dev/null 2>&1
   rc=$?

@@ -61,16 +61,26 @@ for row in "${erows[@]}"; do
   IFS='|' read -r giop type host port keyflag key <<<"$row"
   ref=$("$IOR" encode --giop "$giop" --type-id "$type" "$keyflag" "$key" --server "IPv4,$host,$port")
   mine=$(ior_facts "$ref")
-  # The module writes a component list behind the key of a 1.0 IIOP profile
-  # too; omniORB refuses that, so 1.0 is checked with iordump only.
-  if [ "$giop" != 1.0 ]; then
-    theirs=$(catior_facts "$ref")
-    [ -n "$mine" ] && [ "$mine" = "$theirs" ] && ok || bad "encode $row: ior '$mine', catior '$theirs'"
-  fi
+  theirs=$(catior_facts "$ref")
+  [ -n "$mine" ] && [ "$mine" = "$theirs" ] && ok || bad "encode $row: ior '$mine', catior '$theirs'"
   theirs=$(iordump_facts "$ref")
   [ -n "$mine" ] && [ "$mine" = "$theirs" ] && ok || bad "encode $row: ior '$mine', iordump '$theirs'"
   [ "$("$IOR" decode --rewrite "$ref")" = "$ref" ] && ok || bad "encode $row: does not round-trip"
 done
+
+# --- references made from corbaloc: URLs (IIOP 1.0 unless the URL names a
+# version), as catior reads them
+for url in corbaloc:iiop:orb.example.com:2809/NameService corbaloc::h.example/a%00b corbaloc::h:1,:k.example:2/x \
+  corbaloc:iiop:1.1@h.example:7/k; do
+  ref=$("$IOR" decode --rewrite "$url")
+  mine=$(ior_facts "$ref") theirs=$(catior_facts "$ref")
+  [ -n "$mine" ] && [ "$mine" = "$theirs" ] && ok || bad "$url: ior '$mine', catior '$theirs'"
+done
+
+# --- an SSL-only server's IIOP 1.0 profile carries its SSL component behind
+# the key, which omniORB refuses, as encode's note says
+ref=$("$IOR" encode --server IPv4,h.example,2810,ssl 2>/dev/null)
+catior "$ref" >/dev/null 2>&1 && bad "catior reads the SSL-only reference" || ok
 
 # --- one reference in both byte orders: the same facts, every field
 le=$("$IOR" decode --json "$ex/omniorb-echo.ior" 2>/dev/null | sed 's/"input":"[^"]*"//; s/"byte_order":"[a-z]*"//; s/"hex":"[0-9a-f]*"//g')

@@ -286,17 +286,37 @@ const HostCase kHostCases[] = {
     {"empty", "", "the host is empty", false},
     {"empty_brackets", "[]", "the host is empty", false},
     // Echoed raw, the newline split the one-line error in two.
-    {"newline", "evil\nior: forged", "'evil\\nior: forged' is not a host name, an IPv4 or an IPv6 address", false},
-    {"controls", "a\x1b[31m\t\x7f", "'a\\x1b[31m\\t\\x7f' is not a host name, an IPv4 or an IPv6 address", false},
-    {"bidi_override", "h\u202e.example", "'h\\u{202e}.example' is not a host name, an IPv4 or an IPv6 address", false},
-    {"bad_ipv4", "192.0.2.256", "'192.0.2.256' is not a host name, an IPv4 or an IPv6 address", false},
-    {"unclosed_bracket", "[::1", "'[::1' is not a host name, an IPv4 or an IPv6 address", false},
-    {"hyphen_label", "-orb.example", "'-orb.example' is not a host name, an IPv4 or an IPv6 address", false},
+    {"newline", "evil\nior: forged", "'evil\\nior: forged' is not a host name, an IPv4 or an IPv6 address: character 5 ('\\n') is not "
+     "allowed: a host name holds letters, digits, hyphens and dots only", false},
+    {"controls", "a\x1b[31m\t\x7f", "'a\\x1b[31m\\t\\x7f' is not a host name, an IPv4 or an IPv6 address: character 2 ('\\x1b') is not "
+     "allowed: a host name holds letters, digits, hyphens and dots only", false},
+    {"bidi_override", "h\u202e.example", "'h\\u{202e}.example' is not a host name, an IPv4 or an IPv6 address: character 2 ('\\u{202e}') "
+     "is not allowed: a host name holds letters, digits, hyphens and dots only", false},
+    {"bad_ipv4", "192.0.2.256", "'192.0.2.256' is not a host name, an IPv4 or an IPv6 address: digits and dots that are no IPv4 address", false},
+    {"unclosed_bracket", "[::1", "'[::1' is not a host name, an IPv4 or an IPv6 address: a '[' without its closing ']'", false},
+    {"hyphen_label", "-orb.example", "'-orb.example' is not a host name, an IPv4 or an IPv6 address: a label begins with '-' at character 1", false},
+    {"bad_ipv6", "::g1", "'::g1' is not a host name, an IPv4 or an IPv6 address: character 1 (':') is not allowed: a "
+     "host name holds letters, digits, hyphens and dots only", false},
+    {"ipv6_too_long", "1:2:3:4:5:6:7:8:9", "'1:2:3:4:5:6:7:8:9' is not a host name, an IPv4 or an IPv6 address: hex "
+     "digits, ':' and dots that are no IPv6 address", false},
     {"hyphen_inside", "a-b.c", "a-b.c", true},
     {"unqualified", "box", "box", true},
-    {"empty_label", "a..b", "'a..b' is not a host name, an IPv4 or an IPv6 address", false},
-    {"space", "a b", "'a b' is not a host name, an IPv4 or an IPv6 address", false},
-    {"underscore", "a_b.c", "'a_b.c' is not a host name, an IPv4 or an IPv6 address", false},
+    {"empty_label", "a..b", "'a..b' is not a host name, an IPv4 or an IPv6 address: an empty label at character 3 (a host name has "
+     "no '..' and no leading dot)", false},
+    {"space", "a b", "'a b' is not a host name, an IPv4 or an IPv6 address: character 2 (' ') is not allowed: a host name "
+     "holds letters, digits, hyphens and dots only", false},
+    {"hyphen_last", "a-.b", "'a-.b' is not a host name, an IPv4 or an IPv6 address: a label ends with '-' at character 2",
+     false},
+    {"label_of_64", "a.bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+     "'a.bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb' is not a host name, an IPv4 or an IPv6 "
+     "address: a label is longer than 63 octets at character 66",
+     false},
+    {"leading_dot", ".a", "'.a' is not a host name, an IPv4 or an IPv6 address: an empty label at character 1 (a host "
+     "name has no '..' and no leading dot)", false},
+    {"home_pc", "home_pc", "'home_pc' is not a host name, an IPv4 or an IPv6 address: character 5 ('_') is not "
+     "allowed: a host name holds letters, digits, hyphens and dots only", false},
+    {"underscore", "a_b.c", "'a_b.c' is not a host name, an IPv4 or an IPv6 address: character 2 ('_') is not allowed: a host "
+     "name holds letters, digits, hyphens and dots only", false},
 };
 
 void PrintTo(const HostCase &c, std::ostream *os) { *os << c.name; }

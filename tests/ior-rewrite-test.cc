@@ -152,6 +152,72 @@ TEST(Rewrite, MovesPortsDropsRepeatedAlternatesAndKeepsAnSslOnlyPortAtZero) {
   }
 }
 
+// The notes of a rewrite, each "PATH: TEXT" at the input's path.
+std::vector<std::string> rewrite_notes(const Bytes &in, const std::string &host, int port = -1) {
+  RewriteOptions o;
+  o.host = host;
+  o.port = port;
+  ior::wire::Tree t = ior::wire::walk(in.data(), in.size());
+  std::vector<RewriteNote> notes;
+  GError *error = nullptr;
+  GBytes *b = ior_rewrite_tree(t, o, &error, &notes);
+  EXPECT_NE(b, nullptr) << (error ? error->message : "");
+  g_clear_error(&error);
+  if (b) g_bytes_unref(b);
+  std::vector<std::string> out;
+  for (const RewriteNote &n : notes) out.push_back(t.path(n.node) + ": " + n.text);
+  return out;
+}
+
+TEST(Rewrite, SaysWhichAlternatesItDrops) {
+  EXPECT_EQ(rewrite_notes(rich_reference(false), "192.0.2.7", 3000),
+            std::vector<std::string>{"profiles[0]: its alternate addresses orb.example:2810, 10.1.2.3:2812 would each "
+                                     "repeat its new address 192.0.2.7:3000: dropped"});
+  EXPECT_EQ(rewrite_notes(rich_reference(true), "192.0.2.7"), std::vector<std::string>{});
+  // Five alternates of one profile, one of them an IPv6 address: three are
+  // named and the others counted.
+  Cdr p = iop_fuzz::iiop_body(true, 2, "h", 1, {'k'});
+  p.ulong(5);
+  for (const char *host : {"a", "b", "::1", "c", "d"}) {
+    Cdr alt(true, true);
+    alt.string(host).ushort(2);
+    p.ulong(3).encaps(alt);
+  }
+  Bytes in = iop_fuzz::ior_encaps(true, "IDL:A:1.0", {{0, p}}).bytes();
+  EXPECT_EQ(rewrite_notes(in, "::2", 9),
+            std::vector<std::string>{"profiles[0]: its alternate addresses a:2, b:2, [::1]:2 and 2 more would each "
+                                     "repeat its new address [::2]:9: dropped"});
+}
+
+// A generic profile named for an address family takes the family of a new
+// host that is an address, so that it names the address asked for over the
+// family it is in; any other keeps its name.
+TEST(Rewrite, GivesAGenericProfileTheFamilyOfItsNewHost) {
+  const struct {
+    const char *protocol, *host, *want;
+    bool noted;
+  } cases[] = {
+      {"IPv6", "192.0.2.7", "IPv4", true},   {"IPv4", "2001:db8::1", "IPv6", true},
+      {"IPv6", "::1", "IPv6", false},        {"IPv6", "name.example", "IPv6", false},
+      {"UNIX", "192.0.2.7", "UNIX", false},  {"IPv6x", "192.0.2.7", "IPv6x", false},
+  };
+  for (bool le : {true, false})
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.protocol) + " to " + c.host + (le ? ", little-endian" : ", big-endian"));
+      Cdr body(le, true);
+      body.octet(1).octet(2).string(c.protocol).string("h").string("2811").ulong(0);
+      Cdr ior(le, true);
+      ior.string("IDL:A:1.0").ulong(1).ulong(IOP_TAG_GENERIC_IOP).encaps(body);
+      Bytes out = rewrite(ior.bytes(), c.host);
+      EXPECT_EQ(values(out, ".protocol_name")["profiles[0].protocol_name"], std::string("\"") + c.want + "\"");
+      std::vector<std::string> want;
+      if (c.noted)
+        want.push_back(std::string("profiles[0].protocol_name: \"") + c.protocol + "\" becomes \"" + c.want +
+                       "\", the family of the new host " + c.host);
+      EXPECT_EQ(rewrite_notes(ior.bytes(), c.host), want);
+    }
+}
+
 TEST(Rewrite, KeepsAnAlternateThatRepeatedItsProfileBefore) {
   Cdr alt(true, true);
   alt.string("h").ushort(1);

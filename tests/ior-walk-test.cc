@@ -192,6 +192,10 @@ std::vector<Damage> damages() {
     host_inner_nul.octet(1).octet(2).ulong(4).octets({'a', 0, 'b', 0}).ushort(1).sequence(key);
     d.push_back({"host with a NUL inside", ior_of(le, "IDL:A:1.0", {{0, host_inner_nul}}), "profiles[0].host",
                  "a NUL inside the string, before its last octet", 41});
+    // A 1.1 profile has a component list behind its key, even an empty
+    // one: one that ends at its key (as a 1.0 profile may) is cut short.
+    d.push_back({"1.1 profile that ends at its key",
+                 ior_of(le, "IDL:A:1.0", {{0, iop_fuzz::iiop_body(le, 1, "h", 1, key)}}), "profiles[0].components.length", "needs 4 octets, 0 left in the encapsulation", 49});
     Cdr empty(le, true);
     empty.string("IDL:A:1.0").ulong(1).ulong(0).ulong(0);
     d.push_back({"empty profile encapsulation", empty.bytes(), "profiles[0].profile_data",

@@ -316,6 +316,33 @@ const char kTailFromBig[] =
     "02000000 5400 0000 01000000"
     " 00000000 16000000 00 0100 00 00000002 6800 0001 00000000 00000002 abcd";
 
+// The same behind a key of one octet: the kept octets begin with the three
+// a list reader takes for padding, and the key goes back in their order.
+const char kKeyTailLittle[] =
+    "02000000 5400 0000 01000000"
+    " 00000000 1a000000 01 0100 00 02000000 6800 0100 01000000 07 000000 00000002 abcd";
+const char kKeyTailBig[] =
+    "00000002 5400 0000 00000001"
+    " 00000000 0000001a 00 0100 00 00000002 6800 0001 00000001 07 000000 00000002 abcd";
+const char kKeyTailFromBig[] =
+    "02000000 5400 0000 01000000"
+    " 00000000 1a000000 00 0100 00 00000002 6800 0001 00000001 07 000000 00000002 abcd";
+
+// A 1.0 profile with an empty component list behind its key keeps it; one
+// that ends at its key, as other ORBs write it, still ends there.
+const char kEmptyListLittle[] =
+    "02000000 5400 0000 01000000"
+    " 00000000 18000000 01 0100 00 02000000 6800 0100 01000000 07 000000 00000000";
+const char kEmptyListBig[] =
+    "00000002 5400 0000 00000001"
+    " 00000000 00000018 00 0100 00 00000002 6800 0001 00000001 07 000000 00000000";
+const char kEndsAtKeyLittle[] =
+    "02000000 5400 0000 01000000"
+    " 00000000 11000000 01 0100 00 02000000 6800 0100 01000000 07";
+const char kEndsAtKeyBig[] =
+    "00000002 5400 0000 00000001"
+    " 00000000 00000011 00 0100 00 00000002 6800 0001 00000001 07";
+
 struct KeepCase {
   const char *name;
   const char *little, *big;
@@ -328,6 +355,9 @@ const KeepCase kKeepCases[] = {
     {"ssl_module_layout", kSslModuleLittle, kSslModuleBig},
     {"own_ssl_only_iiop_1_0", kOwnSslOnlyLittle, kOwnSslOnlyBig},
     {"iiop_1_0_octets_behind_key", kTailLittle, kTailBig, kTailFromBig},
+    {"iiop_1_0_octets_behind_a_key", kKeyTailLittle, kKeyTailBig, kKeyTailFromBig},
+    {"iiop_1_0_empty_list_behind_key", kEmptyListLittle, kEmptyListBig},
+    {"iiop_1_0_ends_at_key", kEndsAtKeyLittle, kEndsAtKeyBig},
 };
 
 Octets write_ior(CORBA_Object obj, const char *type_id) {

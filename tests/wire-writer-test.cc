@@ -55,9 +55,18 @@ const WriterCase kWriterCases[] = {
      },
      false, "01000000 13000000 01 000000 01000000 05000000 03000000 aabbcc"},
 
-    // A 1.0 profile still carries its component list.
-    {"iiop_1_0_writes_component_list", [] { return iiop_profile("h", 1, GIOP_1_0); }, false,
-     "00000000 18000000 01 0100 00 02000000 6800 0100 03000000 aabbcc 00 00000000"},
+    // A 1.0 profile without components ends at its key, as other ORBs read
+    // it; one that came with an empty list there goes back with it.
+    {"iiop_1_0_without_components_ends_at_key", [] { return iiop_profile("h", 1, GIOP_1_0); }, false,
+     "00000000 13000000 01 0100 00 02000000 6800 0100 03000000 aabbcc"},
+    {"iiop_1_0_keeps_the_empty_list_it_came_with",
+     [] {
+       IOP_Profile_rec *p = iiop_profile("h", 1, GIOP_1_0);
+       reinterpret_cast<IOP_TAG_INTERNET_IOP_rec *>(p)->empty_list_behind_key = TRUE;
+       return p;
+     },
+     false, "00000000 18000000 01 0100 00 02000000 6800 0100 03000000 aabbcc 00 00000000"},
+    // A 1.0 profile with components carries its list behind the key.
     {"iiop_1_0_writes_its_components",
      [] { return iiop_profile("h", 0, GIOP_1_0, nullptr, list_of({ssl_component(6, 6, 8443)})); }, false,
      "00000000 2e000000 01 0100 00 02000000 6800 0000 03000000 aabbcc 00"

@@ -96,7 +96,10 @@ typedef struct {
    *  reference's key. */
   IOP_ObjectKey    *object_key;
   /** The profile's component records, in wire order; NULL when there are
-   *  none (and in a received 1.0 profile without a component list). */
+   *  none (and in a received 1.0 profile without a component list). A 1.0
+   *  profile is written with its list only when it has components (the
+   *  ORB's own 1.0 profile carries its SSL ports there) or came with an
+   *  empty one. */
   GSList           *components;
   /** Octets behind the key of a received 1.0 profile that do not read as a
    * component list, kept as they came and written back in the list's place.
@@ -112,6 +115,10 @@ typedef struct {
    * they mean in that byte order, so a profile that keeps them is written
    * back in it, whatever the host's. */
   guint8            trailing_little_endian;
+  /** TRUE when a received 1.0 profile held an empty component list behind
+   * its key, which it is then written back with. Any other 1.0 profile
+   * without components ends at its key, as the standard one does. */
+  guint8            empty_list_behind_key;
 } IOP_TAG_INTERNET_IOP_rec;
 
 /**
@@ -297,7 +304,9 @@ void     IOP_delete_profiles   (CORBA_ORB orb, GSList **profiles);
  * header flags. The key written into IIOP and vendor profiles and
  * complete-object-key components is the reference's (`obj->object_key`;
  * the empty key when it has none), never one held by a record. An absent
- * string is written as "". A profile or component of unknown kind is
+ * string is written as "". A 1.0 IIOP profile ends at its key unless it
+ * has components or came with an empty list there (see
+ * IOP_TAG_INTERNET_IOP_rec::components). A profile or component of unknown kind is
  * written as its octets came; so is an IIOP profile that kept trailing
  * octets, in the byte order it came in. Records are not changed.
  *

@@ -23,3 +23,14 @@ while time.time() < end:
 sys.exit(1)
 PY
 }
+# The root context's reference that an omniNames started with its logs in
+# folder $1 logs (the log may come a moment after the port opens); nothing
+# after 10 s.
+omninames_root() {
+  local root
+  for _ in $(seq 100); do
+    root=$(grep -ho 'IOR:[0-9a-f]*' "$1"/*.log 2>/dev/null | head -1)
+    [ -n "$root" ] && { echo "$root"; return; }
+    sleep 0.1
+  done
+}

@@ -25,6 +25,7 @@ void IOP_TAG_INTERNET_IOP_copy(IOP_TAG_INTERNET_IOP_rec *dst, const IOP_TAG_INTE
   if (src->trailing_octets._length) copy_octets(&dst->trailing_octets, &src->trailing_octets);
   dst->trailing_phase = src->trailing_phase;
   dst->trailing_little_endian = src->trailing_little_endian;
+  dst->empty_list_behind_key = src->empty_list_behind_key;
 }
 
 void IOP_TAG_GENERIC_IOP_copy(IOP_TAG_GENERIC_IOP_rec *dst, const IOP_TAG_GENERIC_IOP_rec *src) {

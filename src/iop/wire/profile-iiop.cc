@@ -67,6 +67,9 @@ void IOP_TAG_INTERNET_IOP_marshal(CORBA_Object obj, SendBuffer *buf, const IOP_T
     put_trailing_octets(buf, profile);
     return;
   }
+  // A 1.0 profile with nothing to carry ends at its key, where other ORBs'
+  // readers expect it to end, unless it came with an empty list there.
+  if (profile->iiop_version == GIOP_1_0 && !profile->components && !profile->empty_list_behind_key) return;
   // Written for 1.0 too: the ORB's own 1.0 profile (an IPv4 server with SSL
   // only) has its SSL port in a component.
   IOP_components_marshal(obj, buf, profile->components);
@@ -76,12 +79,16 @@ namespace {
 
 // A standard 1.0 profile ends with its key. Octets behind it are read as a
 // component list when they read as one (the module's own 1.0 profiles carry
-// one); otherwise they are kept as they came, so that the reference stays
+// one when they have components; an empty one is remembered, to be written
+// back); otherwise they are kept as they came, so that the reference stays
 // readable and is passed on unchanged.
 void read_after_1_0_key(RecvBuffer *view, IOP_TAG_INTERNET_IOP_rec *rec) {
   if (cdr::left(view) == 0) return;
   RecvBuffer probe = *view;
-  if (!IOP_components_demarshal(&probe, &rec->components)) return;
+  if (!IOP_components_demarshal(&probe, &rec->components)) {
+    rec->empty_list_behind_key = rec->components == nullptr;
+    return;
+  }
   CORBA_sequence_CORBA_octet &tail = rec->trailing_octets;
   tail._maximum = tail._length = guint32(cdr::left(view));
   tail._buffer = static_cast<guint8 *>(g_memdup2(view->read_pos, tail._length));

@@ -106,6 +106,12 @@ bool has_multiple_components(GSList *profiles) {
   return false;
 }
 
+// Whether profile i came as the same octets in both references.
+bool same_octets(const DecodedRef &a, const DecodedRef &b, gsize i) {
+  const ior::wire::Node &x = a.tree[a.profiles[i]], &y = b.tree[b.profiles[i]];
+  return x.length == y.length && memcmp(a.tree.octets + x.offset, b.tree.octets + y.offset, x.length) == 0;
+}
+
 struct Comparison {
   GString *out = g_string_new(nullptr);
   std::string first_difference;
@@ -165,9 +171,17 @@ void compare_profile(Comparison &c, const DecodedRef &a, const DecodedRef &b, co
            hash_of(pa), hash_of(pb), why.c_str());
     if (!eq) {
       // The fields may all agree where the module still tells the
-      // profiles apart: then its reason is what differs.
-      std::string d = why.empty() ? v.difference(endpoint_fields(pa->tag, false), true) : "";
-      c.differ(d.empty() ? otherwise + "endpoints differ" + why : d);
+      // profiles apart: then its reason is what differs. Where that reason
+      // is the module's rule, --strict still names the first field apart.
+      std::string d = v.difference(endpoint_fields(pa->tag, strict && !why.empty()), true);
+      if (!d.empty())
+        c.differ(d);
+      else if (why.empty())
+        c.differ(otherwise + "endpoints differ");
+      else
+        c.differ(otherwise + (same_octets(a, b, v.i) ? "the same octets in both" : "every field agrees") +
+                 ", but this module matches generic profiles only when a reference has a multiple-components "
+                 "profile, and neither has one");
       return;
     }
     if (strict) {
@@ -203,7 +217,10 @@ int ior_cmd_compare(int argc, char **argv) {
                                "as this module matches references (versions and components aside); the\n"
                                "other profiles by their octets as written. The last line names the first\n"
                                "difference by its field path, with the two values there:\n"
-                               "  differ: profiles[0].host: \"a.example\" \u2260 \"b.example\"");
+                               "  differ: profiles[0].host: \"a.example\" \u2260 \"b.example\"\n"
+                               "Generic profiles match only beside a multiple-components profile: a\n"
+                               "reference of generic profiles alone differs even from itself, and the last\n"
+                               "line says so, and whether their octets are the same.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 equal, 1 different, 2 a bad input or usage (as cmp and diff).\n"
                                    "With -q nothing is printed but errors: the status alone answers.\n\n"

@@ -1,6 +1,8 @@
 // ior corbaloc: the URL form of a reference's IIOP endpoints.
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "commands/commands.h"
 #include "common/report.h"
@@ -46,20 +48,50 @@ void add_alternates(std::string *addrs, const ior::wire::Tree &t, guint32 profil
   }
 }
 
-// Whether the profile carries an SSL component with a port.
-bool ssl_port_of(const ior::wire::Tree &t, guint32 profile) {
+// The port of the profile's SSL component, 0 when it has none.
+guint16 ssl_port_of(const ior::wire::Tree &t, guint32 profile) {
   for (guint32 c : ior::wire::children(t, t.child(profile, Field::kComponents))) {
     if (t[c].field != Field::kComponent || t[c].value != IOP_TAG_SSL_SEC_TRANS) continue;
     guint32 port = t.ssl_port(t.child(c, Field::kComponentData));
-    if (port != ior::wire::kNoNode && t[port].value) return true;
+    if (port != ior::wire::kNoNode && t[port].value) return guint16(t[port].value);
   }
-  return false;
+  return 0;
 }
 
-// The URL of one decoded reference on stdout; FALSE, said on stderr, when
-// it has none.
+// A note said of the first profile it holds for, the others counted: a
+// reference of thousands of such profiles gets one line.
+struct FirstOf {
+  std::string first;
+  gsize more = 0;
+  void add(std::string text) {
+    if (first.empty())
+      first = std::move(text);
+    else
+      more++;
+  }
+  void report(const std::string &label) const {
+    if (first.empty()) return;
+    ior::report(ior::Grade::kNote, label,
+                more ? first + " (the same for " + std::to_string(more) + " more profiles)" : first);
+  }
+};
+
+// The addresses that share one object key, in wire order: one URL.
+struct KeyUrl {
+  std::string key;
+  std::string addrs;
+};
+
+// The URLs of one decoded reference on stdout, one for each object key its
+// IIOP profiles carry, in wire order: a URL names one key for all its
+// addresses, so profiles of different keys cannot share one. FALSE, said on
+// stderr, when it has none.
 bool print_url(const std::string &label, const DecodedRef &ref) {
-  std::string addrs, others, unreachable;
+  const ior::wire::Tree &t = ref.tree;
+  std::vector<KeyUrl> urls;
+  std::unordered_map<std::string, gsize> url_of_key;
+  std::string others, unreachable;
+  FirstOf port_zero, ssl_left_out;
   gsize i = 0;
   for (GSList *l = ref.obj->profile_list; l; l = l->next, i++) {
     auto *p = static_cast<const IOP_Profile_rec *>(l->data);
@@ -73,30 +105,49 @@ bool print_url(const std::string &label, const DecodedRef &ref) {
       ior::report(ior::Grade::kError, label, "profile " + std::to_string(i) + ": its host cannot be written in a URL");
       return false;
     }
+    // The key the profile came with: the harvest kept only the first.
+    const ior::wire::Node &k = t[t.child(ref.profiles[i], Field::kObjectKey)];
+    std::string key(reinterpret_cast<const char *>(t.value_octets(k)), k.value_length);
+    auto [at, added] = url_of_key.try_emplace(key, urls.size());
+    if (added) urls.push_back({std::move(key), {}});
+    std::string &addrs = urls[at->second].addrs;
+    guint16 ssl = ssl_port_of(t, ref.profiles[i]);
+    std::string profile = "profile " + std::to_string(i);
     // Port 0 reaches nothing: such a profile is reached through its SSL
     // component, which a corbaloc:iiop: address cannot carry.
     if (iiop->port == 0) {
-      unreachable = "profile " + std::to_string(i) + " has port 0: its only address is " +
-                    (ssl_port_of(ref.tree, ref.profiles[i]) ? "the SSL component's port, which an iiop: URL cannot carry"
-                                                             : "none, since port 0 reaches nothing");
+      unreachable = profile + " has port 0: its only address is " +
+                    (ssl ? "the SSL component's port, which an iiop: URL cannot carry"
+                         : "none, since port 0 reaches nothing");
+      port_zero.add(unreachable + ": left out of the URL");
     } else {
       if (!addrs.empty()) addrs += ",";
       addrs += address(iiop->iiop_version, iiop->host, iiop->port);
+      if (ssl)
+        ssl_left_out.add(profile + ": its SSL port " + std::to_string(ssl) +
+                         " is left out of the URL, which an iiop: address cannot carry");
     }
-    add_alternates(&addrs, ref.tree, ref.profiles[i], iiop->iiop_version);
+    add_alternates(&addrs, t, ref.profiles[i], iiop->iiop_version);
   }
-  if (addrs.empty()) {
+  std::erase_if(urls, [](const KeyUrl &u) { return u.addrs.empty(); });
+  if (urls.empty()) {
     ior::report(ior::Grade::kError, label,
                 unreachable.empty() ? "no IIOP profile, so no corbaloc: URL (profiles: " +
                                           (others.empty() ? std::string("none") : others) + ")"
                                     : unreachable + ", so no corbaloc: URL");
     return false;
   }
-  if (!unreachable.empty()) ior::report(ior::Grade::kNote, label, unreachable + ": left out of the URL");
-  const IOP_ObjectKey *key = ref.obj->object_key;
-  char *escaped = ior_corbaloc_escape_key(key ? key->_buffer : nullptr, key ? key->_length : 0);
-  printf("corbaloc:%s/%s\n", addrs.c_str(), escaped);
-  g_free(escaped);
+  port_zero.report(label);
+  ssl_left_out.report(label);
+  if (urls.size() > 1)
+    ior::report(ior::Grade::kNote, label,
+                "the IIOP profiles carry " + std::to_string(urls.size()) +
+                    " different object keys: one URL for each, in wire order");
+  for (const KeyUrl &u : urls) {
+    char *escaped = ior_corbaloc_escape_key(reinterpret_cast<const guint8 *>(u.key.data()), u.key.size());
+    printf("corbaloc:%s/%s\n", u.addrs.c_str(), escaped);
+    g_free(escaped);
+  }
   return true;
 }
 
@@ -114,8 +165,10 @@ int ior_cmd_corbaloc(int argc, char **argv) {
   g_option_context_set_summary(ctx,
                                "Prints corbaloc:iiop:VERSION@HOST:PORT,.../KEY for the IIOP profiles of\n"
                                "each reference, and the alternate addresses they carry, in wire order, one\n"
-                               "URL a line; the key is escaped as URLs are (%xx). An INPUT is as for 'ior\n"
-                               "decode'; with none, standard input is read.");
+                               "URL a line; the key is escaped as URLs are (%xx). A URL names one key, so\n"
+                               "profiles of different keys give one URL for each key, in wire order. SSL\n"
+                               "ports cannot be written in an iiop: URL: a note says which are left out.\n"
+                               "An INPUT is as for 'ior decode'; with none, standard input is read.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every URL printed, 1 a bad input or a reference with no\n"
                                    "IIOP profile (the others are still printed), 2 usage.\n\n"

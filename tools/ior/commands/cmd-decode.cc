@@ -41,6 +41,10 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     bool named = opts.several || !in.literal();
     out.clear();
     if (opts.rewrite) {
+      // The writer keeps no code set values: what it writes instead is
+      // said, whatever the verbosity.
+      for (const RefNote &n : ior_ref_rewrite_changes(&ref))
+        ior::report(ior::Grade::kNote, label, ref.tree.path(n.node) + ": " + n.text);
       char *s = ior_ref_rewrite(&ref);
       out.append(s).push_back('\n');
       g_free(s);
@@ -73,7 +77,9 @@ int ior_cmd_decode(int argc, char **argv) {
   const GOptionEntry entries[] = {
       {"json", 0, 0, G_OPTION_ARG_NONE, &opts.json, "One JSON object per reference, one a line", nullptr},
       {"rewrite", 0, 0, G_OPTION_ARG_NONE, &opts.rewrite,
-       "Print each reference as this module's writer writes it back (IOR:...)", nullptr},
+       "Print each reference as this module's writer writes it back (IOR:...); a note says what that changes "
+       "of its code sets",
+       nullptr},
       {"brief", 0, 0, G_OPTION_ARG_NONE, &opts.brief,
        "A line for the reference and one per profile: address, key, ORB type, code sets (text only)", nullptr},
       {}};

@@ -118,7 +118,10 @@ int ior_cmd_encode(int argc, char **argv) {
                                "Builds the profiles that a program on this module, listening on the\n"
                                "servers, gives its references, and prints the reference (IOR:...) as this\n"
                                "module writes it, in this host's byte order. --server takes the same\n"
-                               "forms, with the same checks, as in 'ior local'.");
+                               "forms, with the same checks, as in 'ior local'. Where other ORBs refuse\n"
+                               "or cannot use what it writes (an IPv4 server with SSL only, --giop 1.0\n"
+                               "with SSL, no IPv4 server), a note on standard error says so, and which\n"
+                               "option avoids it.");
   g_option_context_set_description(ctx,
                                    "Examples:\n"
                                    "  ior encode --type-id IDL:Echo:1.0 --key-text echo --server IPv4,orb.example,2809\n"
@@ -144,6 +147,7 @@ int ior_cmd_encode(int argc, char **argv) {
     CORBA_Object obj = Brenk_Object_new(orb, oa);
     IOP_generate_profiles(obj);
     if (o.standard_ssl) use_standard_ssl_layout(obj);
+    for (const std::string &n : server_profiles_notes(obj->profile_list)) ior::report(ior::Grade::kNote, "", n);
     char *s = Brenk_object_to_string(obj, o.type_id ? o.type_id : "");
     printf("%s\n", s);
     g_free(s);

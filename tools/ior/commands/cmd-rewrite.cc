@@ -46,7 +46,9 @@ int run(int argc, char **argv, const Options &o) {
     ior::report(ior::Grade::kError, label, "the nil reference has no address to rewrite");
     return IOR_EXIT_BAD_INPUT;
   }
-  GBytes *rewritten = ior_rewrite_tree(before.tree, opts, &error);
+  std::vector<RewriteNote> notes;
+  GBytes *rewritten = ior_rewrite_tree(before.tree, opts, &error, &notes);
+  for (const RewriteNote &n : notes) ior::report(ior::Grade::kNote, label, before.tree.path(n.node) + ": " + n.text);
   DecodedRef after;
   if (!rewritten || !ior_decode_octets(rewritten, &after, &error)) {
     // The readers accepted the input, so a rewrite that does not read back
@@ -86,10 +88,12 @@ int ior_cmd_rewrite(int argc, char **argv) {
   g_option_context_set_summary(ctx,
                                "Changes every IIOP profile's host (and with --port its port, but an\n"
                                "SSL-only profile keeps port 0), every TAG_ALTERNATE_IIOP_ADDRESS (one\n"
-                               "that would then repeat its profile's address is dropped), the SSL\n"
-                               "components' port (--ssl-port) and the generic profiles' hosts. Everything\n"
-                               "else stays octet for octet: unknown profiles and components, the code sets,\n"
-                               "the key, the order, the byte order. Prints the new reference (IOR:...).");
+                               "that would then repeat its profile's address is dropped, with a note), the\n"
+                               "SSL components' port (--ssl-port) and the generic profiles' hosts; a\n"
+                               "generic profile named IPv4 or IPv6 takes the family of a new host that is\n"
+                               "an address, with a note. Everything else stays octet for octet: unknown\n"
+                               "profiles and components, the code sets, the key, the order, the byte\n"
+                               "order. Prints the new reference (IOR:...).");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 rewritten, 1 a bad input, 2 usage (a port outside\n"
                                    "1..65535, an empty or ill-formed host).\n\n"

@@ -6,6 +6,7 @@
 #include "common/text-escape.h"
 #include "input/text-octets.h"
 #include "platform/objref.h"
+#include "wire/names.h"
 
 using ior::wire::Field;
 using ior::wire::Node;
@@ -174,3 +175,61 @@ GBytes *ior_ref_written(const DecodedRef *ref) {
 }
 
 char *ior_ref_rewrite(const DecodedRef *ref) { return Brenk_object_to_string(ref->obj, ref->type_id.c_str()); }
+
+namespace {
+
+// The code sets the module's writer puts into every code sets component.
+constexpr guint32 kWrittenChar = 0x05010001;   // UTF-8
+constexpr guint32 kWrittenWchar = 0x00010109;  // UTF-16
+
+std::string code_set_text(guint32 id) {
+  const char *name = code_set_name(id);
+  if (name) return name;
+  char hex[16];
+  g_snprintf(hex, sizeof hex, "0x%08x", id);
+  return hex;
+}
+
+// "char native ISO-8859-1 becomes UTF-8", or "" when it stays.
+std::string native_change(const ior::wire::Tree &t, guint32 cs, const char *which, guint32 written) {
+  auto native = guint32(t[t.child(cs, Field::kNativeCodeSet)].value);
+  if (native == written) return "";
+  return std::string(which) + " native " + code_set_text(native) + " becomes " + code_set_text(written);
+}
+
+// "char UTF-8, UTF-16", or "" for an empty list.
+std::string conversions(const ior::wire::Tree &t, guint32 cs, const char *which) {
+  std::string list;
+  for (guint32 c : ior::wire::children(t, t.child(cs, Field::kConversionCodeSets)))
+    if (t[c].field == Field::kConversionCodeSet)
+      list += (list.empty() ? "" : ", ") + code_set_text(guint32(t[c].value));
+  return list.empty() ? "" : which + (" " + list);
+}
+
+std::string joined(std::initializer_list<std::string> parts, const char *between) {
+  std::string out;
+  for (const std::string &p : parts)
+    if (!p.empty()) out += (out.empty() ? "" : between) + p;
+  return out;
+}
+
+}  // namespace
+
+std::vector<RefNote> ior_ref_rewrite_changes(const DecodedRef *ref) {
+  std::vector<RefNote> notes;
+  const ior::wire::Tree &t = ref->tree;
+  for (guint32 i = 0; i < t.nodes.size(); i++) {
+    if (t[i].field != Field::kComponent || t[i].value != IOP_TAG_CODE_SETS) continue;
+    guint32 data = t.child(i, Field::kComponentData);
+    if (data == ior::wire::kNoNode) continue;
+    guint32 ch = t.child(data, Field::kCodeSetsChar), wch = t.child(data, Field::kCodeSetsWchar);
+    std::string natives =
+        joined({native_change(t, ch, "char", kWrittenChar), native_change(t, wch, "wchar", kWrittenWchar)}, ", ");
+    std::string dropped = joined({conversions(t, ch, "char"), conversions(t, wch, "wchar")}, "; ");
+    if (!dropped.empty()) dropped = "conversion code sets dropped: " + dropped;
+    std::string change = joined({natives, dropped}, "; ");
+    if (!change.empty())
+      notes.push_back({i, "written back with this module's own code sets: " + change, false});
+  }
+  return notes;
+}

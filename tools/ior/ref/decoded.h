@@ -59,6 +59,12 @@ gboolean ior_decode_text(const char *text, DecodedRef *out, GError **error,
 GBytes *ior_ref_written(const DecodedRef *ref);
 char *ior_ref_rewrite(const DecodedRef *ref);
 
+// What the writer changes of the reference's code sets, one note for each
+// code sets component it writes otherwise: it keeps no code set values and
+// writes its own natives (char UTF-8, wchar UTF-16) without conversion code
+// sets.
+std::vector<RefNote> ior_ref_rewrite_changes(const DecodedRef *ref);
+
 // Takes the library's warnings while it lives, and adds them to *notes,
 // said in the tool's terms and once each, when it goes.
 class NoteCapture {

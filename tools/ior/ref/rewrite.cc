@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/address-family.h"
 #include "common/errors.h"
+#include "common/text-escape.h"
 #include "iop/iop-profiles.h"
 #include "wire/tags.h"
 #include "wire/walk.h"
@@ -21,10 +23,20 @@ using ior::wire::Tree;
 
 // What becomes of one node of the tree.
 struct Edit {
-  enum Kind : guint8 { kKeep, kDrop, kHost, kNumber };
+  enum Kind : guint8 { kKeep, kDrop, kText, kNumber };
   Kind kind = kKeep;
-  guint32 value = 0;  // kNumber: the new value, written in the node's width
+  guint32 value = 0;               // kNumber: the new value, written in the node's width
+  const std::string *text = nullptr;  // kText: the string's new text
 };
+
+// The protocol names of the generic profiles that name an address family.
+const std::string kIPv4 = "IPv4", kIPv6 = "IPv6";
+
+// "host:port", the host escaped, an IPv6 address in brackets.
+std::string address_said(const std::string &host, guint32 port) {
+  std::string h = text_escape(host.c_str());
+  return (address_family(host.c_str()) == 6 ? "[" + h + "]" : h) + ":" + std::to_string(port);
+}
 
 struct Address {
   std::string host;
@@ -36,7 +48,8 @@ struct Address {
 // which counts shrink. It only marks nodes; the Emitter writes.
 class Planner {
  public:
-  Planner(const Tree &t, const RewriteOptions &o) : t_(t), opts_(o), edits_(t.nodes.size()) {}
+  Planner(const Tree &t, const RewriteOptions &o, std::vector<RewriteNote> *notes)
+      : t_(t), opts_(o), edits_(t.nodes.size()), notes_(notes), family_(address_family(o.host.c_str())) {}
 
   std::vector<Edit> plan() {
     // Nodes come in the order of their octets, each profile before
@@ -46,9 +59,13 @@ class Planner {
     for (guint32 i = 0; i < t_.nodes.size(); i++) {
       const Node &n = t_[i];
       if (n.role != Role::kValue) continue;
-      if (n.field == Field::kProfile) profile(i);
+      if (n.field == Field::kProfile) {
+        said_dropped();
+        profile(i);
+      }
       if (n.field == Field::kComponent) component(i);
     }
+    said_dropped();
     return std::move(edits_);
   }
 
@@ -59,16 +76,52 @@ class Planner {
     if (v != t_[node].value) edits_[node] = {Edit::kNumber, v};
   }
   void host(guint32 node) {
-    if (node != kNoNode && !opts_.host.empty()) edits_[node].kind = Edit::kHost;
+    if (node != kNoNode && !opts_.host.empty()) edits_[node] = {Edit::kText, 0, &opts_.host};
+  }
+  void note(guint32 node, std::string text) {
+    if (notes_) notes_->push_back({node, std::move(text)});
+  }
+
+  // A generic profile that names the family of its host keeps naming the
+  // new host's: "IPv6" beside an IPv4 address is a profile no client can
+  // connect through, while relabelled it is the address asked for, over
+  // the family it is written in. A host name may be either: it keeps the
+  // label.
+  void relabel(guint32 p) {
+    guint32 name = t_.child(p, Field::kProtocolName);
+    if (name == kNoNode || !family_) return;
+    std::string old = t_.text(name);
+    const std::string &now = family_ == 4 ? kIPv4 : kIPv6;
+    if ((old != kIPv4 && old != kIPv6) || old == now) return;
+    edits_[name] = {Edit::kText, 0, &now};
+    note(name,
+         "\"" + old + "\" becomes \"" + now + "\", the family of the new host " + text_escape(opts_.host.c_str()));
+  }
+
+  // The alternates of the profile just planned that went, in one note.
+  void said_dropped() {
+    if (dropped_ == 0) return;
+    std::string list;
+    for (const std::string &a : shown_) list += (list.empty() ? "" : ", ") + a;
+    if (dropped_ > kShown) list += " and " + std::to_string(dropped_ - kShown) + " more";
+    note(profile_, std::string(dropped_ == 1 ? "its alternate address " : "its alternate addresses ") + list +
+                       (dropped_ == 1 ? " would repeat" : " would each repeat") + " its new address " +
+                       address_said(own_new_.host, own_new_.port) + ": dropped");
+    dropped_ = 0;
+    shown_.clear();
   }
 
   void profile(guint32 p) {
     auto tag = guint32(t_[p].value);
     iiop_ = tag == IOP_TAG_INTERNET_IOP;
+    profile_ = p;
     if (tag != IOP_TAG_INTERNET_IOP && tag != IOP_TAG_GENERIC_IOP) return;
     guint32 h = t_.child(p, Field::kHost);
     host(h);
-    if (!iiop_) return;
+    if (!iiop_) {
+      relabel(p);
+      return;
+    }
     guint32 port = t_.child(p, Field::kPort);
     own_old_ = {t_.text(h), guint32(t_[port].value)};
     // An SSL-only profile keeps port 0: a port there would open a plain
@@ -101,6 +154,7 @@ class Planner {
     Address now{host_or(old.host), opts_.port >= 0 ? guint32(opts_.port) : old.port};
     if (iiop_ && now == own_new_ && !(old == own_old_)) {
       edits_[c].kind = Edit::kDrop;
+      if (dropped_++ < kShown) shown_.push_back(address_said(old.host, old.port));
       guint32 count = t_.child(t_[c].parent, Field::kCount);
       Edit &e = edits_[count];
       if (e.kind != Edit::kNumber) e = {Edit::kNumber, guint32(t_[count].value)};
@@ -111,11 +165,18 @@ class Planner {
     number(port, now.port);
   }
 
+  static constexpr gsize kShown = 3;  // alternates named in a note; the rest counted
+
   const Tree &t_;
   const RewriteOptions &opts_;
   std::vector<Edit> edits_;
+  std::vector<RewriteNote> *notes_;
+  int family_;  // of the new host: 4, 6, or 0 for a name
   bool iiop_ = false;  // the profile being planned
+  guint32 profile_ = kNoNode;
   Address own_old_, own_new_;
+  gsize dropped_ = 0;               // its alternates that go
+  std::vector<std::string> shown_;  // the first kShown of them, said
 };
 
 // Writes the tree again with its edits, item by item in the order of the
@@ -126,7 +187,7 @@ class Planner {
 // and string lengths come from the edits.
 class Emitter {
  public:
-  Emitter(const Tree &t, const std::vector<Edit> &e, const std::string &host) : t_(t), edits_(e), host_(host) {
+  Emitter(const Tree &t, const std::vector<Edit> &e) : t_(t), edits_(e) {
     out_.reserve(t.size + 64);
   }
 
@@ -201,8 +262,9 @@ class Emitter {
 
   void contents(guint32 i) {
     const Node &n = t_[i];
-    if (edits_[i].kind == Edit::kHost) {
-      out_.insert(out_.end(), host_.begin(), host_.end());
+    if (edits_[i].kind == Edit::kText) {
+      const std::string &text = *edits_[i].text;
+      out_.insert(out_.end(), text.begin(), text.end());
       out_.push_back(0);
     } else {
       copy(n.value_offset, n.value_length);
@@ -228,8 +290,8 @@ class Emitter {
       gsize slot = out_.size();
       out_.insert(out_.end(), 4, 0);
       open_.push_back({n.parent, slot, slot + 4, n.little});
-    } else if (n.field == Field::kLength && edits_[n.parent].kind == Edit::kHost) {
-      put(guint32(host_.size() + 1), 4, n.little);
+    } else if (n.field == Field::kLength && edits_[n.parent].kind == Edit::kText) {
+      put(guint32(edits_[n.parent].text->size() + 1), 4, n.little);
     } else if (edits_[i].kind == Edit::kNumber) {
       put(edits_[i].value, n.length, n.little);
     } else {
@@ -239,7 +301,6 @@ class Emitter {
 
   const Tree &t_;
   const std::vector<Edit> &edits_;
-  const std::string &host_;
   std::vector<guint8> out_;
   std::vector<Open> open_;
   guint32 pad_ = kNoNode;  // the input's padding before the next item
@@ -247,7 +308,7 @@ class Emitter {
 
 }  // namespace
 
-GBytes *ior_rewrite_tree(const Tree &t, const RewriteOptions &opts, GError **error) {
+GBytes *ior_rewrite_tree(const Tree &t, const RewriteOptions &opts, GError **error, std::vector<RewriteNote> *notes) {
   if (!t.ok()) {
     g_set_error(error, IOR_REF_ERROR, IOR_REF_ERROR_MALFORMED, "%s", t.stop_message().c_str());
     return nullptr;
@@ -258,8 +319,8 @@ GBytes *ior_rewrite_tree(const Tree &t, const RewriteOptions &opts, GError **err
     g_set_error(error, IOR_REF_ERROR, IOR_REF_ERROR_UNSUPPORTED, "a rewrite needs the full walk of the reference");
     return nullptr;
   }
-  std::vector<Edit> edits = Planner(t, opts).plan();
-  std::vector<guint8> out = Emitter(t, edits, opts.host).emit();
+  std::vector<Edit> edits = Planner(t, opts, notes).plan();
+  std::vector<guint8> out = Emitter(t, edits).emit();
   return g_bytes_new(out.data(), out.size());
 }
 

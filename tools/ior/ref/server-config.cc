@@ -96,6 +96,33 @@ CORBA_ORB server_configs_start_orb(const std::vector<ServerConfig> &servers, GIO
   return orb;
 }
 
+std::vector<std::string> server_profiles_notes(GSList *profiles) {
+  std::vector<std::string> notes;
+  bool iiop_seen = false;
+  for (GSList *l = profiles; l; l = l->next) {
+    auto *p = static_cast<const IOP_Profile_rec *>(l->data);
+    if (p->tag != IOP_TAG_INTERNET_IOP) continue;
+    iiop_seen = true;
+    auto *iiop = reinterpret_cast<const IOP_TAG_INTERNET_IOP_rec *>(p);
+    if (iiop->iiop_version != GIOP_1_0 || !iiop->components) continue;
+    // The module writes the components of a 1.0 profile behind its key,
+    // where the standard's 1.0 profile ends.
+    const char *refused =
+        "the SSL component behind the profile's key, which omniORB refuses (MARSHAL_InvalidIOR) and readers that "
+        "end a 1.0 profile at its key skip; ";
+    if (iiop->port == 0)
+      notes.push_back(std::string("an IPv4 server with SSL only gives IIOP 1.0 with port 0 and ") + refused +
+                      "an IPv4 server without SSL beside it (--server IPv4,HOST,PORT) avoids it");
+    else
+      notes.push_back(std::string("--giop 1.0 puts ") + refused + "--giop 1.1 or 1.2 avoids it");
+  }
+  if (!iiop_seen)
+    notes.push_back("no IIOP profile: servers other than IPv4 go in this module's own profiles, which other ORBs "
+                    "pass over (catior shows unrecognised tags), so they find no address; an IPv4 server "
+                    "(--server IPv4,HOST,PORT) gives them one");
+  return notes;
+}
+
 gboolean giop_version_parse(const char *text, GIOP_VersionIndex *out, GError **error) {
   static const char *const kNames[] = {"1.0", "1.1", "1.2"};
   for (int i = 0; i < GIOP_NUM_VERSIONS; i++) {

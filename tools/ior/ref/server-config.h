@@ -33,6 +33,11 @@ gboolean server_configs_check(const std::vector<ServerConfig> &servers, GError *
 // A started ORB holding the servers; released with Brenk_ORB_destroy.
 CORBA_ORB server_configs_start_orb(const std::vector<ServerConfig> &servers, GIOP_VersionIndex version);
 
+// What other ORBs make of the profiles an ORB on this module writes for
+// its servers, where they refuse or cannot use them: a line each, with the
+// option that avoids it where there is one. Empty when they read it all.
+std::vector<std::string> server_profiles_notes(GSList *profiles);
+
 // "1.0", "1.1" or "1.2"; FALSE with error set otherwise.
 gboolean giop_version_parse(const char *text, GIOP_VersionIndex *out, GError **error);
 
