@@ -79,8 +79,9 @@ for c in "${file_cases[@]}"; do
   IFS='|' read -r deb path <<<"$c"
   grep -qx "\./$path" "$tmp/$(basename "$deb").files" && ok || bad "$(basename "$deb") lacks /$path"
 done
-# Nothing in them points back at the tree they were built in.
-if grep -rlF -e "$IOP_SOURCE_DIR" -e "$(cd "$build" && pwd)" "$root/$libdir" "$root/usr/include"; then
+# What a consumer's build reads points nowhere back at the tree they were
+# built in (a sanitizer build's library itself names its sources).
+if grep -rlF -e "$IOP_SOURCE_DIR" -e "$(cd "$build" && pwd)" "$root/$libdir/cmake" "$root/$libdir/pkgconfig" "$root/usr/include"; then
   bad "the packages name the build tree"
 else
   ok
