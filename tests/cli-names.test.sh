@@ -226,7 +226,8 @@ for mode in garbage huge silent endless; do
   hpid=$!
   pids+=($hpid)
   wait_port "$hp" || bad "$mode: the listener did not start"
-  names --timeout 1 --max 50 "corbaloc:iiop:127.0.0.1:$hp/NameService"
+  # The listener reads GIOP 1.2 requests; the sweep speaks the version of the profile.
+  names --timeout 1 --max 50 "corbaloc:iiop:1.2@127.0.0.1:$hp/NameService"
   [ $rc = 1 ] && ok || bad "$mode: exit $rc, not 1: $out $err"
   within 5000 "$mode"
   case $mode in

@@ -15,11 +15,16 @@ set -uo pipefail
 
 # A listener on 127.0.0.1:PORT or on a UNIX socket path. MODE: here (a
 # LocateReply OBJECT_HERE for the request's id, in its version and byte
-# order), forward (OBJECT_FORWARD with a reference to 127.0.0.1:2809),
-# silent (accepts, reads, says nothing), garbage (an answer that is not
-# GIOP). It serves a bounded number of connections and stops by itself.
+# order), forward (OBJECT_FORWARD with a reference to 127.0.0.1:2809;
+# forward-aligned: in 1.2 behind 4 octets that align it to 8), exception
+# (LOC_SYSTEM_EXCEPTION TRANSIENT, omniORB's minor code 2), fragments
+# (OBJECT_HERE flagged as the first of several fragments), zero (OBJECT_HERE
+# for request 0), silent (accepts, reads, says nothing), garbage (an answer
+# that is not GIOP). It serves a bounded number of connections and stops
+# by itself.
 cat >"$tmp/listener.py" <<'PY'
-import os, socket, struct, sys, time
+import socket, struct, sys, time
+from giop_octets import ior_body, iiop_profile, recv_exact
 mode, where = sys.argv[1], sys.argv[2]
 if where.startswith("/"):
     s = socket.socket(socket.AF_UNIX)
@@ -30,24 +35,6 @@ else:
     s.bind(("127.0.0.1", int(where)))
 s.listen(4)
 s.settimeout(30)
-def recv_exact(c, n):
-    b = b""
-    while len(b) < n:
-        k = c.recv(n - len(b))
-        if not k:
-            raise EOFError
-        b += k
-    return b
-def ior_body(le):
-    # type id, one IIOP 1.2 profile 127.0.0.1:2809, key "fwd"
-    e = "<" if le else ">"
-    prof = bytes([1 if le else 0, 1, 2, 0]) + struct.pack(e + "I", 10) + b"127.0.0.1\0" + struct.pack(e + "H", 2809) \
-        + struct.pack(e + "I", 3) + b"fwd" + b"\0" + struct.pack(e + "I", 0)
-    tid = b"IDL:Fwd:1.0\0"
-    out = struct.pack(e + "I", len(tid)) + tid
-    out += b"\0" * (-len(out) % 4)
-    out += struct.pack(e + "II", 1, 0) + struct.pack(e + "I", len(prof)) + prof
-    return out
 for _ in range(8):
     try:
         c, _ = s.accept()
@@ -65,18 +52,24 @@ for _ in range(8):
             c.sendall(b"HTTP/1.0 400 Bad Request\r\n\r\n")
         else:
             (rid,) = struct.unpack(e + "I", body[:4])
-            status = 1 if mode == "here" else 2
-            reply = struct.pack(e + "II", rid, status)
-            if mode == "forward":
-                reply += ior_body(le)
-            c.sendall(b"GIOP" + head[4:6] + bytes([le, 4]) + struct.pack(e + "I", len(reply)) + reply)
+            status = {"forward": 2, "forward-aligned": 2, "exception": 4}.get(mode, 1)
+            reply = struct.pack(e + "II", 0 if mode == "zero" else rid, status)
+            if mode == "forward-aligned" and head[5] == 2:
+                reply += b"\0" * 4
+            if mode.startswith("forward"):
+                reply += ior_body("IDL:Fwd:1.0", [iiop_profile("127.0.0.1", 2809, b"fwd", e)], e)
+            if mode == "exception":
+                tid = b"IDL:omg.org/CORBA/TRANSIENT:1.0\0"
+                reply += struct.pack(e + "I", len(tid)) + tid + struct.pack(e + "II", 0x41540002, 1)
+            flags = le | (2 if mode == "fragments" else 0)
+            c.sendall(b"GIOP" + head[4:6] + bytes([flags, 4]) + struct.pack(e + "I", len(reply)) + reply)
     except (EOFError, OSError):
         pass
     finally:
         c.close()
 PY
 listen() {
-  python3 "$tmp/listener.py" "$1" "$2" &
+  PYTHONPATH=$IOP_SOURCE_DIR/tests/support python3 "$tmp/listener.py" "$1" "$2" &
   pids+=($!)
 }
 
@@ -185,6 +178,42 @@ ping --timeout 3 "corbaloc:iiop:1.2@127.0.0.1:$port/NameService"
 has "$out" "forwarded (OBJECT_FORWARD)" forward
 has "$out" 'type_id: "IDL:Fwd:1.0"' forward
 has "$out" "address: 127.0.0.1:2809" forward
+
+# --- replies read as peers send them, or refused: a 1.2 forward aligned
+# to 8 (as behind the status); a system exception with its minor code
+# decoded; a reply in fragments, or for request 0, is no answer
+port=$(free_port)
+listen forward-aligned "$port"
+wait_port "$port" || bad "forward-aligned listener did not start"
+for v in 1.1 1.2; do
+  ping --timeout 3 "corbaloc:iiop:$v@127.0.0.1:$port/NameService"
+  [ $rc = 0 ] && ok || bad "forward-aligned $v: exit $rc: $out"
+  has "$out" 'type_id: "IDL:Fwd:1.0"' "forward-aligned $v"
+done
+cases=(
+  "exception|1|system exception (LOC_SYSTEM_EXCEPTION) from 127.0.0.1:PORT, GIOP 1.2|exception: TRANSIENT (minor 0x41540002, completed NO): TRANSIENT_ConnectFailed (omniORB)"
+  "fragments|1|error: the reply comes in fragments, which are not read|"
+  "zero|1|error: the LocateReply answers request 0, not 1|"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r mode want line1 line2 <<<"$row"
+  port=$(free_port)
+  listen "$mode" "$port"
+  wait_port "$port" || bad "$mode listener did not start"
+  ping --timeout 3 "corbaloc:iiop:1.2@127.0.0.1:$port/NameService"
+  [ "$rc" = "$want" ] && ok || bad "$mode: exit $rc: $out"
+  has "$out" "${line1//PORT/$port}" "$mode"
+  [ -z "$line2" ] || has "$out" "$line2" "$mode"
+done
+
+# --- port 0 is no TCP address: not connected to (an SSL-only server
+# writes it)
+ping --timeout 3 "corbaloc:iiop:1.2@127.0.0.1:0/x"
+[ $rc = 1 ] && ok || bad "port 0: exit $rc: $out"
+has "$out" "error: profiles[0] has port 0 (no plain TCP address) and names no socket" "port 0"
+ping --timeout 3 "$("$IOR" encode --key-text echo --server "IPv4,127.0.0.1,2810,ssl" 2>/dev/null)"
+[ $rc = 1 ] && ok || bad "SSL only: exit $rc: $out"
+has "$out" "error: profiles[0] has only an SSL address (port 0 for plain TCP), and ping does not speak SSL" "SSL only"
 
 # --- a UNIX-domain socket: the module's own reference for a UNIX server
 sock=$tmp/orb.sock

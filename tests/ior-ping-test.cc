@@ -1,18 +1,24 @@
 // ping's network part without a network: the host-name lookup given up at
 // the deadline, with a resolver that is told when to answer; errors that
-// stay one line and carry their codes; the GIOP header and LocateReply
-// readers.
+// stay one line and carry their codes; addresses refused by kind or tried
+// already; the GIOP header and LocateReply readers; minor codes.
 #include <ostream>
 #include <string>
+#include <unordered_set>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include "support/octets.h"
 
+#include "net/address-kind.h"
 #include "net/giop-locate.h"
 #include "net/name-lookup.h"
 #include "net/ping.h"
+#include "net/system-exception.h"
+#include "commands/ping-target.h"
+#include "ref/decoded.h"
+#include "wire/minor-codes.h"
 
 namespace {
 
@@ -130,37 +136,190 @@ TEST(Ping, AddressesInErrorsEscaped) {
   EXPECT_TRUE(lookups_end());
 }
 
+int localhost_is_loopback(const char *, const char *service, const struct addrinfo *, struct addrinfo **res) {
+  return numeric("127.0.0.1", service, res);
+}
+
+// An address of a kind the caller refuses, or one tried already for the
+// reference, is never connected to: each fails at once with its own code.
+TEST(Ping, RefusedOrTriedAddressesNotConnected) {
+  std::unordered_set<std::string> tried = {"127.0.0.1 2809", "unix:/run/a.sock"};
+  struct Case {
+    PingTarget target;
+    IorGiopError code;
+    const char *want;
+  };
+  const Case cases[] = {
+      {{"IPv4", "127.0.0.1", "2809", GIOP_1_2, nullptr, kAddressLoopback}, IOR_GIOP_ERROR_REFUSED,
+       "not connecting to 127.0.0.1, a loopback address"},
+      // A name is refused for what it resolves to.
+      {{"IPv4", "localhost", "2809", GIOP_1_2, nullptr, kAddressLocal}, IOR_GIOP_ERROR_REFUSED,
+       "not connecting to localhost (127.0.0.1), a loopback address"},
+      {{"UNIX", nullptr, "/run/b.sock", GIOP_1_2, nullptr, kAddressUnixSocket}, IOR_GIOP_ERROR_REFUSED,
+       "not connecting to /run/b.sock, a UNIX-domain socket"},
+      {{"IPv4", "127.1", "2809", GIOP_1_2, nullptr, 0, &tried}, IOR_GIOP_ERROR_TRIED,
+       "127.1 (127.0.0.1) port 2809 was tried already"},
+      {{"UNIX", nullptr, "/run/a.sock", GIOP_1_2, nullptr, 0, &tried}, IOR_GIOP_ERROR_TRIED,
+       "/run/a.sock was tried already"},
+  };
+  for (const Case &c : cases) {
+    PingResult result{};
+    GError *error = nullptr;
+    EXPECT_FALSE(ior_ping(&c.target, 5, &result, &error, localhost_is_loopback));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(g_error_matches(error, IOR_GIOP_ERROR, c.code)) << error->message;
+    EXPECT_STREQ(error->message, c.want);
+    g_error_free(error);
+  }
+  EXPECT_TRUE(lookups_end());
+}
+
+TEST(AddressKind, LiteralsAsTheResolverReadsThem) {
+  const std::pair<const char *, guint> cases[] = {
+      {"127.0.0.1", kAddressLoopback},   {"127.1", kAddressLoopback},       {"2130706433", kAddressLoopback},
+      {"0x7f.1", kAddressLoopback},      {"0177.0.0.1", kAddressLoopback},  {"0.0.0.0", kAddressLoopback},
+      {"::1", kAddressLoopback},         {"::", kAddressLoopback},          {"::ffff:127.0.0.2", kAddressLoopback},
+      {"169.254.10.1", kAddressLinkLocal}, {"fe80::1", kAddressLinkLocal}, {"::ffff:169.254.0.1", kAddressLinkLocal},
+      {"28091", 0},                      {"10.0.0.1", 0},                   {"2001:db8::1", 0},
+      {"localhost", 0},                  {"orb.example", 0},                {"", 0},
+  };
+  for (const auto &[host, kinds] : cases) EXPECT_EQ(host_literal_kinds(host), kinds) << host;
+}
+
+TEST(MinorCodes, NamedByTableOrVendor) {
+  const struct {
+    const char *exception;
+    guint32 minor;
+    const char *want;
+  } cases[] = {
+      {"TRANSIENT", 0x41540002, "TRANSIENT_ConnectFailed (omniORB)"},
+      {"TRANSIENT", 0x4f4d0002, "OMG minor 2: IOR has no usable profile"},
+      {"BAD_PARAM", 0x4f4d002c, "OMG minor 44: invalid compression level (omniORB's use of the OMG VMCID, not in the OMG's table)"},
+      // A code of the vendor that its table does not hold for the exception.
+      {"OBJECT_NOT_EXIST", 0x41540002, "omniORB minor 2"},
+      {"TRANSIENT", 0x4f4d0fff, "OMG minor 4095"},
+      // Vendors from the ORB type ranges in the block of the VMCID.
+      {"TRANSIENT", 0x4a414305, "JacORB minor 773"},
+      {"INTERNAL", 0x56495001, "VisiBroker or Vitria minor 1"},
+      {"TRANSIENT", 0x00000005, ""},
+      {"TRANSIENT", 0x12345678, ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(minor_code_text(c.exception, c.minor), c.want) << std::hex << c.minor;
+}
+
+TEST(MinorCodes, SystemExceptionText) {
+  SystemException e{"IDL:omg.org/CORBA/TRANSIENT:1.0", 0x41540002, 1};
+  EXPECT_EQ(system_exception_text(e), "TRANSIENT (minor 0x41540002, completed NO): TRANSIENT_ConnectFailed (omniORB)");
+  e = {"IDL:omg.org/CORBA/MARSHAL:1.0", 0x12345678, 2};
+  EXPECT_EQ(system_exception_text(e), "MARSHAL (minor 0x12345678, completed MAYBE)");
+  e = {"IDL:omg.org/CORBA/MARSHAL:1.0", 0, 7};
+  EXPECT_EQ(system_exception_text(e), "MARSHAL (minor 0x00000000, completed ?)");
+}
+
+// The addresses of a shipped reference, as "WHERE SOURCE KINDS KEY" lines.
+std::string targets_of(const char *example) {
+  Octets o = reference_file_octets(std::string(IOP_SOURCE_DIR) + "/examples/" + example);
+  GBytes *b = g_bytes_new(o.data(), o.size());
+  DecodedRef ref;
+  std::string out;
+  if (ior_decode_octets(b, &ref, nullptr)) {
+    std::string why;
+    for (const RefTarget &t : ref_targets(ref, &why))
+      out += t.where + " " + t.source + " " + std::to_string(t.kinds) + " " +
+             std::string(reinterpret_cast<const char *>(t.key._buffer), t.key._length) + "\n";
+    if (out.empty()) out = why;
+  }
+  g_bytes_unref(b);
+  return out;
+}
+
+// Each address with the key of the profile it came from (the reference's
+// for a generic profile, which carries none); omniORB's socket behind its
+// profile's TCP address; a socket two profiles name listed once.
+TEST(PingTargets, EveryAddressOnceWithItsKey) {
+  EXPECT_EQ(targets_of("module-echo.ior"),
+            "orb.example:2809 profiles[0] 0 echo\n"
+            "orb.example:2811 profiles[1] 0 echo\n"
+            "unix:/run/orb.sock profiles[2] 1 echo\n");
+  EXPECT_EQ(targets_of("omninames-unix.ior"),
+            "127.0.0.1:2899 profiles[0] 2 NameService\n"
+            "unix:/tmp/on/sock profiles[0].components[2] 1 NameService\n");
+  EXPECT_EQ(targets_of("combat-two-addresses.ior"),
+            "orb.example:2809 profiles[0] 0 Echo\n"
+            "orb2.example:2810 profiles[1] 0 Echo\n");
+}
+
 struct GiopCase {
   const char *name;
   bool header;  // a 12-octet header, or a LocateReply body (little-endian, request 1)
+  guint8 minor;  // for a body: the GIOP minor version of its header
   const char *octets;
   int code;             // 0: read
-  const char *message;  // the error, or for a header "TYPE LE BODY_LEN", for a body "STATUS"
+  const char *message;  // the error, or for a header "TYPE LE BODY_LEN", for a body "STATUS" and
+                        // what it carries: the forward reference's type id, the exception
 };
 
+// A forward reference of type id "IDL:A:1.0" and no profile; a system
+// exception TRANSIENT of omniORB's minor code 2, completed NO.
+#define IOR_A "0a000000 49444c3a 413a312e 30000000 00000000"
+#define TRANSIENT_2 "20000000 49444c3a 6f6d672e 6f72672f 434f5242 412f5452 414e5349 454e543a 312e3000 02005441 01000000"
+
 const GiopCase kGiopCases[] = {
-    {"header_le", true, "47494f50 01020104 08000000", 0, "4 1 8"},
-    {"header_be", true, "47494f50 01000004 00000008", 0, "4 0 8"},
-    {"header_http", true, "48545450 2f312e31 20323030", IOR_GIOP_ERROR_NOT_GIOP,
+    {"header_le", true, 0, "47494f50 01020104 08000000", 0, "4 1 8"},
+    {"header_be", true, 0, "47494f50 01000004 00000008", 0, "4 0 8"},
+    {"header_http", true, 0, "48545450 2f312e31 20323030", IOR_GIOP_ERROR_NOT_GIOP,
      "the reply is not GIOP (it begins 48 54 54 50)"},
-    {"header_2_0", true, "47494f50 02000004 00000008", IOR_GIOP_ERROR_UNSUPPORTED,
+    {"header_2_0", true, 0, "47494f50 02000004 00000008", IOR_GIOP_ERROR_UNSUPPORTED,
      "the reply is GIOP 2.0, which is not supported"},
-    {"header_1_4", true, "47494f50 01040004 00000008", IOR_GIOP_ERROR_UNSUPPORTED,
+    {"header_1_4", true, 0, "47494f50 01040004 00000008", IOR_GIOP_ERROR_UNSUPPORTED,
      "the reply is GIOP 1.4, which is not supported"},
-    {"reply_here", false, "01000000 01000000", 0, "1"},
-    {"reply_unknown_object", false, "01000000 00000000", 0, "0"},
-    {"reply_truncated", false, "01000000 0100", IOR_GIOP_ERROR_BAD_REPLY, "the LocateReply is truncated (6 octets)"},
-    {"reply_other_request", false, "02000000 01000000", IOR_GIOP_ERROR_BAD_REPLY,
+    // More fragments to come: a LocateReply so flagged was taken as it
+    // stood (OBJECT_HERE) where a Reply was refused.
+    {"header_fragments_1_1", true, 0, "47494f50 01010304 08000000", IOR_GIOP_ERROR_BAD_REPLY,
+     "the reply comes in fragments, which are not read"},
+    {"header_fragments_1_2", true, 0, "47494f50 01020201 00000008", IOR_GIOP_ERROR_BAD_REPLY,
+     "the reply comes in fragments, which are not read"},
+    {"reply_here", false, 2, "01000000 01000000", 0, "1"},
+    {"reply_unknown_object", false, 2, "01000000 00000000", 0, "0"},
+    {"reply_truncated", false, 2, "01000000 0100", IOR_GIOP_ERROR_BAD_REPLY, "the LocateReply is truncated (6 octets)"},
+    {"reply_other_request", false, 2, "02000000 01000000", IOR_GIOP_ERROR_BAD_REPLY,
      "the LocateReply answers request 2, not 1"},
-    {"reply_unknown_status", false, "01000000 09000000", IOR_GIOP_ERROR_BAD_REPLY,
+    // The id of no request sent: a reply that answers nothing is no answer.
+    {"reply_request_zero", false, 2, "00000000 01000000", IOR_GIOP_ERROR_BAD_REPLY,
+     "the LocateReply answers request 0, not 1"},
+    {"reply_unknown_status", false, 2, "01000000 09000000", IOR_GIOP_ERROR_BAD_REPLY,
      "the LocateReply has an unknown status 9"},
-    {"reply_bad_forward", false, "01000000 02000000 ff000000", IOR_GIOP_ERROR_BAD_REPLY,
+    {"reply_bad_forward", false, 2, "01000000 02000000 ff000000", IOR_GIOP_ERROR_BAD_REPLY,
      "the forward reference in the LocateReply is malformed"},
+    // The body behind a 1.2 status, aligned to 8 from the message's first
+    // octet (4 octets of padding) or right behind it; before 1.2 always
+    // right behind it, so padding there is part of what is read.
+    {"forward_1_2_aligned", false, 2, "01000000 02000000 00000000 " IOR_A, 0, "2 IDL:A:1.0"},
+    {"forward_1_2_unaligned", false, 2, "01000000 02000000 " IOR_A, 0, "2 IDL:A:1.0"},
+    {"forward_1_1", false, 1, "01000000 03000000 " IOR_A, 0, "3 IDL:A:1.0"},
+    {"forward_1_1_padded", false, 1, "01000000 02000000 00000000 " IOR_A, IOR_GIOP_ERROR_BAD_REPLY,
+     "the forward reference in the LocateReply is malformed"},
+    {"exception_1_2_aligned", false, 2, "01000000 04000000 00000000 " TRANSIENT_2, 0,
+     "4 TRANSIENT (minor 0x41540002, completed NO): TRANSIENT_ConnectFailed (omniORB)"},
+    {"exception_1_0", false, 0, "01000000 04000000 " TRANSIENT_2, 0,
+     "4 TRANSIENT (minor 0x41540002, completed NO): TRANSIENT_ConnectFailed (omniORB)"},
+    {"exception_cut_short", false, 2, "01000000 04000000 20000000 49444c3a", IOR_GIOP_ERROR_BAD_REPLY,
+     "the system exception in the LocateReply is cut short"},
 };
 
 void PrintTo(const GiopCase &c, std::ostream *os) { *os << c.name; }
 
 class GiopRead : public testing::TestWithParam<GiopCase> {};
+
+// The type id of a forward reference (an encapsulation), as the tool reads it.
+std::string forward_type_id(GBytes *forward) {
+  DecodedRef ref;
+  GError *error = nullptr;
+  if (ior_decode_octets(forward, &ref, &error)) return ref.type_id;
+  std::string why = error->message;
+  g_error_free(error);
+  return why;
+}
 
 TEST_P(GiopRead, ReadsOrSaysWhy) {
   const GiopCase &c = GetParam();
@@ -177,8 +336,10 @@ TEST_P(GiopRead, ReadsOrSaysWhy) {
     if (ok) got = std::to_string(type) + " " + std::to_string(le) + " " + std::to_string(len);
   } else {
     LocateReply reply{};
-    ok = giop_locate_reply_parse(o.data(), o.size(), TRUE, 1, &reply, &error);
+    ok = giop_locate_reply_parse(o.data(), o.size(), TRUE, c.minor, 1, &reply, &error);
     if (ok) got = std::to_string(reply.status);
+    if (ok && reply.forward) got += " " + forward_type_id(reply.forward);
+    if (ok && !reply.exception.empty()) got += " " + reply.exception;
     if (reply.forward) g_bytes_unref(reply.forward);
   }
   EXPECT_EQ(bool(ok), c.code == 0);

@@ -157,12 +157,13 @@ int ior_cmd_names(int argc, char **argv) {
   g_option_context_set_summary(ctx,
                                "INPUT names a naming context: a reference, corbaloc:iiop:HOST:PORT/NameService,\n"
                                "or corbaname:iiop:HOST:PORT#a/b.kind for a context inside the service. The\n"
-                               "tool speaks GIOP 1.2 itself: list on the context (next_n and destroy on the\n"
-                               "binding iterator it may return), resolve for each binding, recursively into\n"
-                               "nested contexts (each listed once: naming graphs may hold cycles), and one\n"
-                               "LocateRequest to each object, as ping. One line per binding: its name, the\n"
-                               "answer and round trip, the first address, check's findings and the type id;\n"
-                               "then a summary. Progress goes to standard error when it is a terminal.");
+                               "tool speaks GIOP itself, in the version of each profile it calls: list on\n"
+                               "the context (next_n and destroy on the binding iterator it may return),\n"
+                               "resolve for each binding, recursively into nested contexts (each listed\n"
+                               "once: naming graphs may hold cycles), and one LocateRequest to each\n"
+                               "object, as ping. One line per binding: its name, the answer and round\n"
+                               "trip, the first address, check's findings and the type id; then a\n"
+                               "summary. Progress goes to standard error when it is a terminal.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every bound object answers; 1 some do not, a context does\n"
                                    "not list, the service holds more than --max, or a bad input; 2 usage.\n\n"

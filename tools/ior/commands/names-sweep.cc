@@ -135,7 +135,7 @@ class Sweep {
   }
 
   static GBytes *resolve_request(guint32 id, const Endpoint &at, const CosName &name) {
-    return naming_resolve_request(id, at.target.key._buffer, at.target.key._length, name);
+    return naming_resolve_request(id, at.target.key._buffer, at.target.key._length, name, at.target.version);
   }
 
   // The object a NO_EXCEPTION reply returns, or NULL with *why set.
@@ -218,7 +218,7 @@ class Sweep {
   void list(std::shared_ptr<Endpoint> ctx, CosName prefix, guint depth) {
     call(ctx,
          [](guint32 id, const Endpoint &at) {
-           return naming_list_request(id, at.target.key._buffer, at.target.key._length, kChunk);
+           return naming_list_request(id, at.target.key._buffer, at.target.key._length, kChunk, at.target.version);
          },
          [this, prefix, depth](GiopReply *reply, const std::string &error, std::shared_ptr<Endpoint> at) {
            std::string where = prefix.empty() ? "the naming context" : cos_name_display(prefix);
@@ -251,7 +251,7 @@ class Sweep {
     if (result_.capped) return destroy(it);
     call(it,
          [](guint32 id, const Endpoint &at) {
-           return naming_next_n_request(id, at.target.key._buffer, at.target.key._length, kChunk);
+           return naming_next_n_request(id, at.target.key._buffer, at.target.key._length, kChunk, at.target.version);
          },
          [this, it, ctx, prefix, depth](GiopReply *reply, const std::string &error, std::shared_ptr<Endpoint>) {
            std::string where = prefix.empty() ? "the naming context" : cos_name_display(prefix);
@@ -275,7 +275,7 @@ class Sweep {
   void destroy(std::shared_ptr<Endpoint> it) {
     call(it,
          [](guint32 id, const Endpoint &at) {
-           return naming_destroy_request(id, at.target.key._buffer, at.target.key._length);
+           return naming_destroy_request(id, at.target.key._buffer, at.target.key._length, at.target.version);
          },
          [](GiopReply *, const std::string &, std::shared_ptr<Endpoint>) {});
   }
@@ -368,11 +368,9 @@ class Sweep {
             r.detail = e->target.where + ": " + *error;
             return;
           }
-          static const char *const kStatus[] = {"UNKNOWN_OBJECT",       "OBJECT_HERE", "OBJECT_FORWARD",
-                                                "OBJECT_FORWARD_PERM", "LOC_SYSTEM_EXCEPTION",
-                                                "LOC_NEEDS_ADDRESSING_MODE"};
           guint32 s = result->reply.status;
-          r.status = s < G_N_ELEMENTS(kStatus) ? kStatus[s] : "unknown";
+          r.status = giop_locate_status_name(s);
+          r.detail = result->reply.exception;
           r.round_trip_ms = result->round_trip_ms;
           r.answer = s == LOCATE_OBJECT_HERE ? BindingRow::kHere
                      : s == LOCATE_OBJECT_FORWARD || s == LOCATE_OBJECT_FORWARD_PERM ? BindingRow::kForwarded

@@ -1,5 +1,7 @@
 #include "commands/ping-target.h"
 
+#include <unordered_set>
+
 #include "common/text-escape.h"
 #include "view/component-view.h"
 #include "wire/fields.h"
@@ -7,54 +9,117 @@
 
 namespace {
 
-RefTarget make_target(const DecodedRef &ref, std::string protocol, std::string host, std::string service,
-                      GIOP_VersionIndex version) {
-  RefTarget t;
-  t.protocol = std::move(protocol);
-  t.host = std::move(host);
-  t.service = std::move(service);
-  t.version = version;
-  if (ref.obj->object_key) t.key = *ref.obj->object_key;
-  t.where = t.protocol == "UNIX" ? "unix:" + text_escape(t.service.c_str())
-                                 : ior::view::address_text(text_escape(t.host.c_str()), guint16(atoi(t.service.c_str())));
-  return t;
+using ior::wire::Field;
+using ior::wire::kNoNode;
+
+class Targets {
+ public:
+  explicit Targets(const DecodedRef &ref) : ref_(ref) {}
+
+  // Adds the address unless it is listed already.
+  void add(std::string protocol, std::string host, std::string service, GIOP_VersionIndex version,
+           const IOP_ObjectKey &key, std::string source, bool omniorb_socket = false) {
+    // A socket is its path, whatever host the profile names with it.
+    std::string id = protocol + '\0' + (protocol == "UNIX" ? "" : host) + '\0' + service;
+    if (!seen_.insert(std::move(id)).second) return;
+    RefTarget t;
+    t.protocol = std::move(protocol);
+    t.host = std::move(host);
+    t.service = std::move(service);
+    t.version = version;
+    t.key = key;
+    t.source = std::move(source);
+    t.omniorb_socket = omniorb_socket;
+    bool unix_socket = t.protocol == "UNIX";
+    t.kinds = unix_socket ? guint(kAddressUnixSocket) : host_literal_kinds(t.host.c_str());
+    t.where = unix_socket ? "unix:" + text_escape(t.service.c_str())
+                          : ior::view::address_text(text_escape(t.host.c_str()), guint16(atoi(t.service.c_str())));
+    out_.push_back(std::move(t));
+  }
+
+  // The key a profile's node holds, or the reference's own.
+  IOP_ObjectKey key_of(guint32 profile) const {
+    guint32 k = profile == kNoNode ? kNoNode : ref_.tree.child(profile, Field::kObjectKey);
+    if (k == kNoNode) return ref_.obj->object_key ? *ref_.obj->object_key : IOP_ObjectKey{};
+    IOP_ObjectKey key{};
+    key._length = key._maximum = guint32(ref_.tree[k].value_length);
+    key._buffer = const_cast<guint8 *>(ref_.tree.value_octets(ref_.tree[k]));
+    return key;
+  }
+
+  std::vector<RefTarget> take() { return std::move(out_); }
+
+ private:
+  const DecodedRef &ref_;
+  std::unordered_set<std::string> seen_;
+  std::vector<RefTarget> out_;
+};
+
+// Whether the profile names an SSL or CSIv2 transport, the way to a server
+// whose plain port is 0.
+bool has_secure_transport(const ior::wire::Tree &t, guint32 profile) {
+  for (guint32 c : ior::wire::children(t, t.child(profile, Field::kComponents)))
+    if (t[c].value == IOP_TAG_SSL_SEC_TRANS || t[c].value == ior::wire::kTagCsiSecMechList) return true;
+  return false;
+}
+
+std::string component_path(guint index, guint32 c, const ior::wire::Tree &t) {
+  return "profiles[" + std::to_string(index) + "].components[" + std::to_string(t[c].index) + "]";
 }
 
 }  // namespace
 
 std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why) {
-  using ior::wire::Field;
-  std::vector<RefTarget> out;
+  Targets out(ref);
   std::string refused;
   guint index = 0;
+  const ior::wire::Tree &t = ref.tree;
   for (GSList *l = ref.nil ? nullptr : ref.obj->profile_list; l; l = l->next, index++) {
     GIOP_VersionIndex version;
     const char *proto = nullptr, *host = nullptr, *service = nullptr;
     gboolean ssl;
     char port_buf[8];
     if (!IOP_profile_get_info(ref.obj, l->data, &version, &proto, &host, &service, &ssl, port_buf)) continue;
+    std::string profile = "profiles[" + std::to_string(index) + "]";
     if (g_strcmp0(proto, "IPv4") && g_strcmp0(proto, "IPv6") && g_strcmp0(proto, "UNIX")) {
       if (refused.empty())
-        refused = "profiles[" + std::to_string(index) + "] names protocol \"" + text_escape(proto) +
-                  "\", which ping does not speak";
+        refused = profile + " names protocol \"" + text_escape(proto) + "\", which ping does not speak";
       continue;
     }
-    out.push_back(make_target(ref, proto, host ? host : "", service ? service : "", version));
-    if (static_cast<const IOP_Profile_rec *>(l->data)->tag != IOP_TAG_INTERNET_IOP || index >= ref.profiles.size())
-      continue;
-    const ior::wire::Tree &t = ref.tree;
-    for (guint32 c : ior::wire::children(t, t.child(ref.profiles[index], Field::kComponents))) {
-      guint32 data = t[c].value == ior::wire::kTagAlternateIiopAddress ? t.child(c, Field::kComponentData)
-                                                                        : ior::wire::kNoNode;
-      if (data == ior::wire::kNoNode) continue;
+    guint32 node = index < ref.profiles.size() ? ref.profiles[index] : kNoNode;
+    IOP_ObjectKey key = out.key_of(node);
+    // Port 0 is no TCP address: a server that listens only on SSL, or
+    // only on a UNIX-domain socket, writes it.
+    bool no_port = g_strcmp0(proto, "UNIX") && g_strcmp0(service, "0") == 0;
+    if (!no_port)
+      out.add(proto, host ? host : "", service ? service : "", version, key, profile);
+    else if (refused.empty())
+      refused = profile + (has_secure_transport(t, node)
+                               ? " has only an SSL address (port 0 for plain TCP), and ping does not speak SSL"
+                               : " has port 0 (no plain TCP address) and names no socket");
+    if (node == kNoNode || static_cast<const IOP_Profile_rec *>(l->data)->tag != IOP_TAG_INTERNET_IOP) continue;
+    // omniORB's socket first, when the TCP address refuses (or is port
+    // 0), then the alternate addresses.
+    guint32 list = t.child(node, Field::kComponents);
+    for (guint32 c : ior::wire::children(t, list)) {
+      guint32 data = t[c].value == ior::wire::kTagOmniorbUnixTrans ? t.child(c, Field::kComponentData) : kNoNode;
+      guint32 path = t.child(data, Field::kUnixPath);
+      if (path == kNoNode) continue;
+      out.add("UNIX", "", t.text(path), version, key, component_path(index, c, t), true);
+    }
+    for (guint32 c : ior::wire::children(t, list)) {
+      guint32 data = t[c].value == ior::wire::kTagAlternateIiopAddress ? t.child(c, Field::kComponentData) : kNoNode;
+      if (data == kNoNode) continue;
       std::string alt = t.text(t.child(data, Field::kAlternateHost));
       auto port = guint16(t[t.child(data, Field::kAlternatePort)].value);
+      if (port == 0) continue;
       std::string family = alt.find(':') != std::string::npos ? "IPv6" : "IPv4";
-      out.push_back(make_target(ref, family, alt, std::to_string(port), version));
+      out.add(family, alt, std::to_string(port), version, key, component_path(index, c, t));
     }
   }
-  if (out.empty()) *why = !refused.empty() ? refused : "no profile with an address that ping can connect to";
-  return out;
+  std::vector<RefTarget> all = out.take();
+  if (all.empty()) *why = !refused.empty() ? refused : "no profile with an address that ping can connect to";
+  return all;
 }
 
 bool ref_target(const DecodedRef &ref, RefTarget *out, std::string *why) {

@@ -3,6 +3,8 @@
 #ifndef IOR_GIOP_LOCATE_H
 #define IOR_GIOP_LOCATE_H
 
+#include <string>
+
 #include <glib.h>
 
 #include "iop/iop-profiles.h"
@@ -16,6 +18,8 @@ enum IorGiopError {
   IOR_GIOP_ERROR_NO_ADDRESS,    // a host that does not resolve, a socket path that cannot be used
   IOR_GIOP_ERROR_CONNECTION,    // a connection refused, failed or closed
   IOR_GIOP_ERROR_TIMED_OUT,     // no answer (or no address) within the timeout
+  IOR_GIOP_ERROR_REFUSED,       // an address of a kind the caller refuses (PingTarget::refuse)
+  IOR_GIOP_ERROR_TRIED,         // every address tried already for the reference
 };
 
 // Sets error (IOR_GIOP_ERROR, code) to the formatted message; FALSE.
@@ -40,18 +44,25 @@ struct LocateReply {
   // For a forward: the octets of the forward IOR, as an encapsulation whose
   // first octet is the reply's byte order (so the module's reader takes it).
   GBytes *forward;
+  // For LOC_SYSTEM_EXCEPTION: the exception, said as
+  // system_exception_text says it.
+  std::string exception;
 };
 
 // What the 12 octets of a GIOP header say: FALSE with error set when they
-// are not GIOP. *body_len is the message size the header gives.
+// are not GIOP, or are a message in fragments (never read here). *body_len
+// is the message size the header gives.
 gboolean giop_header_parse(const guint8 header[12], guint8 *message_type, gboolean *little_endian,
                            guint32 *body_len, GError **error);
 
-// A LocateReply's body (the octets after the header). FALSE with error set
-// when the body is not a LocateReply for request_id.
-gboolean giop_locate_reply_parse(const guint8 *body, gsize len, gboolean little_endian, guint32 request_id,
-                                 LocateReply *out, GError **error);
+// A LocateReply's body (the octets after the header) in the GIOP minor
+// version of its header. FALSE with error set when the body is not a
+// LocateReply for request_id.
+gboolean giop_locate_reply_parse(const guint8 *body, gsize len, gboolean little_endian, guint8 minor_version,
+                                 guint32 request_id, LocateReply *out, GError **error);
 
 const char *giop_message_type_name(guint8 type);
+// "OBJECT_HERE"; "unknown status" past the last.
+const char *giop_locate_status_name(guint32 status);
 
 #endif

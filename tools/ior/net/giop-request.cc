@@ -5,6 +5,7 @@
 #include "common/text-escape.h"
 #include "net/giop-locate.h"
 #include "net/giop-message.h"
+#include "net/system-exception.h"
 #include "wire/cursor.h"
 #include "wire/walk.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr guint8 kRequest = 0, kReply = 1;
 constexpr guint8 kResponseExpected = 3;  // SYNC_WITH_TARGET: a reply for every request
 constexpr guint16 kKeyAddr = 0;
-constexpr guint8 kMoreFragments = 2;  // header flags bit 1
 
 // Passes over a run of octets whose length comes off the wire.
 bool skip_octets(RecvBuffer *b) {
@@ -35,15 +35,6 @@ bool skip_service_contexts(RecvBuffer *b) {
   return true;
 }
 
-// "IDL:omg.org/CORBA/OBJECT_NOT_EXIST:1.0" -> "OBJECT_NOT_EXIST".
-std::string short_name(const std::string &id) {
-  gsize end = id.rfind(':');
-  if (end == std::string::npos || end == 0) end = id.size();
-  gsize start = id.find_last_of("/:", end - 1);
-  start = start == std::string::npos ? 0 : start + 1;
-  return id.substr(start, end - start);
-}
-
 bool exception_id(RecvBuffer *b, std::string *out) {
   char *id = cdr::get_string(b);
   if (!id) return false;
@@ -54,35 +45,46 @@ bool exception_id(RecvBuffer *b, std::string *out) {
 
 }  // namespace
 
-GiopRequest::GiopRequest(guint32 request_id, const guint8 *key, gsize key_len, const char *operation)
-    : buf_(giop_send_buffer_new()) {
+GiopRequest::GiopRequest(guint32 request_id, const guint8 *key, gsize key_len, const char *operation,
+                         GIOP_VersionIndex version)
+    : buf_(giop_send_buffer_new()), version_(version) {
   // The buffer's alignment counts from the body, the message's thirteenth
   // octet: the same as from the message for anything up to 4 octets.
   static const guint8 kReserved[3] = {};
-  cdr::put_ulong(buf_, request_id);
-  giop_send_buffer_append(buf_, &kResponseExpected, 1);
-  giop_send_buffer_append(buf_, kReserved, 3);
-  cdr::put_ushort(buf_, kKeyAddr);
+  if (version == GIOP_1_2) {
+    cdr::put_ulong(buf_, request_id);
+    giop_send_buffer_append(buf_, &kResponseExpected, 1);
+    giop_send_buffer_append(buf_, kReserved, 3);
+    cdr::put_ushort(buf_, kKeyAddr);
+  } else {
+    // 1.0 and 1.1: the service contexts first, a boolean for the
+    // response, three reserved octets in 1.1 only.
+    static const guint8 kTrue = 1;
+    cdr::put_ulong(buf_, 0);
+    cdr::put_ulong(buf_, request_id);
+    giop_send_buffer_append(buf_, &kTrue, 1);
+    if (version == GIOP_1_1) giop_send_buffer_append(buf_, kReserved, 3);
+  }
   cdr::put_ulong(buf_, guint32(key_len));
   if (key_len) giop_send_buffer_append(buf_, key, key_len);
   cdr::put_string(buf_, operation);
-  cdr::put_ulong(buf_, 0);  // no service contexts
+  cdr::put_ulong(buf_, 0);  // 1.2: no service contexts; before it, an empty principal
 }
 
 GiopRequest::~GiopRequest() { giop_send_buffer_free(buf_); }
 
 SendBuffer *GiopRequest::args() {
-  if (!args_) {
+  if (!args_ && version_ == GIOP_1_2) {
     // GIOP 1.2 puts a request's arguments at a multiple of 8 from the
     // message's first octet, 12 octets before the buffer's origin.
     static const guint8 kZeros[8] = {};
     giop_send_buffer_append(buf_, kZeros, (8 - (12 + buf_->header.message_size) % 8) % 8);
-    args_ = true;
   }
+  args_ = true;
   return buf_;
 }
 
-GBytes *GiopRequest::message() const { return giop_message_bytes(buf_, GIOP_1_2, kRequest); }
+GBytes *GiopRequest::message() const { return giop_message_bytes(buf_, version_, kRequest); }
 
 const char *giop_reply_status_name(guint32 status) {
   static const char *const kNames[] = {"NO_EXCEPTION",     "USER_EXCEPTION",      "SYSTEM_EXCEPTION",
@@ -98,7 +100,6 @@ gboolean giop_reply_parse(GBytes *message, guint32 request_id, GiopReply *out, G
   guint32 body_len;
   if (len < 12 || !giop_header_parse(data, &type, &le, &body_len, error)) return len < 12 ? ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "no GIOP header") : FALSE;
   if (type != kReply) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the server answered with a %s message, not a Reply", giop_message_type_name(type));
-  if (data[6] & kMoreFragments) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the reply comes in fragments, which are not read");
   if (body_len != len - 12) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the reply's header gives %u octets, not %" G_GSIZE_FORMAT, body_len, len - 12);
   giop_recv_buffer_unuse(out->body);
   // Over the whole message, so that alignment counts from its first octet.
@@ -118,16 +119,12 @@ gboolean giop_reply_parse(GBytes *message, guint32 request_id, GiopReply *out, G
   out->status = status;
   if (status == GIOP_REPLY_USER_EXCEPTION) {
     if (!exception_id(b, &out->exception)) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the user exception's repository id does not read");
-    out->detail = short_name(out->exception);
+    out->detail = exception_short_name(out->exception);
   } else if (status == GIOP_REPLY_SYSTEM_EXCEPTION) {
-    guint32 minor, completed;
-    if (!exception_id(b, &out->exception) || !cdr::get_ulong(b, &minor) || !cdr::get_ulong(b, &completed))
-      return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the system exception is cut short");
-    static const char *const kCompleted[] = {"YES", "NO", "MAYBE"};
-    char tail[64];
-    g_snprintf(tail, sizeof tail, " (minor 0x%08x, completed %s)", minor,
-               completed < G_N_ELEMENTS(kCompleted) ? kCompleted[completed] : "?");
-    out->detail = short_name(out->exception) + tail;
+    SystemException e;
+    if (!system_exception_read(b, &e)) return ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the system exception is cut short");
+    out->exception = e.id;
+    out->detail = system_exception_text(e);
   }
   return TRUE;
 }

@@ -1,4 +1,4 @@
-/* GIOP 1.2 Requests the tool makes itself (the naming sweep's list,
+/* GIOP Requests the tool makes itself (the naming sweep's list,
  * resolve, next_n and destroy), and the Replies to them: requests written
  * with the module's send buffer, replies read with the CDR cursor over
  * the whole message, so that the body's alignment counts from the
@@ -12,12 +12,14 @@
 
 #include "iop/iop-profiles.h"
 
-// A GIOP 1.2 Request for an operation on the object with the key,
-// response expected. Arguments are appended to args() with the cursor's
-// writers, after the padding that puts them at a multiple of 8.
+// A GIOP Request for an operation on the object with the key, response
+// expected, in the version of the profile it goes to (a server may refuse
+// a later one). Arguments are appended to args() with the cursor's
+// writers, in 1.2 after the padding that puts them at a multiple of 8.
 class GiopRequest {
  public:
-  GiopRequest(guint32 request_id, const guint8 *key, gsize key_len, const char *operation);
+  GiopRequest(guint32 request_id, const guint8 *key, gsize key_len, const char *operation,
+              GIOP_VersionIndex version = GIOP_1_2);
   ~GiopRequest();
   GiopRequest(const GiopRequest &) = delete;
   GiopRequest &operator=(const GiopRequest &) = delete;
@@ -27,6 +29,7 @@ class GiopRequest {
 
  private:
   SendBuffer *buf_;
+  GIOP_VersionIndex version_;
   bool args_ = false;
 };
 
@@ -46,7 +49,7 @@ struct GiopReply {
   guint32 status = 0;
   RecvBuffer *body = nullptr;  // at the reply body; over the whole message
   std::string exception;       // for an exception: the repository id, escaped
-  std::string detail;          // "OBJECT_NOT_EXIST, minor 0x4f4d0001, completed NO"
+  std::string detail;          // the short name; a system exception as system_exception_text says it
   GiopReply() = default;
   GiopReply(const GiopReply &) = delete;
   GiopReply &operator=(const GiopReply &) = delete;

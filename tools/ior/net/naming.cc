@@ -54,28 +54,32 @@ gboolean get_bindings(RecvBuffer *b, guint32 how_many, std::vector<NamingBinding
   return TRUE;
 }
 
-GBytes *request(guint32 id, const guint8 *key, gsize key_len, const char *op, const guint32 *how_many) {
-  GiopRequest r(id, key, key_len, op);
+GBytes *request(guint32 id, const guint8 *key, gsize key_len, const char *op, const guint32 *how_many,
+                GIOP_VersionIndex version) {
+  GiopRequest r(id, key, key_len, op, version);
   if (how_many) cdr::put_ulong(r.args(), *how_many);
   return r.message();
 }
 
 }  // namespace
 
-GBytes *naming_list_request(guint32 request_id, const guint8 *key, gsize key_len, guint32 how_many) {
-  return request(request_id, key, key_len, "list", &how_many);
+GBytes *naming_list_request(guint32 request_id, const guint8 *key, gsize key_len, guint32 how_many,
+                            GIOP_VersionIndex version) {
+  return request(request_id, key, key_len, "list", &how_many, version);
 }
 
-GBytes *naming_next_n_request(guint32 request_id, const guint8 *key, gsize key_len, guint32 how_many) {
-  return request(request_id, key, key_len, "next_n", &how_many);
+GBytes *naming_next_n_request(guint32 request_id, const guint8 *key, gsize key_len, guint32 how_many,
+                              GIOP_VersionIndex version) {
+  return request(request_id, key, key_len, "next_n", &how_many, version);
 }
 
-GBytes *naming_destroy_request(guint32 request_id, const guint8 *key, gsize key_len) {
-  return request(request_id, key, key_len, "destroy", nullptr);
+GBytes *naming_destroy_request(guint32 request_id, const guint8 *key, gsize key_len, GIOP_VersionIndex version) {
+  return request(request_id, key, key_len, "destroy", nullptr, version);
 }
 
-GBytes *naming_resolve_request(guint32 request_id, const guint8 *key, gsize key_len, const CosName &name) {
-  GiopRequest r(request_id, key, key_len, "resolve");
+GBytes *naming_resolve_request(guint32 request_id, const guint8 *key, gsize key_len, const CosName &name,
+                               GIOP_VersionIndex version) {
+  GiopRequest r(request_id, key, key_len, "resolve", version);
   SendBuffer *b = r.args();
   cdr::put_ulong(b, guint32(name.size()));
   for (const NameComponent &c : name) {

@@ -18,10 +18,15 @@ struct NamingBinding {
   bool context = false;  // ncontext; otherwise nobject
 };
 
-GBytes *naming_list_request(guint32 request_id, const guint8 *key, gsize key_len, guint32 how_many);
-GBytes *naming_next_n_request(guint32 request_id, const guint8 *key, gsize key_len, guint32 how_many);
-GBytes *naming_destroy_request(guint32 request_id, const guint8 *key, gsize key_len);
-GBytes *naming_resolve_request(guint32 request_id, const guint8 *key, gsize key_len, const CosName &name);
+// Each in the GIOP version of the profile it goes to.
+GBytes *naming_list_request(guint32 request_id, const guint8 *key, gsize key_len, guint32 how_many,
+                            GIOP_VersionIndex version = GIOP_1_2);
+GBytes *naming_next_n_request(guint32 request_id, const guint8 *key, gsize key_len, guint32 how_many,
+                              GIOP_VersionIndex version = GIOP_1_2);
+GBytes *naming_destroy_request(guint32 request_id, const guint8 *key, gsize key_len,
+                               GIOP_VersionIndex version = GIOP_1_2);
+GBytes *naming_resolve_request(guint32 request_id, const guint8 *key, gsize key_len, const CosName &name,
+                               GIOP_VersionIndex version = GIOP_1_2);
 
 // list's out arguments: at most how_many bindings, then the iterator's
 // reference (*iterator NULL when it is nil).

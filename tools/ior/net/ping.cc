@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/text-escape.h"
+#include "net/address-kind.h"
 
 namespace {
 
@@ -67,22 +68,35 @@ int connect_one(const struct sockaddr *addr, socklen_t len, const Deadline &d, i
   return fd;
 }
 
-int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, GError **error) {
-  int err = 0;
-  if (g_strcmp0(t->protocol, "UNIX") == 0) {
-    struct sockaddr_un sun = {};
-    sun.sun_family = AF_UNIX;
-    if (!t->service || strlen(t->service) >= sizeof sun.sun_path) {
-      ior_giop_fail(error, IOR_GIOP_ERROR_NO_ADDRESS, "socket path is empty or too long");
-      return -1;
-    }
-    strcpy(sun.sun_path, t->service);
-    int fd = connect_one(reinterpret_cast<struct sockaddr *>(&sun), sizeof sun, d, &err);
-    if (fd < 0)
-      ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "cannot connect to %s: %s", text_escape(t->service).c_str(),
-           g_strerror(err));
-    return fd;
+// Connects to the socket path; the path itself is the address.
+int connect_unix(const PingTarget *t, const Deadline &d, std::string *address, GError **error) {
+  struct sockaddr_un sun = {};
+  sun.sun_family = AF_UNIX;
+  if (!t->service || !*t->service || strlen(t->service) >= sizeof sun.sun_path) {
+    ior_giop_fail(error, IOR_GIOP_ERROR_NO_ADDRESS, "socket path is empty or too long");
+    return -1;
   }
+  std::string path = text_escape(t->service);
+  if (t->refuse & kAddressUnixSocket) {
+    ior_giop_fail(error, IOR_GIOP_ERROR_REFUSED, "not connecting to %s, a UNIX-domain socket", path.c_str());
+    return -1;
+  }
+  if (t->tried && !t->tried->insert("unix:" + std::string(t->service)).second) {
+    ior_giop_fail(error, IOR_GIOP_ERROR_TRIED, "%s was tried already", path.c_str());
+    return -1;
+  }
+  strcpy(sun.sun_path, t->service);
+  int err = 0;
+  int fd = connect_one(reinterpret_cast<struct sockaddr *>(&sun), sizeof sun, d, &err);
+  if (fd < 0)
+    ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "cannot connect to %s: %s", path.c_str(), g_strerror(err));
+  else if (address)
+    *address = t->service;
+  return fd;
+}
+
+int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, std::string *address, GError **error) {
+  if (g_strcmp0(t->protocol, "UNIX") == 0) return connect_unix(t, d, address, error);
   // Both come off the wire: escaped, so that an error stays one line.
   std::string host = text_escape(t->host), port = text_escape(t->service);
   struct addrinfo hints = {};
@@ -101,17 +115,37 @@ int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, GE
       ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "cannot resolve %s within the timeout", host.c_str());
       return -1;
   }
-  int fd = -1;
-  for (struct addrinfo *a = res; a && fd < 0 && d.remaining_ms() > 0; a = a->ai_next)
+  // Each address the host resolves to, unless refused or tried already.
+  // The one last tried (or passed over) names the host in the error: the
+  // numeric address beside the host as written, where they differ.
+  int fd = -1, err = 0;
+  std::string numeric;
+  guint refused = 0;
+  bool attempted = false;
+  for (struct addrinfo *a = res; a && fd < 0 && d.remaining_ms() > 0; a = a->ai_next) {
+    numeric = sockaddr_text(a->ai_addr);
+    if (guint kinds = sockaddr_kinds(a->ai_addr) & t->refuse) {
+      refused = kinds;
+      continue;
+    }
+    if (t->tried && !t->tried->insert(numeric + " " + t->service).second) continue;
+    attempted = true;
     fd = connect_one(a->ai_addr, a->ai_addrlen, d, &err);
+  }
   freeaddrinfo(res);
-  if (fd < 0) {
-    if (err == ETIMEDOUT || err == 0)
-      ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no connection to %s port %s within the timeout", host.c_str(),
-           port.c_str());
-    else
-      ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "cannot connect to %s port %s: %s", host.c_str(), port.c_str(),
-           g_strerror(err));
+  std::string shown = numeric.empty() || numeric == t->host ? host : host + " (" + numeric + ")";
+  if (fd >= 0) {
+    if (address) *address = numeric;
+  } else if (!attempted && refused) {
+    ior_giop_fail(error, IOR_GIOP_ERROR_REFUSED, "not connecting to %s, %s", shown.c_str(), address_kind_text(refused));
+  } else if (!attempted && !numeric.empty()) {
+    ior_giop_fail(error, IOR_GIOP_ERROR_TRIED, "%s port %s was tried already", shown.c_str(), port.c_str());
+  } else if (err == ETIMEDOUT || err == 0) {
+    ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no connection to %s port %s within the timeout", shown.c_str(),
+                  port.c_str());
+  } else {
+    ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "cannot connect to %s port %s: %s", shown.c_str(), port.c_str(),
+                  g_strerror(err));
   }
   return fd;
 }
@@ -153,7 +187,7 @@ int recv_all(int fd, guint8 *p, gsize n, const Deadline &d) {
 
 gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError **error, ResolveFn resolve) {
   Deadline d{g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC)};
-  int fd = connect_target(t, d, resolve, error);
+  int fd = connect_target(t, d, resolve, &out->address, error);
   if (fd < 0) return FALSE;
 
   GBytes *request = giop_locate_request_build(t->version, kRequestId, t->key ? t->key->_buffer : nullptr,
@@ -191,7 +225,7 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
         ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.1f s", timeout_s);
       else if (rc == -2)
         ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
-      else if (giop_locate_reply_parse(body, body_len, le, kRequestId, &out->reply, error)) {
+      else if (giop_locate_reply_parse(body, body_len, le, header[5], kRequestId, &out->reply, error)) {
         out->round_trip_ms = double(g_get_monotonic_time() - sent_at) / 1000.0;
         ok = TRUE;
       }
@@ -202,8 +236,8 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
   return ok;
 }
 
-int ior_net_connect(const PingTarget *t, gint64 deadline_us, GError **error) {
-  return connect_target(t, Deadline{deadline_us}, getaddrinfo, error);
+int ior_net_connect(const PingTarget *t, gint64 deadline_us, GError **error, std::string *address) {
+  return connect_target(t, Deadline{deadline_us}, getaddrinfo, address, error);
 }
 
 gboolean ior_net_send(int fd, const guint8 *data, gsize len, gint64 deadline_us) {

@@ -103,3 +103,17 @@ const char *value_name(ior::wire::Names table, guint32 value) {
       return nullptr;
   }
 }
+
+std::string vmcid_vendor_name(guint32 vmcid) {
+  // A vendor's minor codes are its VMCID in the high 20 bits: a range of
+  // ORB types in that block is the vendor's. Two vendors whose ranges share
+  // a block are both named.
+  std::string who;
+  for (const OrbTypes &r : kOrbTypes) {
+    if (vmcid < r.first >> 12 || vmcid > r.last >> 12) continue;
+    const char *name = *r.product ? r.product : r.vendor;
+    if (who.find(name) != std::string::npos) continue;
+    who += (who.empty() ? "" : " or ") + std::string(name);
+  }
+  return who;
+}

@@ -3,6 +3,8 @@
 #ifndef IOR_WIRE_NAMES_H
 #define IOR_WIRE_NAMES_H
 
+#include <string>
+
 #include <glib.h>
 
 #include "wire/fields.h"
@@ -20,6 +22,10 @@ const char *code_set_name(guint32 id);
 // the OMG's vendor tag registry names for an ORB type; FALSE for a value in
 // no registered range.
 bool orb_type_name(guint32 id, const char **vendor, const char **product);
+
+// The product (or vendor) whose registered ORB types lie in the block of a
+// minor code's VMCID (its high 20 bits); "" for a block of none.
+std::string vmcid_vendor_name(guint32 vmcid);
 
 // The name a field's table gives a value, or NULL when the field has no
 // table or the table does not hold the value.
