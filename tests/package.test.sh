@@ -12,11 +12,15 @@ trap 'rm -rf "$tmp"' EXIT
 # shellcheck source=support/cli-tally.sh
 . "$(dirname "$0")/support/cli-tally.sh"
 
-cmake --build "$build" --target package >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; exit 1; }
+# What the target package runs, on the build as it stands (the target would
+# first bring the whole build up to date, under the feet of the tests that
+# run beside this one), into a folder of this test's own.
+(cd "$build" && cpack --config CPackConfig.cmake -B "$tmp/packages") >"$tmp/cpack.log" 2>&1 ||
+  { cat "$tmp/cpack.log"; exit 1; }
 version=$("$IOR" --version | cut -d' ' -f2)-1
 arch=$(dpkg --print-architecture)
-tool=$build/packages/ior_${version}_$arch.deb
-dev=$build/packages/libiop-profiles-dev_${version}_$arch.deb
+tool=$tmp/packages/ior_${version}_$arch.deb
+dev=$tmp/packages/libiop-profiles-dev_${version}_$arch.deb
 for deb in "$tool" "$dev"; do [ -f "$deb" ] && ok || bad "no $deb"; done
 
 # --- the control fields: names, version, section, dependencies.
