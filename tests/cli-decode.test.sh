@@ -120,7 +120,10 @@ upper=$(tr a-f A-F <"$ex/omniorb-echo.ior" | sed 's/^IOR/ior/')
 { echo "# refs"; echo; cat "$ex/omniorb-echo.ior"; echo "IOR:0"; echo "   "; cat "$ex/module-echo.ior"; } >"$tmp/refs.txt"
 out=$("$IOR" decode --json "$tmp/refs.txt" 2>"$tmp/err"); rc=$?
 [ $rc = 1 ] && ok || bad "a bad line: exit $rc"
-[ "$(wc -l <<<"$out")" = 2 ] && ok || bad "the two good lines decoded: $out"
+[ "$(grep -c '"type_id"' <<<"$out")" = 2 ] && ok || bad "the two good lines decoded: $out"
+# The bad line has its record in the JSON, in its place.
+[ "$(sed -n 2p <<<"$out")" = "{\"input\":\"$tmp/refs.txt:4:5\",\"error\":{\"path\":null,\"reason\":\"odd number of hex digits (1)\",\"octet\":null},\"schema\":2}" ] \
+  && ok || bad "the error record: $out"
 has "$(cat "$tmp/err")" "ior: $tmp/refs.txt:4:5: error: odd number of hex digits (1)" line-number
 
 # --- which input and line each reference came from: named wherever there

@@ -63,6 +63,30 @@ done
 python3 "$tmp/on-tty.py" "$IOR" decode -q | grep -qF "$wait_line" && bad "-q on a terminal" || ok
 "$IOR" decode </dev/null 2>&1 | grep -qF "$wait_line" && bad "said on a pipe" || ok
 
+# --- ior help: a command's help as COMMAND --help gives it, a topic, and
+# the mistakes
+[ "$("$IOR" help check)" = "$("$IOR" check --help)" ] && ok || bad "ior help check"
+[ "$("$IOR" help)" = "$("$IOR" --help)" ] && ok || bad "ior help"
+for topic in $("$IOR" --help | sed -n '/^Topics/,/^$/s/^  \([a-z]*\) .*/\1/p'); do
+  [ "$("$IOR" help "$topic" | wc -l)" -gt 10 ] && ok || bad "ior help $topic"
+done
+has "$("$IOR" help inputs)" "FILE:LINE:COLUMN" "help inputs"
+has "$("$IOR" help json)" '"error": {"path": str | null, "reason": str, "octet": int | null}' "help json"
+"$IOR" help nothing >/dev/null 2>"$tmp/err"; rc=$?
+[ $rc = 2 ] && has "$(cat "$tmp/err")" "ior: unknown command 'nothing'" "help nothing" || bad "help nothing: exit $rc"
+"$IOR" help check decode >/dev/null 2>&1; [ $? = 2 ] && ok || bad "help of two commands"
+
+# --- the examples of every help text that need no file of the reader's
+# and no server run as they stand, wherever the tool is installed.
+examples=0
+while read -r line; do
+  # shellcheck disable=SC2086
+  eval "\"\$IOR\" ${line#ior }" </dev/null >/dev/null 2>"$tmp/err" && ok || bad "example '$line': $(cat "$tmp/err")"
+  examples=$((examples + 1))
+done < <(for c in "" $commands; do "$IOR" $c --help; done | sed -n 's/^  \(ior [^[]*\)$/\1/p' |
+  grep -vE '\.(ior|txt|html|log)|\\$|\||\$\(| (ping|names) ')
+[ "$examples" -ge 8 ] && ok || bad "only $examples examples run"
+
 # --- words that assume the reader knows the ORB behind this module
 # (compare's texts are being rewritten with what compare says; they join
 # this list then)

@@ -57,6 +57,21 @@ for cmd in $("$tmp/prefix/bin/ior" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z
   [ $missing = 0 ] && ok
 done
 
+# The topics and the sections of the page's own.
+for topic in inputs json; do
+  missing=0
+  while IFS= read -r line; do
+    line=$(sed 's/^ *//; s/ *$//' <<<"$line")
+    [ -z "$line" ] && continue
+    grep -qF -- "$line" <<<"$text" || { missing=1; bad "man: ior help $topic: no '$line'"; break; }
+  done < <(LC_ALL=C "$tmp/prefix/bin/ior" help "$topic")
+  [ $missing = 0 ] && ok
+done
+for heading in INPUTS JSON "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+  grep -q "^$heading\$" <<<"$text" && ok || bad "man: no section $heading"
+done
+has "$text" "catior(1), genior(1), convertior(1), nameclt(1), omniNames(8)" "man: see also"
+
 # --- the completion, as bash calls it: COMP_WORDS and COMP_CWORD in,
 # COMPREPLY out.
 completion=$tmp/prefix/share/bash-completion/completions/ior
@@ -68,19 +83,32 @@ complete_words() {
 }
 completion_cases=(
   "a command|ior d|decode "
-  "every command|ior |--help --version check compare corbaloc decode encode explain local names ping rewrite "
+  "every command|ior |--help --version check compare corbaloc decode encode explain help local names ping rewrite "
+  "a command to help with|ior help ch|check "
+  "a topic|ior help i|inputs "
   "an option|ior decode --j|--json "
   "options of the command|ior ping --t|--timeout "
   "common options|ior check --|--help --json --quiet --strict --verbose "
   "an option's value|ior ping --timeout |"
+  "a short option's value|ior names -j |"
+  "values of their own|ior names --jobs ;ior names --max ;ior names --timeout |"
+  "the SSL layouts|ior encode --ssl-layout |module standard "
+  "an SSL layout|ior encode --ssl-layout s|standard "
+  "an SSL layout after =|ior encode --ssl-layout=m|module "
+  "a GIOP version|ior local --giop 1.|1.0 1.1 1.2 "
+  "a value after =|ior ping --timeout=|"
   "files|ior decode $tmp/files/refs.|$tmp/files/refs.ior $tmp/files/refs.txt "
 )
 for c in "${completion_cases[@]}"; do
-  IFS='|' read -r name words want <<<"$c"
-  read -ra w <<<"$words"
-  [[ $words == *" " ]] && w+=("")
-  got=$(complete_words "${w[@]}")
-  [ "$got" = "$want" ] && ok || bad "completion, $name: '$got', not '$want'"
+  IFS='|' read -r name all_words want <<<"$c"
+  # Several command lines, one answer: split at ';'.
+  IFS=';' read -ra lines <<<"$all_words"
+  for words in "${lines[@]}"; do
+    read -ra w <<<"$words"
+    [[ $words == *" " ]] && w+=("")
+    got=$(complete_words "${w[@]}")
+    [ "$got" = "$want" ] && ok || bad "completion, $name ($words): '$got', not '$want'"
+  done
 done
 
 echo "cli-install: $pass passed, $fail failed"

@@ -172,7 +172,9 @@ struct TextCase {
 const TextCase kTextCases[] = {
     {"reference", "IOR:0000", 0, 0, nullptr},
     {"lower_case_and_spaces", "  ior:00ff  ", 0, 0, nullptr},
-    {"corbaloc_left_to_its_parser", "corbaloc:%%%", 0, 0, nullptr},
+    {"corbaloc", "corbaloc:iiop:h/k", 0, 0, nullptr},
+    {"corbaloc_fault_at_its_column", "  corbaloc:iiop:h:2809,:h:x/k", 27, IOR_INPUT_ERROR_SYNTAX,
+     "a port that is not a number from 0 to 65535"},
     {"empty", "", 1, IOR_INPUT_ERROR_EMPTY, "empty input"},
     {"blank", " \t ", 1, IOR_INPUT_ERROR_EMPTY, "empty input"},
     {"no_prefix", "  hello", 3, IOR_INPUT_ERROR_NOT_A_REFERENCE,
@@ -193,6 +195,10 @@ const TextCase kTextCases[] = {
      "' ' is not a hex digit (a reference is one word: join its parts)"},
     {"double_quotes", "\"IOR:00\"", 1, IOR_INPUT_ERROR_SYNTAX, "a reference in quotes: give it without them"},
     {"single_quotes", " 'IOR:00'", 2, IOR_INPUT_ERROR_SYNTAX, "a reference in quotes: give it without them"},
+    {"byte_order_mark", "\xef\xbb\xbfIOR:00", 1, IOR_INPUT_ERROR_SYNTAX,
+     "a byte-order mark (U+FEFF) before the reference: remove it"},
+    {"byte_order_mark_alone", " \xef\xbb\xbf", 2, IOR_INPUT_ERROR_SYNTAX,
+     "a byte-order mark (U+FEFF) before the reference: remove it"},
     {"typographic_quotes", "\u201cIOR:00\u201d", 1, IOR_INPUT_ERROR_SYNTAX, "a reference in quotes: give it without them"},
     {"folded_line", "0000000100000000", 1, IOR_INPUT_ERROR_SYNTAX,
      "hex digits without \"IOR:\" in front: a reference folded over lines must be joined into one"},
@@ -242,6 +248,59 @@ TEST(Text, StreamLabelsThePlace) {
   ASSERT_EQ(empty.next_octets(&octets, &label, &error), InputStream::kError);
   EXPECT_EQ(label, "(empty argument):1:1");
   g_clear_error(&error);
+}
+
+// A reference folded over lines is refused at its first line too, when
+// the next line goes on in hex digits, wherever the 64 KiB blocks of the
+// read fall; a line after it that is no continuation leaves it alone.
+TEST(Text, FoldedReferenceRefusedAtItsHead) {
+  const std::string kFold = "fold", kHead = "IOR:" + std::string(40, '0');
+  // The head line of n characters, newline included.
+  auto head_of = [](gsize n) { return "IOR:" + std::string(n - 5, '0') + "\n"; };
+  const struct {
+    const char *name;
+    std::string contents;
+    std::vector<std::string> want;  // per item: "ref", "fold" or another error's label
+  } cases[] = {
+      {"continued", kHead + "\n0011223344556677\n", {kFold, "2:1"}},
+      {"continued_short_last_line", kHead + "\n00112233", {kFold, "2:1"}},
+      {"continued_indented", kHead + "\n  \t0011223344556677\n", {kFold, "2:4"}},
+      {"odd_head", kHead + "0\n0011223344556677\n", {kFold, "2:1"}},
+      {"too_few_digits_next", kHead + "\nabcd\n", {"ref", "2:1"}},
+      {"reference_next", kHead + "\n" + kHead + "\n", {"ref", "ref"}},
+      {"comment_next", kHead + "\n# 0011223344556677\n", {"ref"}},
+      {"word_next", kHead + "\n00112233zz\n", {"ref", "2:1"}},
+      {"head_ends_the_block", head_of(65536) + "0011223344556677\n", {kFold, "2:1"}},
+      {"next_line_across_blocks", head_of(65530) + "0011223344556677\n", {kFold, "2:1"}},
+  };
+  for (const auto &c : cases) {
+    TempFile f(c.contents);
+    InputStream in(f.path());
+    std::vector<std::string> got;
+    std::string label;
+    GBytes *octets;
+    GError *error = nullptr;
+    for (InputStream::Result r; (r = in.next_octets(&octets, &label, &error)) != InputStream::kEnd;) {
+      if (r == InputStream::kReference) {
+        got.push_back("ref");
+        g_bytes_unref(octets);
+        continue;
+      }
+      bool fold = g_str_has_prefix(error->message, "the next line goes on in hex digits");
+      got.push_back(fold ? kFold : label.substr(strlen(f.path()) + 1));
+      if (fold) {
+        EXPECT_EQ(label, std::string(f.path()) + ":1") << c.name;
+      }
+      g_clear_error(&error);
+    }
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+  // An argument has no next line.
+  InputStream literal(kHead.c_str());
+  GBytes *octets;
+  std::string label;
+  ASSERT_EQ(literal.next_octets(&octets, &label, nullptr), InputStream::kReference);
+  g_bytes_unref(octets);
 }
 
 // The one-pass reader of "IOR:" and hex gives what the module's reader
@@ -387,27 +446,31 @@ TEST(PortArg, NewlineShownEscaped) {
 struct CorbalocCase {
   const char *url;
   int code;  // 0: parses
+  gsize column;
   const char *message;
 };
 
-// Every error of the parser carries a code of its own; NOT_CORBALOC was 0.
-TEST(Corbaloc, ErrorsHaveCodes) {
+// Every error of the parser carries a code of its own (NOT_CORBALOC was
+// 0), and the column of the character where the URL goes wrong, from 1.
+TEST(Corbaloc, ErrorsHaveCodesAndColumns) {
   const CorbalocCase cases[] = {
-      {"corbaloc:iiop:1.2@h:2809/k", 0, nullptr},
-      {"http://h/k", IOR_CORBALOC_ERROR_NOT_CORBALOC, "not a corbaloc URL (no \"corbaloc:\" prefix)"},
-      {"corbaloc:rir:/k", IOR_CORBALOC_ERROR_PROTOCOL,
-       "unsupported protocol \"rir:\" (only iiop: addresses name an endpoint) at position 9"},
-      {"corbaloc:iiop:2.0@h/k", IOR_CORBALOC_ERROR_VERSION,
-       "unsupported IIOP version (1.0, 1.1 or 1.2) at position 14"},
-      {"corbaloc::/k", IOR_CORBALOC_ERROR_HOST, "an empty host at position 10"},
-      {"corbaloc:iiop:h:70000/k", IOR_CORBALOC_ERROR_PORT,
-       "a port that is not a number from 0 to 65535 at position 16"},
-      {"corbaloc:iiop:h/a%4", IOR_CORBALOC_ERROR_ESCAPE, "'%' not followed by two hex digits at position 17"},
+      {"corbaloc:iiop:1.2@h:2809/k", 0, 0, nullptr},
+      {"http://h/k", IOR_CORBALOC_ERROR_NOT_CORBALOC, 1, "not a corbaloc URL (no \"corbaloc:\" prefix)"},
+      {"corbaloc:rir:/k", IOR_CORBALOC_ERROR_PROTOCOL, 10,
+       "unsupported protocol \"rir:\" (only iiop: addresses name an endpoint)"},
+      {"corbaloc:iiop:2.0@h/k", IOR_CORBALOC_ERROR_VERSION, 15, "unsupported IIOP version (1.0, 1.1 or 1.2)"},
+      {"corbaloc::/k", IOR_CORBALOC_ERROR_HOST, 11, "an empty host"},
+      {"corbaloc:iiop:h,:/k", IOR_CORBALOC_ERROR_HOST, 18, "an empty host"},
+      {"corbaloc:iiop:h:70000/k", IOR_CORBALOC_ERROR_PORT, 17, "a port that is not a number from 0 to 65535"},
+      {"corbaloc:iiop:[::1/k", IOR_CORBALOC_ERROR_HOST, 15, "an IPv6 address without its closing ']'"},
+      {"corbaloc:iiop:h x/k", IOR_CORBALOC_ERROR_HOST, 16, "a character that has no place in a host name"},
+      {"corbaloc:iiop:h/a%4", IOR_CORBALOC_ERROR_ESCAPE, 18, "'%' not followed by two hex digits"},
   };
   for (const CorbalocCase &c : cases) {
     CorbalocAddrs addrs{};
     GError *error = nullptr;
-    gboolean ok = ior_corbaloc_parse(c.url, &addrs, &error);
+    gsize column = 0;
+    gboolean ok = ior_corbaloc_parse_at(c.url, &addrs, &column, &error);
     EXPECT_EQ(bool(ok), c.code == 0) << c.url;
     if (ok) {
       ior_corbaloc_clear(&addrs);
@@ -415,6 +478,7 @@ TEST(Corbaloc, ErrorsHaveCodes) {
       EXPECT_NE(error->code, 0) << c.url;
       EXPECT_TRUE(g_error_matches(error, IOR_CORBALOC_ERROR, c.code)) << c.url;
       EXPECT_STREQ(error->message, c.message);
+      EXPECT_EQ(column, c.column) << c.url;
       g_error_free(error);
     }
   }

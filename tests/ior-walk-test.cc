@@ -118,6 +118,39 @@ TEST(Walk, AgreesWithTheReadersOnEveryReferenceAndTruncation) {
   EXPECT_GT(cases, 1000u);
 }
 
+// A container's octets are its children's: it starts where its first
+// field does (a component at its tag, a profile at its tag, a string at
+// its length), the padding before that field hanging under it but lying
+// before it, and it ends where its last child ends, or its contents (a
+// string's, an octet sequence's) do: every container read to its end, on
+// every example and corpus input and every truncation of each. The views, explain's spans
+// and the page's grid take a container's place from these.
+TEST(Walk, ContainersSpanTheirChildren) {
+  guint containers = 0;
+  for (const auto &[name, octets] : references()) {
+    for (gsize n = 1; n <= octets.size(); n++) {
+      Tree t = ior::wire::walk(octets.data(), n);
+      for (guint32 i = 0; i < t.nodes.size(); i++) {
+        const auto &node = t[i];
+        // A container on the path of a stop holds what was read of it.
+        if (node.first_child == ior::wire::kNoNode || !node.complete) continue;
+        guint32 c = node.first_child;
+        while (c != ior::wire::kNoNode && t[c].role == ior::wire::Role::kPadding) c = t[c].next_sibling;
+        if (c != ior::wire::kNoNode) {
+          ASSERT_EQ(node.offset, t[c].offset) << name << " cut to " << n << ": " << t.path(i) << ": first field " << t.path(c);
+          for (guint32 p = node.first_child; p != c; p = t[p].next_sibling)
+            ASSERT_EQ(t[p].offset + t[p].length, node.offset) << name << " cut to " << n << ": " << t.path(i) << ": padding not right before it";
+        }
+        const auto &last = t[node.last_child];
+        gsize end = MAX(last.offset + last.length, node.value_offset + node.value_length);
+        ASSERT_EQ(node.offset + node.length, end) << name << " cut to " << n << ": " << t.path(i) << ": last child " << t.path(node.last_child);
+        containers++;
+      }
+    }
+  }
+  EXPECT_GT(containers, 10000u);
+}
+
 // What the walk and the reader each say of every profile and component,
 // on every example, corpus input and truncation.
 TEST(Walk, SaysWhatTheReaderSaysOfEveryField) {

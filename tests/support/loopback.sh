@@ -1,7 +1,7 @@
 # Sourced by the tests that run servers on 127.0.0.1: a temporary folder
 # ($tmp) and the servers' process ids ($pids), both gone when the test
-# ends; a free port, and a wait until something accepts on one (at most
-# 10 s).
+# ends; a free port, a wait until something accepts on one (at most
+# 10 s), and omniNames started on a free port.
 tmp=$(mktemp -d)
 pids=()
 cleanup() {
@@ -22,6 +22,18 @@ while time.time() < end:
         time.sleep(0.05)
 sys.exit(1)
 PY
+}
+# omniNames on a free loopback port, logging into $tmp/names: its port in
+# $names_port once it accepts; FALSE when it is not installed or does not
+# start.
+start_omninames() {
+  command -v omniNames >/dev/null || return 1
+  names_port=$(free_port)
+  mkdir -p "$tmp/names"
+  omniNames -start "$names_port" -logdir "$tmp/names" -errlog "$tmp/names/err.log" \
+    -ORBendPoint "giop:tcp:127.0.0.1:$names_port" >"$tmp/names/out.log" 2>&1 &
+  pids+=($!)
+  wait_port "$names_port"
 }
 # The root context's reference that an omniNames started with its logs in
 # folder $1 logs (the log may come a moment after the port opens); nothing

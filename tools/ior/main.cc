@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 #include <glib.h>
 
 #include "commands/commands.h"
+#include "commands/help-topics.h"
 #include "common/console-text.h"
 #include "common/log-capture.h"
+#include "common/output.h"
 #include "common/report.h"
 
 namespace {
@@ -51,41 +51,56 @@ void unknown_command(const char *name) {
 void usage(FILE *to) {
   fprintf(to, "Usage: ior COMMAND [OPTION...]\n\nCommands:\n");
   for (const Command &c : kCommands) fprintf(to, "  %-10s %s\n", c.name, c.summary);
+  fprintf(to, "\nTopics ('ior help TOPIC'):\n");
+  for (const HelpTopic *t = kHelpTopics; t->name; t++) fprintf(to, "  %-10s %s\n", t->name, t->summary);
   fprintf(to,
+          "\nExit status: 0 success; 1 a bad input (the other inputs are still done), an\n"
+          "object that does not answer (ping, names), a difference (compare), or output\n"
+          "that could not be written; 2 a mistake in the command line, an input that is\n"
+          "also the output, or for compare a bad input; 3 warnings under check --strict.\n"
+          "Each command's --help says what its statuses mean there.\n"
           "\nExamples:\n"
-          "  ior decode examples/omniorb-echo.ior\n"
+          "  ior decode " IOR_EXAMPLE_REF "\n"
           "  ior decode --json corbaloc:iiop:1.2@orb.example:2809/NameService\n"
           "  ior encode --type-id IDL:Echo:1.0 --key-text echo --server IPv4,orb.example,2809\n"
           "  ior compare a.ior b.ior\n"
-          "  ior explain examples/omniorb-echo.ior\n"
-          "  ior check --strict examples/*.ior\n"
-          "  ior rewrite examples/omniorb-echo.ior --host orb2.example --port 2810\n"
+          "  ior explain corbaloc:iiop:1.2@orb.example:2809/echo\n"
+          "  ior check --strict refs.txt\n"
+          "  ior rewrite " IOR_EXAMPLE_REF " --host orb2.example --port 2810\n"
           "  ior ping --timeout 2 corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
           "  ior names corbaloc:iiop:127.0.0.1:2809/NameService\n"
           "  ior explain --html -o refs.html refs.txt\n"
-          "\n'ior COMMAND --help' describes a command. 'ior --version' prints the version.\n");
+          "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior check\n"
+          "\n'ior COMMAND --help' or 'ior help COMMAND' describes a command. 'ior --version'\n"
+          "prints the version.\n");
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  // The user's locale for GLib's help texts (its quotes and ellipses) and
-  // its messages; numbers keep the C form that scripts read.
-  setlocale(LC_ALL, "");
-  setlocale(LC_NUMERIC, "C");
-  ior::install_log_handler();
-  g_set_print_handler(print_to_stdout);
-  // Output to a pipe or a file goes in large blocks; to a terminal, a line
-  // at a time as stdio does.
-  static char out_buffer[64 * 1024];
-  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+// The command line's command, or the tool's own help or version.
+int run(int argc, char **argv) {
   if (argc < 2) {
     usage(stderr);
     return IOR_EXIT_USAGE;
   }
-  if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "help") == 0) {
+  if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || (strcmp(argv[1], "help") == 0 && argc == 2)) {
     usage(stdout);
     return IOR_EXIT_OK;
+  }
+  // "ior help CMD" is "ior CMD --help"; "ior help TOPIC" prints the topic.
+  char help_option[] = "--help";
+  char *help_argv[] = {nullptr, nullptr, help_option, nullptr};
+  if (strcmp(argv[1], "help") == 0) {
+    if (argc > 3) {
+      ior::report_plain("help takes one COMMAND or TOPIC ('ior help COMMAND' is 'ior COMMAND --help')");
+      return IOR_EXIT_USAGE;
+    }
+    for (const HelpTopic *t = kHelpTopics; t->name; t++)
+      if (strcmp(argv[2], t->name) == 0) {
+        print_to_stdout(t->text);
+        return IOR_EXIT_OK;
+      }
+    help_argv[1] = argv[2];
+    argv = help_argv;
+    argc = 3;
   }
   if (strcmp(argv[1], "--version") == 0) {
     printf("ior %s\n", IOR_VERSION);
@@ -100,4 +115,18 @@ int main(int argc, char **argv) {
     }
   unknown_command(argv[1]);
   return IOR_EXIT_USAGE;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  // The user's locale for GLib's help texts (its quotes and ellipses) and
+  // its messages; numbers keep the C form that scripts read.
+  setlocale(LC_ALL, "");
+  setlocale(LC_NUMERIC, "C");
+  ior::install_log_handler();
+  g_set_print_handler(print_to_stdout);
+  ior::output_begin();
+  int status = run(argc, argv);
+  return ior::output_close() ? status : IOR_EXIT_WRITE_FAILED;
 }

@@ -5,6 +5,7 @@
 #include "commands/each-ref.h"
 #include "common/report.h"
 #include "ref/check.h"
+#include "view/json-error.h"
 #include "view/json-sink.h"
 
 namespace {
@@ -54,11 +55,20 @@ void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
         return true;
       },
       [&](const std::string &label, const GError *error) {
+        counts->errors++;
+        refused_any = true;
+        if (json) {
+          // An error record in the JSON, and the message on stderr.
+          static ior::OutBuffer record;
+          record.clear();
+          ior::view::json_error_record(&record, label, error);
+          fwrite(record.data(), 1, record.size(), stdout);
+          ior::report_error(label, error);
+          return;
+        }
         // Not a reference at all: reported as an error finding, like a
         // reference the readers reject.
         print(label, {Finding::kError, "", error->message}, json);
-        counts->errors++;
-        refused_any = true;
       });
   // Besides the lines refused, only an input without a reference is bad.
   if (!ok && !refused_any) counts->bad_input = true;
@@ -92,7 +102,7 @@ int ior_cmd_check(int argc, char **argv) {
                                    "Exit status: 0 no errors (warnings too, without --strict), 1 an error,\n"
                                    "2 usage, 3 warnings with --strict.\n\n"
                                    "Examples:\n"
-                                   "  ior check examples/*.ior\n"
+                                   "  ior check *.ior\n"
                                    "  ior check --strict --json refs.txt\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status;

@@ -226,7 +226,7 @@ int ior_cmd_compare(int argc, char **argv) {
                                    "With -q nothing is printed but errors: the status alone answers.\n\n"
                                    "Examples:\n"
                                    "  ior compare before.ior after.ior\n"
-                                   "  ior compare --strict IOR:0000... corbaloc:iiop:1.2@h:2809/key\n"
+                                   "  ior compare --strict --ignore-type-id " IOR_EXAMPLE_REF " corbaloc:iiop:1.2@orb.example:2809/echo\n"
                                    "  ior compare -q --ignore-type-id ref.ior \"$(ior corbaloc ref.ior)\" && echo same\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   if (!ior_options_parse(ctx, &argc, &argv)) {

@@ -1,5 +1,6 @@
 // ior corbaloc: the URL form of a reference's IIOP endpoints.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "commands/commands.h"
 #include "common/report.h"
 #include "commands/each-ref.h"
+#include "commands/line-fits.h"
 #include "input/corbaloc.h"
 #include "view/ref-view.h"
 #include "wire/names.h"
@@ -143,12 +145,16 @@ bool print_url(const std::string &label, const DecodedRef &ref) {
     ior::report(ior::Grade::kNote, label,
                 "the IIOP profiles carry " + std::to_string(urls.size()) +
                     " different object keys: one URL for each, in wire order");
+  bool fits = true;
   for (const KeyUrl &u : urls) {
     char *escaped = ior_corbaloc_escape_key(reinterpret_cast<const guint8 *>(u.key.data()), u.key.size());
-    printf("corbaloc:%s/%s\n", u.addrs.c_str(), escaped);
+    if (ior_line_fits(label, strlen("corbaloc:/") + u.addrs.size() + strlen(escaped), "the URL"))
+      printf("corbaloc:%s/%s\n", u.addrs.c_str(), escaped);
+    else
+      fits = false;
     g_free(escaped);
   }
-  return true;
+  return fits;
 }
 
 // One URL a line for every reference of one input; FALSE when any of them,
@@ -173,8 +179,8 @@ int ior_cmd_corbaloc(int argc, char **argv) {
                                    "Exit status: 0 every URL printed, 1 a bad input or a reference with no\n"
                                    "IIOP profile (the others are still printed), 2 usage.\n\n"
                                    "Examples:\n"
-                                   "  ior corbaloc IOR:000000000000000d49444c3a4563686f3a312e30...\n"
-                                   "  ior corbaloc examples/omniorb-echo.ior\n");
+                                   "  ior corbaloc " IOR_EXAMPLE_REF "\n"
+                                   "  ior corbaloc server.ior\n");
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;

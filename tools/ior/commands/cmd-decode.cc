@@ -1,11 +1,14 @@
 // ior decode: what is in a reference, as text or JSON Lines.
 #include <cstdio>
+#include <cstring>
 
 #include "commands/commands.h"
 #include "common/report.h"
 #include "commands/each-ref.h"
+#include "commands/line-fits.h"
 #include "ref/decoded.h"
 #include "view/brief-sink.h"
+#include "view/json-error.h"
 #include "view/json-sink.h"
 #include "view/ref-view.h"
 #include "view/text-sink.h"
@@ -46,8 +49,10 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       for (const RefNote &n : ior_ref_rewrite_changes(&ref))
         ior::report(ior::Grade::kNote, label, ref.tree.path(n.node) + ": " + n.text);
       char *s = ior_ref_rewrite(&ref);
-      out.append(s).push_back('\n');
+      bool fits = ior_line_fits(label, strlen(s), "the reference written back");
+      if (fits) out.append(s).push_back('\n');
       g_free(s);
+      if (!fits) return false;
     } else if (opts.json) {
       json.begin();
       if (named) json.wire("input", label);
@@ -67,6 +72,12 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     *first = false;
     fwrite(out.data(), 1, out.size(), stdout);
     return true;
+  }, [&](const std::string &label, const GError *error, const ior::wire::Tree *walk) {
+    // The JSON has a line for every input: one refused is an error record.
+    if (!opts.json) return;
+    out.clear();
+    ior::view::json_error_record(&out, label, error, walk, kJsonSchema);
+    fwrite(out.data(), 1, out.size(), stdout);
   });
 }
 
@@ -95,9 +106,9 @@ int ior_cmd_decode(int argc, char **argv) {
                                    "still decoded), 2 usage (--brief with --json or --rewrite among it: the\n"
                                    "JSON holds every field, for a script to take what it needs).\n\n"
                                    "Examples:\n"
-                                   "  ior decode IOR:000000000000000d49444c3a4563686f3a312e30...\n"
+                                   "  ior decode " IOR_EXAMPLE_REF "\n"
                                    "  ior decode corbaloc:iiop:1.2@orb.example:2809/NameService\n"
-                                   "  ior decode --brief examples/omniorb-echo.ior\n"
+                                   "  ior decode --brief server.ior\n"
                                    "  ior decode --json refs.txt | jq .profiles[0].host\n"
                                    "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior decode\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/line-fits.h"
 #include "common/report.h"
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
@@ -40,7 +41,7 @@ gboolean parse_key_hex(const char *hex, GByteArray *out, GError **error) {
     for (gsize j = i; j < i + 2; j++)
       if (!g_ascii_isxdigit(hex[j])) {
         g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
-                    "--key: character %" G_GSIZE_FORMAT " is not a hex digit", j);
+                    "--key: character %" G_GSIZE_FORMAT " is not a hex digit", j + 1);
         return FALSE;
       }
     guint8 b = guint8(g_ascii_xdigit_value(hex[i]) << 4 | g_ascii_xdigit_value(hex[i + 1]));
@@ -149,7 +150,10 @@ int ior_cmd_encode(int argc, char **argv) {
     if (o.standard_ssl) use_standard_ssl_layout(obj);
     for (const std::string &n : server_profiles_notes(obj->profile_list)) ior::report(ior::Grade::kNote, "", n);
     char *s = Brenk_object_to_string(obj, o.type_id ? o.type_id : "");
-    printf("%s\n", s);
+    if (ior_line_fits("", strlen(s), "the reference"))
+      printf("%s\n", s);
+    else
+      status = IOR_EXIT_BAD_INPUT;
     g_free(s);
     Brenk_Object_release(obj);
     Brenk_OAObject_free(oa);

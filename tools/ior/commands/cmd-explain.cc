@@ -1,11 +1,9 @@
 // ior explain: a reference's octets, one line per CDR item.
-#include <cerrno>
 #include <cstdio>
-
-#include <glib/gstdio.h>
 
 #include "commands/commands.h"
 #include "commands/each-ref.h"
+#include "common/output.h"
 #include "common/report.h"
 #include "ref/check.h"
 #include "view/explain-html.h"
@@ -15,15 +13,14 @@
 namespace {
 
 struct Output {
-  FILE *file;
   bool html;
   bool first = true;
   std::string text;  // one for every reference: it keeps its room
 };
 
 void output_flush(Output *o) {
-  fwrite(o->text.data(), 1, o->text.size(), o->file);
-  fflush(o->file);
+  fwrite(o->text.data(), 1, o->text.size(), stdout);
+  fflush(stdout);
   o->text.clear();
 }
 
@@ -84,16 +81,18 @@ int ior_cmd_explain(int argc, char **argv) {
                                    "pointing at an octet shows its field. The page needs no network and runs\n"
                                    "no script but its own.\n\n"
                                    "Examples:\n"
-                                   "  ior explain examples/omniorb-echo.ior\n"
+                                   "  ior explain " IOR_EXAMPLE_REF "\n"
                                    "  ior explain --html -o refs.html refs.txt\n"
                                    "  ior explain corbaloc:iiop:1.2@orb.example:2809/NameService\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status;
   Output o{};
-  if (!ior_options_parse(ctx, &argc, &argv)) {
+  std::string why;
+  if (!ior_options_parse(ctx, &argc, &argv, &out_path)) {
     status = IOR_EXIT_USAGE;
-  } else if (!(o.file = out_path ? g_fopen(out_path, "wb") : stdout)) {
-    ior::report_plainf("cannot write %s: %s", out_path, g_strerror(errno));
+  } else if (out_path && !ior::output_to_file(out_path, &why)) {
+    // A path that names no file to write: a mistake in the command line.
+    ior::report_plain(why);
     status = IOR_EXIT_USAGE;
   } else {
     o.html = html;
@@ -110,11 +109,9 @@ int ior_cmd_explain(int argc, char **argv) {
       ior::view::explain_html_end(&o.text);
       output_flush(&o);
     }
+    // A write or close that fails is reported, and sets the exit status,
+    // when the output is closed (common/output.h).
     status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
-    if (out_path && fclose(o.file) != 0) {
-      ior::report_plainf("cannot write %s: %s", out_path, g_strerror(errno));
-      status = IOR_EXIT_USAGE;
-    }
   }
   g_free(out_path);
   g_option_context_free(ctx);

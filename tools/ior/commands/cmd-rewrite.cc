@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/line-fits.h"
 #include "commands/load-one.h"
 #include "common/report.h"
 #include "common/text-escape.h"
@@ -58,14 +59,18 @@ int run(int argc, char **argv, const Options &o) {
     if (rewritten) g_bytes_unref(rewritten);
     return IOR_EXIT_BAD_INPUT;
   }
+  gsize len;
+  auto *p = static_cast<const guint8 *>(g_bytes_get_data(rewritten, &len));
+  if (!o.dry_run && !ior_line_fits(label, 4 + 2 * len, "the rewritten reference")) {
+    g_bytes_unref(rewritten);
+    return IOR_EXIT_BAD_INPUT;
+  }
   if (o.dry_run) {
     GString *diff = g_string_new(nullptr);
     view_diff_render(diff, label, ref_view(before), label + " rewritten", ref_view(after));
     fputs(diff->str, stdout);
     g_string_free(diff, TRUE);
   } else {
-    gsize len;
-    auto *p = static_cast<const guint8 *>(g_bytes_get_data(rewritten, &len));
     printf("IOR:%s\n", hex_string(p, len).c_str());
   }
   g_bytes_unref(rewritten);
@@ -98,7 +103,7 @@ int ior_cmd_rewrite(int argc, char **argv) {
                                    "Exit status: 0 rewritten, 1 a bad input, 2 usage (a port outside\n"
                                    "1..65535, an empty or ill-formed host).\n\n"
                                    "Examples:\n"
-                                   "  ior rewrite examples/omniorb-echo.ior --host orb2.example\n"
+                                   "  ior rewrite " IOR_EXAMPLE_REF " --host orb2.example\n"
                                    "  ior rewrite ref.ior --host 192.0.2.7 --port 2810 --ssl-port 2811 --dry-run\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status;

@@ -10,10 +10,20 @@
 #include "common/exit.h"
 #include "ref/decoded.h"
 
+// A reference for the help texts' examples, which work wherever the tool
+// is installed: type id IDL:Echo:1.0, one IIOP 1.2 profile orb.example:2809,
+// key "echo".
+#define IOR_EXAMPLE_REF                                                                         \
+  "IOR:010000000d00000049444c3a4563686f3a312e3000000000010000000000000024000000010102000c0000" \
+  "006f72622e6578616d706c6500f90a0000040000006563686f00000000"
+
 // Parses a command's options, -v/--verbose and -q/--quiet among them (see
-// common/report.h); on a parse error prints "ior: <message>" and returns
-// false (the command then exits with IOR_EXIT_USAGE).
-bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv);
+// common/report.h), for a command whose remaining arguments are its
+// inputs; on a parse error prints "ior: <message>" and returns false (the
+// command then exits with IOR_EXIT_USAGE). So it does when an input is the
+// output: standard output, or the file whose path an option sets in
+// *output_path (NULL there when the option is not given).
+bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv, char *const *output_path = nullptr);
 
 // A --timeout in seconds: more than 0, at most an hour. FALSE with the
 // usage error printed otherwise.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "common/output.h"
 #include "common/report.h"
 #include "input/input-stream.h"
 #include "ref/decoded.h"
@@ -15,13 +16,15 @@
 // use(in, label, octets), which says whether it was good. A line that is
 // not a reference goes to refused(label, error), which reports it, and
 // counts as bad. FALSE when any item was bad, or when the input held no
-// reference (which the stream reports).
+// reference (which the stream reports). Once a write of the output has
+// failed the rest is not read: its output would be lost too (the failure
+// is reported when the output is closed).
 template <class Use, class Refused>
 bool each_input(const char *arg, Use use, Refused refused) {
   InputStream in(arg);
   std::string label;
   bool ok = true;
-  for (;;) {
+  while (!ior::output_failed()) {
     GError *error = nullptr;
     GBytes *octets;
     InputStream::Result r = in.next_octets(&octets, &label, &error);
@@ -35,16 +38,18 @@ bool each_input(const char *arg, Use use, Refused refused) {
     if (!use(in, label, octets)) ok = false;
     g_bytes_unref(octets);
   }
-  if (ok && in.report_if_empty()) ok = false;
+  if (ok && !ior::output_failed() && in.report_if_empty()) ok = false;
   return ok;
 }
 
 // The same, each reference decoded into one DecodedRef, whose arrays keep
 // their room. A line that is not a reference, or a reference that does not
-// decode, is reported and counts as bad; a decoded one has its notes
-// reported and goes to use(in, label, ref), which says whether it was good.
-template <class Use>
-bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
+// decode, is reported, goes to failed(label, error, walk) (walk: the tree
+// of the octets as far as they read, or NULL for a line refused before it
+// became octets), and counts as bad; a decoded one has its notes reported
+// and goes to use(in, label, ref), which says whether it was good.
+template <class Use, class Failed>
+bool each_ref(const char *arg, ior::wire::Detail detail, Use use, Failed failed) {
   DecodedRef ref;
   return each_input(
       arg,
@@ -52,13 +57,22 @@ bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
         GError *error = nullptr;
         if (!ior_decode_octets(octets, &ref, &error, detail)) {
           ior::report_error(label, error);
+          failed(label, error, &ref.tree);
           g_error_free(error);
           return false;
         }
         ior_report_notes(label, ref);
         return bool(use(in, label, ref));
       },
-      [](const std::string &label, const GError *error) { ior::report_error(label, error); });
+      [&](const std::string &label, const GError *error) {
+        ior::report_error(label, error);
+        failed(label, error, nullptr);
+      });
+}
+
+template <class Use>
+bool each_ref(const char *arg, ior::wire::Detail detail, Use use) {
+  return each_ref(arg, detail, use, [](const std::string &, const GError *, const ior::wire::Tree *) {});
 }
 
 #endif

@@ -1,6 +1,7 @@
 #include <glib.h>
 
 #include "commands/commands.h"
+#include "commands/input-is-output.h"
 #include "common/report.h"
 
 namespace {
@@ -16,7 +17,7 @@ const GOptionEntry kCommon[] = {
 
 }  // namespace
 
-bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv) {
+bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv, char *const *output_path) {
   g_option_context_add_main_entries(ctx, kCommon, nullptr);
   GError *error = nullptr;
   if (!g_option_context_parse(ctx, argc, argv, &error)) {
@@ -29,7 +30,8 @@ bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv) {
     return false;
   }
   ior::set_verbosity(quiet ? ior::Verbosity::kQuiet : verbose ? ior::Verbosity::kVerbose : ior::Verbosity::kNormal);
-  return true;
+  // Before anything is written.
+  return !ior_input_is_output(*argc, *argv, output_path ? *output_path : nullptr);
 }
 
 void ior_report_notes(const std::string &label, const DecodedRef &ref) {

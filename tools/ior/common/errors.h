@@ -15,6 +15,7 @@ enum IorInputError {
   IOR_INPUT_ERROR_LINE_TOO_LONG,    // a line longer than the limit
   IOR_INPUT_ERROR_NUL,              // a NUL character inside a line
   IOR_INPUT_ERROR_SYNTAX,           // a prefix, hex digit or URL that is wrong
+  IOR_INPUT_ERROR_BINARY,           // binary data, not lines of text
 };
 
 // Reading a reference's octets.

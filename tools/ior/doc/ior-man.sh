@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the manual page ior(1) (to the file $2) from the tool's own help texts:
-# 'ior --help' for the synopsis and the list of commands, and each
-# command's --help, word for word, for its section. The page cannot then
-# say anything the help does not.
+# 'ior --help' for the list of commands, the exit status and the examples,
+# each command's --help, word for word, for its section, and 'ior help
+# TOPIC' for the inputs and the JSON. The page cannot then say anything the
+# help does not; only SEE ALSO is its own.
 set -euo pipefail
 ior=$1
 # Into a file beside it first: a failed run leaves no page that looks made.
@@ -14,6 +15,15 @@ version=$("$ior" --version | cut -d' ' -f2)
 # and '-' kept the ASCII minus that options are typed with.
 verbatim() { sed -e 's/\\/\\e/g' -e 's/-/\\-/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"; }
 commands=$("$ior" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z]*\) .*/\1/p')
+# A paragraph of 'ior --help': from the line that starts with $1 to the
+# next blank line.
+paragraph() { "$ior" --help | sed -n "/^$1/,/^\$/p" | sed '/^$/d'; }
+section() {
+  echo ".SH \"$1\""
+  echo ".nf"
+  verbatim
+  echo ".fi"
+}
 
 cat <<ROFF
 .TH IOR 1 "" "ior $version" "User Commands"
@@ -24,13 +34,13 @@ ior \\- decode, build and compare stringified object references
 .I COMMAND
 [\\fIOPTION\\fR...] [\\fIINPUT\\fR...]
 .br
+.B ior help
+.RI [ COMMAND | TOPIC ]
+.br
 .B ior
 .BR \\-\\-help " | " \\-\\-version
-.SH DESCRIPTION
-.nf
 ROFF
-"$ior" --help | sed '1,/^$/d' | verbatim
-echo ".fi"
+{ paragraph Commands:; echo; paragraph Topics; } | section DESCRIPTION
 echo ".SH COMMANDS"
 for c in $commands; do
   echo ".SS \"ior $c\""
@@ -38,10 +48,16 @@ for c in $commands; do
   "$ior" "$c" --help | verbatim
   echo ".fi"
 done
+"$ior" help inputs | section INPUTS
+"$ior" help json | section JSON
+paragraph "Exit status:" | sed '1s/^Exit status: //' | section "EXIT STATUS"
+paragraph Examples: | sed 1d | section EXAMPLES
 cat <<'ROFF'
-.SH "EXIT STATUS"
-0 success, 1 a bad input (or, for ping, an object that does not answer), 2 a
-mistake in the command line, 3 warnings under check \-\-strict; each command's
-section says what it means there.
+.SH "SEE ALSO"
+.BR catior (1),
+.BR genior (1),
+.BR convertior (1),
+.BR nameclt (1),
+.BR omniNames (8)
 ROFF
 mv "$2.new" "$2"

@@ -15,12 +15,12 @@ constexpr gsize kSchemeLen = sizeof kScheme - 1;
 
 struct Parser {
   const char *url;
+  gsize *column;
   GError **error;
 
-  gsize pos(const char *p) const { return gsize(p - url); }
-
   bool fail(IorCorbalocError code, const char *p, const char *what) {
-    g_set_error(error, IOR_CORBALOC_ERROR, code, "%s at position %" G_GSIZE_FORMAT, what, pos(p));
+    if (column) *column = gsize(p - url) + 1;
+    g_set_error_literal(error, IOR_CORBALOC_ERROR, code, what);
     return false;
   }
 
@@ -120,11 +120,13 @@ void clear_addrs(std::vector<CorbalocAddr> &addrs) {
 }  // namespace
 
 gboolean ior_corbaloc_parse(const char *url, CorbalocAddrs *out, GError **error) {
-  Parser parser{url, error};
-  if (strlen(url) < kSchemeLen || g_ascii_strncasecmp(url, kScheme, kSchemeLen) != 0) {
-    g_set_error(error, IOR_CORBALOC_ERROR, IOR_CORBALOC_ERROR_NOT_CORBALOC, "not a corbaloc URL (no \"corbaloc:\" prefix)");
-    return FALSE;
-  }
+  return ior_corbaloc_parse_at(url, out, nullptr, error);
+}
+
+gboolean ior_corbaloc_parse_at(const char *url, CorbalocAddrs *out, gsize *column, GError **error) {
+  Parser parser{url, column, error};
+  if (strlen(url) < kSchemeLen || g_ascii_strncasecmp(url, kScheme, kSchemeLen) != 0)
+    return parser.fail(IOR_CORBALOC_ERROR_NOT_CORBALOC, url, "not a corbaloc URL (no \"corbaloc:\" prefix)");
   const char *list = url + kSchemeLen;
   const char *slash = strchr(list, '/');
   const char *list_end = slash ? slash : list + strlen(list);

@@ -38,8 +38,10 @@ typedef struct {
 } CorbalocAddrs;
 
 /* Fills *out (released with ior_corbaloc_clear) and returns TRUE; or returns
- * FALSE with error set and nothing to release. Positions in messages count
- * characters of url from 0. */
+ * FALSE with error set and nothing to release, and *column (when not NULL)
+ * the character of url where it goes wrong, counted from 1 as the input's
+ * FILE:LINE:COLUMN does. Messages say what is wrong, not where. */
+gboolean ior_corbaloc_parse_at (const char *url, CorbalocAddrs *out, gsize *column, GError **error);
 gboolean ior_corbaloc_parse (const char *url, CorbalocAddrs *out, GError **error);
 void     ior_corbaloc_clear (CorbalocAddrs *addrs);
 

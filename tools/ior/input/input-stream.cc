@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/errors.h"
@@ -24,6 +25,8 @@ bool is_literal(const char *arg) {
 }
 
 }  // namespace
+
+bool input_names_file(const char *arg) { return !is_literal(arg); }
 
 std::string short_label(const char *text) {
   constexpr gsize kShown = 24;
@@ -77,11 +80,15 @@ bool InputStream::open(std::string *label, GError **error) {
   if (fd_ == STDIN_FILENO && isatty(STDIN_FILENO) && ior::verbosity() != ior::Verbosity::kQuiet)
     ior::report_plain("reading references from standard input, one a line; Ctrl-D ends it");
   block_ = std::make_unique<char[]>(kBlock);
+  struct stat st;
+  regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   return true;
 }
 
 // FALSE at the end of the input, or when a read failed (read_errno_ set).
 bool InputStream::fill() {
+  // A terminal gives its end (Ctrl-D) once, and waits again after it.
+  if (at_end_) return false;
   for (;;) {
     // What is written so far goes out before a read that may wait: a
     // reference piped in is answered when its line ends, and output to a
@@ -94,7 +101,10 @@ bool InputStream::fill() {
       end_ = gsize(n);
       return true;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      at_end_ = true;
+      return false;
+    }
     if (errno != EINTR) {
       read_errno_ = errno;
       return false;
@@ -146,6 +156,32 @@ bool InputStream::read_line(std::string *line, Fault *fault, gsize *column) {
   }
 }
 
+// Whether the first block read is binary data: a NUL, and some other
+// control character that text does not hold (text holds tab, the line
+// ends, form feeds and the escapes of coloured logs). A program or an
+// archive holds both; a text file with a NUL in it (a log whose head was
+// zeroed) holds NULs only, and its lines are read, each NUL refused at its
+// column. *line and *column: where the first NUL is, from 1.
+bool InputStream::binary(gsize *line, gsize *column) const {
+  const char *p = block_.get() + pos_, *end = block_.get() + end_;
+  auto *nul = static_cast<const char *>(memchr(p, '\0', gsize(end - p)));
+  if (!nul) return false;
+  bool other = false;
+  for (const char *q = p; q < end && !other; q++) {
+    auto c = guchar(*q);
+    other = (c < 0x20 && c && !strchr("\t\n\v\f\r\x1b", c)) || c == 0x7f;
+  }
+  if (!other) return false;
+  *line = 1;
+  const char *line_start = p;
+  for (const char *nl; (nl = static_cast<const char *>(memchr(line_start, '\n', gsize(nul - line_start))));) {
+    ++*line;
+    line_start = nl + 1;
+  }
+  *column = gsize(nul - line_start) + 1;
+  return true;
+}
+
 std::string InputStream::position(gsize column) const {
   return name_ + ":" + std::to_string(literal_ ? 1 : line_no_) + ":" + std::to_string(column);
 }
@@ -156,11 +192,44 @@ InputStream::Result InputStream::next(std::string *text, std::string *label, GEr
   return r;
 }
 
+// Whether the line after the one just read starts with hex digits, as the
+// rest of a folded reference does: eight or more of them, alone on the
+// line or sixteen in a row (after any indent a mail gave it). Only octets
+// at hand are looked at, and those a regular file gives at once: a pipe or
+// a terminal is never waited on for a line not yet sent.
+bool InputStream::next_line_goes_on_in_hex() {
+  constexpr gsize kEnough = 16, kLeast = 8, kIndent = 16;
+  if (!block_) return false;
+  if (pos_ == end_ && (!regular_ || !fill())) return false;
+  if (end_ - pos_ < kIndent + kEnough + 1 && regular_ && !memchr(block_.get() + pos_, '\n', end_ - pos_)) {
+    // The head of the next line at the end of the block: the rest of it.
+    memmove(block_.get(), block_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    ssize_t n;
+    while ((n = read(fd_, block_.get() + end_, kBlock - end_)) < 0 && errno == EINTR) {
+    }
+    if (n > 0) end_ += gsize(n);
+  }
+  const char *p = block_.get() + pos_, *end = block_.get() + end_;
+  for (gsize indent = 0; p < end && (*p == ' ' || *p == '\t') && indent < kIndent; indent++) p++;
+  gsize digits = 0;
+  while (p < end && digits < kEnough && g_ascii_isxdigit(*p)) p++, digits++;
+  return digits == kEnough || (digits >= kLeast && (p == end || g_ascii_isspace(*p)));
+}
+
 InputStream::Result InputStream::next_octets(GBytes **octets, std::string *label, GError **error) {
   std::string &text = text_;
   Result r = next(&text, label, error);
   *octets = nullptr;
   if (r != kReference) return r;
+  // The look at the next line first: it costs a few octets, the look at
+  // this one a pass over it.
+  if (!literal_ && next_line_goes_on_in_hex() && ior_text_is_hex_reference(text)) {
+    g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX,
+                        "the next line goes on in hex digits: a reference folded over lines must be joined into one");
+    return kError;
+  }
   // Most lines are "IOR:" and hex: read in one pass; the rest, and any
   // fault, by the checks that name it.
   if ((*octets = ior_hex_octets(text))) return kReference;
@@ -193,6 +262,19 @@ InputStream::Result InputStream::next_item(std::string *text, std::string *label
     return kReference;
   }
   if (!opened_ && !open(label, error)) return kError;
+  if (!sniffed_) {
+    sniffed_ = true;
+    gsize nul_line, nul_column;
+    if (pos_ < end_ || fill()) {
+      if (binary(&nul_line, &nul_column)) {
+        done_ = true;
+        *label = name_ + ":" + std::to_string(nul_line) + ":" + std::to_string(nul_column);
+        g_set_error_literal(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_BINARY,
+                            "binary data (a NUL character), not text: the input is not read");
+        return kError;
+      }
+    }
+  }
   if (endless_) {
     // The bad line that ran on was reported by the call before; now say
     // why nothing more of the input comes.

@@ -3,7 +3,10 @@
  * lines and '#' comments skipped) and standard input. Lines are read by
  * length, so a NUL inside one is found and refused at its column. Memory
  * stays bounded by kMaxLine: a longer line is refused without being held,
- * and its rest skipped up to kMaxSkip, past which the input is given up. */
+ * and its rest skipped up to kMaxSkip, past which the input is given up.
+ * An input whose first block holds a NUL and other control characters is
+ * binary data (a program, an archive, an image): one error says so, and
+ * nothing of it is read. */
 #ifndef IOR_INPUT_STREAM_H
 #define IOR_INPUT_STREAM_H
 
@@ -37,7 +40,9 @@ class InputStream {
   Result next(std::string *text, std::string *label, GError **error);
   // The next reference's octets (see ior_text_octets): kError also when
   // the text is not a well-formed reference, labelled with the place of
-  // its first wrong character (see ior_text_check).
+  // its first wrong character (see ior_text_check), and when it is the
+  // first line of a reference folded over lines (the next line goes on in
+  // hex digits, as far as the stream can tell without waiting for it).
   Result next_octets(GBytes **octets, std::string *label, GError **error);
 
   // TRUE when the stream yielded nothing but its end, which it then says on
@@ -56,6 +61,8 @@ class InputStream {
   Result next_item(std::string *text, std::string *label, GError **error);
   bool open(std::string *label, GError **error);
   bool fill();
+  bool binary(gsize *line, gsize *column) const;
+  bool next_line_goes_on_in_hex();
   bool read_line(std::string *line, Fault *fault, gsize *column);
   std::string position(gsize column) const;  // FILE:LINE:COLUMN of the current line
 
@@ -69,10 +76,16 @@ class InputStream {
   int read_errno_ = 0;       // set when a read failed
   bool endless_ = false;     // a bad line ran past kMaxSkip
   bool any_octets_ = false;  // the input held at least one octet
-  bool literal_ = false, done_ = false, opened_ = false;
+  bool literal_ = false, done_ = false, opened_ = false, sniffed_ = false;
+  bool regular_ = false;  // a regular file: reading ahead never waits
+  bool at_end_ = false;   // a read gave the end of the input
   guint64 line_no_ = 0;
   guint64 yielded_ = 0;  // references and errors
 };
+
+// Whether a command-line INPUT names a file, or standard input ("-"),
+// rather than being a reference itself.
+bool input_names_file(const char *arg);
 
 // A literal reference shortened for messages: its head and "...".
 std::string short_label(const char *text);

@@ -68,6 +68,16 @@ constexpr auto kHexValue = [] {
 
 }  // namespace
 
+bool ior_text_is_hex_reference(std::string_view text) {
+  gsize start = 0, end = text.size();
+  while (start < end && g_ascii_isspace(text[start])) start++;
+  while (end > start && g_ascii_isspace(text[end - 1])) end--;
+  if (!starts_with(text, start, "IOR:")) return false;
+  for (gsize i = start + 4; i < end; i++)
+    if (!is_hex(text[i])) return false;
+  return true;
+}
+
 bool ior_text_check(std::string_view text, gsize *column, GError **error) {
   gsize start = 0, end = text.size();
   while (start < end && g_ascii_isspace(text[start])) start++;
@@ -82,7 +92,24 @@ bool ior_text_check(std::string_view text, gsize *column, GError **error) {
   char c = text[start];
   if (c == '"' || c == '\'' || starts_with(text, start, "\xe2\x80\x9c") || starts_with(text, start, "\xe2\x80\x98"))
     return fail(column, start + 1, error, "a reference in quotes: give it without them");
-  if (starts_with(text, start, "corbaloc:")) return true;
+  // An editor's mark at the head of a file: no prefix of any kind follows
+  // at the first character, but the reference may well be right behind it.
+  if (starts_with(text, start, "\xef\xbb\xbf"))
+    return fail(column, start + 1, error, "a byte-order mark (U+FEFF) before the reference: remove it");
+  if (starts_with(text, start, "corbaloc:")) {
+    // Parsed here for the place of its fault, and again when it is read.
+    std::string url(text.substr(start, end - start));
+    CorbalocAddrs addrs{};
+    gsize at = 0;
+    GError *fault = nullptr;
+    if (!ior_corbaloc_parse_at(url.c_str(), &addrs, &at, &fault)) {
+      std::string message = fault->message;
+      g_error_free(fault);
+      return fail(column, start + at, error, message);
+    }
+    ior_corbaloc_clear(&addrs);
+    return true;
+  }
   if (starts_with(text, start, "IOR:")) {
     gsize hex = start + 4;
     if (hex == end) return fail(column, hex + 1, error, "nothing behind \"IOR:\"");

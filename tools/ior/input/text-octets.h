@@ -18,15 +18,19 @@ GBytes *ior_text_octets(const char *text, GError **error);
 // and names what is wrong.
 GBytes *ior_hex_octets(std::string_view text);
 
+// Whether the text is "IOR:" and hex digits alone (an odd number of them
+// too), white space around it ignored.
+bool ior_text_is_hex_reference(std::string_view text);
+
 // Where the text of a stringified reference first goes wrong, before any
 // octet is read: an empty text, a missing, wrong or colon-less prefix, the
 // prefix alone, a character that is not a hex digit, an odd number of
-// digits, quotes around the reference, a line of bare hex digits (a
-// reference folded over lines). FALSE with error (IOR_INPUT_ERROR) set and
+// digits, quotes around the reference, a byte-order mark before it, a line
+// of bare hex digits (a reference folded over lines). FALSE with error (IOR_INPUT_ERROR) set and
 // *column the 1-based octet of the text that is wrong (1 for an empty one);
 // the code is IOR_INPUT_ERROR_NOT_A_REFERENCE when the text has no sign of
 // a reference at all.
-// A corbaloc: URL passes: its parser names its own faults.
+// A corbaloc: URL is parsed, and its first fault named by its column.
 bool ior_text_check(std::string_view text, gsize *column, GError **error);
 
 #endif

@@ -35,6 +35,10 @@ class JsonSink final : public Sink {
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;
   void boolean(std::string_view key, bool v) override;
+  void null(std::string_view key) {
+    this->key(key);
+    literal("null");
+  }
 
   // Opens and closes the outermost object. One sink writes one object
   // after another, each behind whatever the buffer holds at begin().

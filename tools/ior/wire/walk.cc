@@ -70,7 +70,9 @@ class Walker {
     return push(parent, f, role, off(at), len, index, off(at), len, v, true);
   }
   // A node made in place at the end of the array, then linked under its
-  // parent.
+  // parent. A container starts at its first field: the padding before that
+  // field hangs under the container but lies before it, as it does before
+  // a field of its own.
   [[gnu::always_inline]] guint32 push(guint32 parent, Field f, Role role, gsize offset, gsize length, guint32 index,
                                       gsize value_offset, gsize value_length, guint64 value, bool complete) {
     std::vector<Node> &nodes = t_->nodes;
@@ -79,10 +81,14 @@ class Walker {
                      value_offset, value_length, value, complete});
     if (parent != kNoNode) {
       Node &p = nodes[parent];
-      if (p.last_child == kNoNode)
+      if (p.last_child == kNoNode) {
         p.first_child = id;
-      else
+        if (role != Role::kPadding) p.offset = offset;
+      } else {
+        if (p.first_child == p.last_child && nodes[p.last_child].role == Role::kPadding && role != Role::kPadding)
+          p.offset = offset;
         nodes[p.last_child].next_sibling = id;
+      }
       p.last_child = id;
     }
     return id;
@@ -531,10 +537,10 @@ bool Walker::profile(RecvBuffer *b, guint32 list, guint32 i) {
     minor_ = 0;
     ok = s && profile_body(s.view, p, tag);
     if (ok) {
-      node(data).complete = true;
       // What stays behind a 1.0 profile's key is kept by the readers.
       bool kept = tag == IOP_TAG_INTERNET_IOP && minor_ == 0 && t_->child(p, Field::kComponents) == kNoNode;
       s.unread(p, kept ? Field::kIiop10Tail : Field::kProfileUnread);
+      finish(data, b);
     }
   }
   if (ok) finish(p, b);
