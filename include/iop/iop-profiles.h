@@ -306,9 +306,9 @@ void     IOP_delete_profiles   (CORBA_ORB orb, GSList **profiles);
  * the empty key when it has none), never one held by a record. An absent
  * string is written as "". A 1.0 IIOP profile ends at its key unless it
  * has components or came with an empty list there (see
- * IOP_TAG_INTERNET_IOP_rec::components). A profile or component of unknown kind is
- * written as its octets came; so is an IIOP profile that kept trailing
- * octets, in the byte order it came in. Records are not changed.
+ * IOP_TAG_INTERNET_IOP_rec::components). A profile or component of unknown
+ * kind is written as its octets came; so is an IIOP profile that kept
+ * trailing octets, in the byte order it came in. Records are not changed.
  *
  * The caller writes the IOR's type id and profile count before the first
  * profile. Reports nothing: growing the buffer is the GIOP layer's affair.
