@@ -17,6 +17,7 @@
 #include <glib.h>
 #include <rapidjson/document.h>
 
+#include "common/text-escape.h"
 #include "ref/decoded.h"
 #include "view/json-sink.h"
 #include "view/ref-view.h"
@@ -53,17 +54,15 @@ class Expected : public Sink {
   using Sink::wire;
   void wire(std::string_view key, const guint8 *data, gsize len, Style style) override {
     auto *s = reinterpret_cast<const char *>(data);
-    if (g_utf8_validate_len(s, len, nullptr)) {
+    if (utf8_valid_with_nul(s, len)) {
       add(key, str({s, len}));
       return;
     }
-    if (style == Style::kOrNull) {
+    if (style == Style::kKey) {
       add(key, Value());
       return;
     }
-    gchar *valid = g_utf8_make_valid(s, gssize(len));
-    add(key, str(valid));
-    g_free(valid);
+    add(key, str(utf8_made_valid_with_nul(s, len)));
     std::string hex;
     for (gsize i = 0; i < len; i++) {
       char two[3];
@@ -128,7 +127,7 @@ inline std::string check_json_input(const guint8 *data, gsize size) {
     ior::view::JsonSink json(&written);
     json.begin();
     json.wire("input", label, label_len, Sink::Style::kQuoted);
-    ior::view::emit_ref(ref, json);
+    ior::view::emit_ref(ref, json, ior::view::Readings::kInPlace);
     json.number("schema", 2);
     json.end();
     out = written.view();
@@ -137,7 +136,7 @@ inline std::string check_json_input(const guint8 *data, gsize size) {
   {
     json_check::Expected expected(&want);
     expected.wire("input", label, label_len, Sink::Style::kQuoted);
-    ior::view::emit_ref(ref, expected);
+    ior::view::emit_ref(ref, expected, ior::view::Readings::kInPlace);
     expected.number("schema", 2);
   }
 

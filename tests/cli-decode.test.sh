@@ -13,7 +13,6 @@ trap 'rm -rf "$tmp"' EXIT
 out=$("$IOR" decode "$ex/module-echo.ior") || bad "module-echo: exit $?"
 has "$out" 'type_id: "IDL:Echo:1.0"' text
 has "$out" 'profile 0: tag 0 TAG_INTERNET_IOP' text
-has "$out" "  dump: P-IIOP orb.example:0xaf9 '6563686f'" text
 has "$out" '  address: orb.example:2809' text
 has "$out" '  component 0: tag 20 TAG_SSL_SEC_TRANS' text
 has "$out" 'profile 1: tag 1263294464 IOP_TAG_GENERIC_IOP' text
@@ -22,6 +21,50 @@ has "$out" 'profile 4: tag 1 TAG_MULTIPLE_COMPONENTS' text
 order=$(grep -o '^profile [0-9]*: tag [0-9]*' <<<"$out" | tr '\n' ' ')
 [ "$order" = "profile 0: tag 0 profile 1: tag 1263294464 profile 2: tag 1263294464 profile 3: tag 3135221450 profile 4: tag 1 " ] \
   && ok || bad "profile order: $order"
+
+# --- by default what the octets say; --module, or -v, adds each profile's
+# orb_reading: the description and the connection info from the records
+# of the library's reader (ssl: no beside an SSL component). The JSON
+# holds them either way.
+grep -qE 'dump|connection|orb_reading|description' <<<"$out" && bad "the ORB's reading in the default view" || ok
+mod=$("$IOR" decode --module "$ex/module-echo.ior")
+has "$mod" "  component 0: tag 20 TAG_SSL_SEC_TRANS
+    target_supports: 6
+    target_requires: 6
+    port: 2810
+    hex: 010000000600000006000000fa0a
+  orb_reading:
+    description: P-IIOP orb.example:0xaf9 '6563686f'
+    connection:
+      giop_version: 1.2
+      protocol: \"IPv4\"
+      host: \"orb.example\"
+      service: \"2809\"
+      ssl: no
+      from_octets:
+        address_family: name
+        ssl_component: yes
+        ssl_port: 2810
+profile 1:" --module
+has "$mod" "  components: none
+  orb_reading:
+    description: P-GIOP IPv6:2811:orb.example
+    connection:" --module
+has "$mod" "profile 4: tag 1 TAG_MULTIPLE_COMPONENTS
+  component 0:" --module
+has "$mod" "      hex: 0100000001000105000000000901010000000000
+  orb_reading:
+    description: P-<None>" --module
+[ "$(grep -c '^  orb_reading:$' <<<"$mod")" = 5 ] && ok || bad "an orb_reading for each of the five profiles"
+[ "$("$IOR" decode -v "$ex/module-echo.ior" 2>/dev/null)" = "$mod" ] && ok || bad "-v shows the ORB's reading as --module does"
+[ "$("$IOR" decode --json --module "$ex/module-echo.ior")" = "$("$IOR" decode --json "$ex/module-echo.ior")" ] && ok \
+  || bad "--module changes the JSON"
+has "$("$IOR" decode --json "$ex/module-echo.ior")" '"dump":"P-IIOP orb.example:0xaf9 '"'"'6563686f'"'"'","iiop_version"' json-dump
+for other in --brief --rewrite; do
+  "$IOR" decode --module $other "$ex/module-echo.ior" >"$tmp/out" 2>"$tmp/err"
+  [ $? = 2 ] && [ ! -s "$tmp/out" ] && [ "$(cat "$tmp/err")" = "ior: --module and $other do not go together" ] && ok \
+    || bad "--module $other: $(cat "$tmp/err")"
+done
 
 # --- components decoded from the octets as received (an omniORB reference)
 out=$("$IOR" decode "$ex/omniorb-echo.ior" 2>"$tmp/err") || bad "omniorb-echo: exit $?"
@@ -36,7 +79,7 @@ has "$out" 'name: UTF-16' code-sets
 # --verbose every reference that lists them gets its one note, at its path.
 err=$("$IOR" decode -v "$ex/omniorb-echo.ior" "$ex/omniorb-echo-big-endian.ior" "$ex/module-echo.ior" 2>&1 >/dev/null)
 grep -q 'WARNING\|\*\*' <<<"$err" && bad "raw GLib message: $err" || ok
-[ "$(grep -c 'note: .*conversion code sets, which this module drops' <<<"$err")" -eq 2 ] && ok ||
+[ "$(grep -c 'note: .*conversion code sets, which iop-profiles drops' <<<"$err")" -eq 2 ] && ok ||
   bad "one code sets note per reference that lists conversion code sets: $err"
 has "$err" "ior: $ex/omniorb-echo-big-endian.ior:1: note: profiles[0].components[1].component_data.char.conversion_code_sets: conversion code sets" note-second
 # --quiet: errors only.
@@ -80,7 +123,7 @@ input: '"$ex"'/omniorb-echo-big-endian.ior:1
 type_id: "IDL:Echo:1.0" (big-endian, 1 profile)
   profile 0: IIOP 1.2 orb.example:2809 key "echo"; ORB omniORB; char ISO-8859-1, wchar UTF-16
 input: IOR:00000000000000010000...
-type_id: "" (big-endian, 0 profiles)'
+type_id: "" (big-endian, nil reference)'
 [ "$out" = "$want" ] && ok || bad "brief of three: $out"
 # catior's first profile line says the same version, host, port and key.
 if command -v catior >/dev/null; then
@@ -105,14 +148,42 @@ has "$out" 'type_id: "IDL:Evil:1.0\n\x1b[31mforged line"' escape
 has "$out" 'host: "h\u{202e}.example\r"' escape
 has "$out" 'text: "k\xff\x1b]0;title\x07"' escape
 LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' <<<"$out" && bad "a control character in the output" || ok
+# Between quotes '"' and '\' are escaped; a key is octets, one by one, and
+# never read as UTF-8 (cd a0 is a combining mark in UTF-8, c3 a9 an e
+# acute).
+quoted=$("$IOR" encode --type-id 'IDL:a"b\c:1.0' --key 6b22005c2ecda0c3a97e --server 'IPv4,h"\.example,2809')
+out=$("$IOR" decode "$quoted")
+has "$out" 'type_id: "IDL:a\"b\\c:1.0"' quote
+has "$out" 'host: "h\"\\.example"' quote
+has "$out" 'address: h"\\.example:2809' quote
+has "$out" 'text: "k\"\x00\\.\xcd\xa0\xc3\xa9~"' key-octets
+has "$("$IOR" decode --brief "$quoted")" 'IIOP 1.2 h"\\.example:2809 key "k\"\x00\\.\xcd\xa0\xc3\xa9~"' key-octets-brief
+has "$("$IOR" explain "$quoted")" 'object key "k\"\x00\\.\xcd\xa0\xc3\xa9~"' key-octets-explain
+has "$("$IOR" decode --json "$quoted")" '"type_id":"IDL:a\"b\\c:1.0"' quote-json
 json=$("$IOR" decode --json "$ex/hostile.ior")
 LC_ALL=C grep -q $'[\x01-\x1f\x7f]' <<<"$json" && bad "a control character in the JSON" || ok
 iconv -f UTF-8 -t UTF-8 <<<"$json" >/dev/null && ok || bad "JSON is not UTF-8"
 
 # --- IPv6 hosts in brackets; the nil reference; upper-case hex and blanks
 has "$("$IOR" decode "$ex/omniorb-ipv6-binary-key.ior" 2>/dev/null)" 'address: [::1]:2809' ipv6
+# A nil reference says so in every view. A type id whose first octet is a
+# NUL makes one too (the readers take it for empty): its octets are shown.
 out=$("$IOR" decode "IOR:00000000000000010000000000000000") || bad "nil: exit $?"
-[ "$out" = $'type_id: ""\nbyte_order: big\nprofiles: none' ] && ok || bad "nil reference: $out"
+[ "$out" = $'type_id: ""\nbyte_order: big\nnil: a nil reference (an empty type id and no profiles)\nprofiles: none' ] && ok \
+  || bad "nil reference: $out"
+[ "$("$IOR" decode --brief "IOR:00000000000000010000000000000000")" = 'type_id: "" (big-endian, nil reference)' ] && ok \
+  || bad "nil reference, --brief"
+[ "$("$IOR" decode --json "IOR:00000000000000010000000000000000")" = '{"type_id":"","byte_order":"big","nil":true,"profiles":[],"schema":2}' ] \
+  && ok || bad "nil reference, --json"
+nul_id=IOR:01000000040000000061620000000000
+[ "$("$IOR" decode "$nul_id")" = 'type_id: "\x00ab"
+byte_order: little
+nil: a nil reference (a type id whose first octet is a NUL, read as empty, and no profiles)
+profiles: none' ] && ok || bad "a type id holding a NUL: $("$IOR" decode "$nul_id")"
+[ "$("$IOR" decode --brief "$nul_id")" = 'type_id: "\x00ab" (little-endian, nil reference)' ] && ok || bad "NUL type id, --brief"
+[ "$("$IOR" decode --json "$nul_id")" = '{"type_id":"\u0000ab","byte_order":"little","nil":true,"profiles":[],"schema":2}' ] \
+  && ok || bad "NUL type id, --json: $("$IOR" decode --json "$nul_id")"
+[ "$("$IOR" decode --json "$ex/omniorb-echo.ior" | grep -c '"nil"')" = 0 ] && ok || bad "nil on a reference that is not"
 upper=$(tr a-f A-F <"$ex/omniorb-echo.ior" | sed 's/^IOR/ior/')
 [ "$("$IOR" decode "  $upper  " 2>/dev/null)" = "$("$IOR" decode "$ex/omniorb-echo.ior" 2>/dev/null | sed 1d)" ] && ok || bad "case and blanks"
 

@@ -72,7 +72,7 @@ done
 [ "$(status "$IOR" encode --server IPv4,h,1 --server IPv4,h,2)" = 2 ] && grep -q 'second IPv4 server' "$tmp/err" && ok \
   || bad "the check of ior local"
 [ "$(status "$IOR" encode --giop 1.3 --server IPv4,h,1)" = 2 ] && ok || bad "--giop 1.3"
-text=$("$IOR" encode --key-text 'é/k' --server IPv4,h,1) && "$IOR" decode "$text" | grep -qF 'text: "é/k"' && ok \
+text=$("$IOR" encode --key-text 'é/k' --server IPv4,h,1) && "$IOR" decode "$text" | grep -qF 'text: "\xc3\xa9/k"' && ok \
   || bad "--key-text in UTF-8"
 
 # --- compare: 0 equal, 1 different, 2 trouble

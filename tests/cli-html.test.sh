@@ -3,36 +3,25 @@
 # (two of several profiles, one long enough that the grid draws only the
 # rows in view, a damaged one, two whose type id, host and key try to
 # inject markup) opened from a file in the system's headless Chromium by
-# tests/browser/explain-html.mjs (puppeteer-core, which downloads no
-# browser), held to `ior explain`'s text of the same inputs. The
-# screenshot stays in the build folder.
+# tests/browser/explain-html.py (over the browser's DevTools pipe, with
+# nothing but Python's own library), held to `ior explain`'s text of the
+# same inputs. The screenshot stays in the build folder.
 set -uo pipefail
 : "${IOR:?}" "${IOP_SOURCE_DIR:?}"
 ex=$IOP_SOURCE_DIR/examples
 src=$IOP_SOURCE_DIR/tests/browser
-browser_dir=${IOR_BROWSER_DIR:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-[ -n "$browser_dir" ] || browser_dir=$tmp/browser
+browser_dir=${IOR_BROWSER_DIR:-$tmp/browser}
 # shellcheck source=support/cli-tally.sh
 . "$(dirname "$0")/support/cli-tally.sh"
 
-for tool in node npm; do
-  command -v $tool >/dev/null || { echo "cli-html: $tool missing (scripts/setup installs it)"; exit 1; }
-done
+command -v python3 >/dev/null || { echo "cli-html: python3 missing (scripts/setup installs it)"; exit 1; }
 if [ -z "${IOR_CHROMIUM:-}" ] && ! command -v chromium >/dev/null && ! command -v chromium-browser >/dev/null; then
   echo "cli-html: chromium missing (scripts/setup installs it; or set IOR_CHROMIUM)"
   exit 1
 fi
-
-# puppeteer-core as the lock file pins it, in the build folder; installed
-# again only when the lock file changes.
 mkdir -p "$browser_dir"
-cp "$src/explain-html.mjs" "$src/package.json" "$browser_dir/"
-if ! cmp -s "$src/package-lock.json" "$browser_dir/package-lock.json" || [ ! -d "$browser_dir/node_modules/puppeteer-core" ]; then
-  cp "$src/package-lock.json" "$browser_dir/"
-  (cd "$browser_dir" && npm ci --no-audit --no-fund --loglevel=error) || { echo "cli-html: npm ci failed"; exit 1; }
-fi
 
 # --- fixtures
 valid=$(tr -d '\n' <"$ex/omniorb-echo.ior")
@@ -74,16 +63,26 @@ page=$(cat "$tmp/page.html")
 [ "$(grep -o '</script>' <<<"$page" | wc -l)" = $((${#inputs[@]} + 1)) ] && ok || bad "a data block closed early"
 grep -qE '<img|<!--|https?:' <<<"$page" && bad "markup or an address in the page" || ok
 
-(cd "$browser_dir" && IOR_HOSTILE_TEXT="$hostile_type" node explain-html.mjs "$tmp/page.html" "$tmp/explain.txt" \
-  "$tmp/explain.err" "$browser_dir/explain-html.png") >"$tmp/browser.out" 2>&1
-cat "$tmp/browser.out"
-tally=$(sed -n 's/^explain-html: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$tmp/browser.out")
-if [ -n "$tally" ]; then
-  pass=$((pass + ${tally% *})) fail=$((fail + ${tally#* }))
-else
-  bad "the browser test ended without its tally"
-fi
+# The browser's profile and log in a fresh folder of this test's; the
+# script's own tally is added to this test's.
+browser() {
+  TMPDIR=$tmp python3 "$src/explain-html.py" "$@" >"$tmp/browser.out" 2>&1
+  cat "$tmp/browser.out"
+  local tally
+  tally=$(sed -n 's/^explain-html: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$tmp/browser.out")
+  if [ -n "$tally" ]; then
+    pass=$((pass + ${tally% *})) fail=$((fail + ${tally#* }))
+  else
+    bad "the browser test ($1) ended without its tally"
+  fi
+}
+IOR_HOSTILE_TEXT="$hostile_type" browser "$tmp/page.html" "$tmp/explain.txt" "$tmp/explain.err" "$browser_dir/explain-html.png"
 [ -s "$browser_dir/explain-html.png" ] && ok || bad "no screenshot"
+
+# --- a page of many references opens at once and draws what is seen
+for i in $(seq 300); do cat "$ex/module-echo.ior"; done >"$tmp/many.ior"
+"$IOR" explain --html -o "$tmp/many.html" "$tmp/many.ior" && ok || bad "the page of 300 references"
+browser --many "$tmp/many.html" 300
 
 # --- one page on standard output; -o for the text too; a file that cannot be written
 out=$("$IOR" explain --html <"$ex/omniorb-echo.ior")

@@ -85,6 +85,36 @@ TEST(Escape, InvalidUtf8AsOctets) {
   EXPECT_EQ(text_escape(reinterpret_cast<const guint8 *>(in.data()), in.size()), "\\xc3( \\xe2\\x80 \\xff");
 }
 
+// Between quotes a double quote is escaped, elsewhere it is shown as it
+// is; a backslash is escaped everywhere, so the escaped text reads back.
+TEST(Escape, DoubleQuoteBetweenQuotesOnly) {
+  const std::string in = "a\"b\\c\"";
+  auto *octets = reinterpret_cast<const guint8 *>(in.data());
+  EXPECT_EQ(text_escape(octets, in.size()), "a\"b\\\\c\"");
+  EXPECT_EQ(text_quoted(octets, in.size()), "\"a\\\"b\\\\c\\\"\"");
+  // Longer than a word, so that the fast path meets the quote too.
+  EXPECT_EQ(text_quoted(std::string_view("0123456789\"abcdef")), "\"0123456789\\\"abcdef\"");
+}
+
+// An object key is octets: every one that is not printable ASCII is \xNN,
+// also where it would be part of valid UTF-8 (a combining mark, an e
+// acute, a no-break space), and a newline is not \n.
+TEST(Escape, KeyOctetsOneByOne) {
+  const struct {
+    std::string in, shown;
+  } cases[] = {
+      {"echo", "\"echo\""},
+      {"\xcd\xa0", "\"\\xcd\\xa0\""},
+      {"caf\xc3\xa9", "\"caf\\xc3\\xa9\""},
+      {"\xc2\xa0", "\"\\xc2\\xa0\""},
+      {std::string("a\0\n\t\x7f", 5), "\"a\\x00\\x0a\\x09\\x7f\""},
+      {"\"\\", "\"\\\"\\\\\""},
+      {"~ ", "\"~ \""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(octets_quoted(reinterpret_cast<const guint8 *>(c.in.data()), c.in.size()), c.shown) << c.shown;
+}
+
 // Hex is written eight octets at a time and the rest one by one: every
 // octet value, at every place of a run a few pieces long, gets its two
 // lower-case digits.

@@ -37,6 +37,10 @@ struct Views {
   std::string text, json, brief;
 };
 
+// What decode shows by default: the text without the ORB's reading, the
+// JSON with it.
+constexpr ior::view::Readings kText = ior::view::Readings::kNone, kJson = ior::view::Readings::kInPlace;
+
 Views views_of(const Bytes &octets) {
   GBytes *b = g_bytes_new(octets.data(), octets.size());
   DecodedRef ref;
@@ -48,13 +52,13 @@ Views views_of(const Bytes &octets) {
   if (!ref.obj) return v;
   ior::OutBuffer text, json, brief;
   ior::view::TextSink text_sink(&text);
-  ior::view::emit_ref(ref, text_sink);
+  ior::view::emit_ref(ref, text_sink, kText);
   ior::view::JsonSink json_sink(&json);
   json_sink.begin();
-  ior::view::emit_ref(ref, json_sink);
+  ior::view::emit_ref(ref, json_sink, kJson);
   json_sink.end();
   ior::view::BriefSink brief_sink(&brief);
-  ior::view::emit_ref(ref, brief_sink);
+  ior::view::emit_ref(ref, brief_sink, ior::view::Readings::kNone);
   v.text = text.view();
   v.json = json.view();
   v.brief = brief.view();
@@ -156,20 +160,21 @@ TEST(View, LinesOutgrowTheBufferMidway) {
   ior::view::TextSink text(&out);
   ior::view::JsonSink json(&out);
   out.append("before\n");
-  ior::view::emit_ref(ref, text);
+  ior::view::emit_ref(ref, text, kText);
   json.begin();
-  ior::view::emit_ref(ref, json);
+  ior::view::emit_ref(ref, json, kJson);
   json.end();
-  ior::view::emit_ref(ref, text);
+  ior::view::emit_ref(ref, text, kText);
   EXPECT_EQ(out.view(), "before\n" + alone.text + alone.json + alone.text);
 }
 
 // The text sink copies the plain part of a string off the wire by pieces
 // that overlap, sixteen, eight or four octets at a time: at every length
 // up to a few pieces and with a character to escape at every place (or
-// none), the line is what the escape makes of the whole string.
+// none), the line is what the escape makes of the whole string, in each
+// style.
 TEST(View, TextOffTheWireIsEscapedWhereverItStopsBeingPlain) {
-  const char kStops[] = {'\x01', '\x7f', '\\', '\x80', '\xff', '\n'};
+  const char kStops[] = {'\x01', '\x7f', '\\', '"', '\x80', '\xff', '\n'};
   ior::OutBuffer out;
   ior::view::TextSink text(&out);
   for (gsize len = 0; len <= 40; len++) {
@@ -182,10 +187,45 @@ TEST(View, TextOffTheWireIsEscapedWhereverItStopsBeingPlain) {
         out.clear();
         text.wire("k", s);
         auto *octets = reinterpret_cast<const guint8 *>(s.data());
-        EXPECT_EQ(out.view(), "k: \"" + text_escape(octets, len) + "\"\n") << len << " " << at << " " << int(stop);
+        EXPECT_EQ(out.view(), "k: " + text_quoted(octets, len) + "\n") << len << " " << at << " " << int(stop);
         out.clear();
         text.wire("k", s, ior::view::Sink::Style::kPlain);
         EXPECT_EQ(out.view(), "k: " + text_escape(octets, len) + "\n") << len << " " << at << " " << int(stop);
+        out.clear();
+        text.wire("k", octets, len, ior::view::Sink::Style::kKey);
+        EXPECT_EQ(out.view(), "k: " + octets_quoted(octets, len) + "\n") << len << " " << at << " " << int(stop);
+      }
+    }
+  }
+}
+
+// The JSON sink copies plain octets by pieces that overlap and escapes
+// the rest: every control character, at every place of strings of every
+// length up to a few pieces, in text off the wire and in the tool's own,
+// comes out as JSON that a strict parser reads back to the same string.
+TEST(View, JsonGivesBackEveryControlCharacterAtEveryPlace) {
+  ior::OutBuffer out;
+  ior::view::JsonSink json(&out);
+  for (gsize len = 1; len <= 40; len++) {
+    for (gsize at = 0; at < len; at++) {
+      for (int c = 0; c < 0x20; c++) {
+        std::string s;
+        for (gsize i = 0; i < len; i++) s.push_back(char('a' + i % 26));
+        s[at] = char(c);
+        out.clear();
+        json.begin();
+        json.wire("w", s);
+        json.text("t", s);
+        json.end();
+        std::string written(out.view());
+        rapidjson::Document d;
+        d.Parse<rapidjson::kParseValidateEncodingFlag>(written.c_str(), written.size());
+        ASSERT_FALSE(d.HasParseError()) << len << " " << at << " " << c << ": " << written;
+        for (const char *k : {"w", "t"}) {
+          ASSERT_TRUE(d[k].IsString()) << written;
+          EXPECT_EQ(std::string(d[k].GetString(), d[k].GetStringLength()), s) << len << " " << at << " " << c << " " << k;
+        }
+        EXPECT_FALSE(d.HasMember("w_octets")) << written;
       }
     }
   }

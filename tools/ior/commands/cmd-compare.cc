@@ -242,17 +242,17 @@ int ior_cmd_compare(int argc, char **argv) {
   DecodedRef a, b;
   std::string la, lb;
   if (!load_one(argv[1], &a, &la) || !load_one(argv[2], &b, &lb)) return IOR_EXIT_USAGE;
-  ViewNode va = ref_view(a), vb = ref_view(b);
+  // The connection info is compared too: it is how the ORB reaches them.
+  ViewNode va = ref_view(a, ior::view::Readings::kInPlace), vb = ref_view(b, ior::view::Readings::kInPlace);
   const ViewNode &profiles_a = *view_member(va, "profiles"), &profiles_b = *view_member(vb, "profiles");
 
   Comparison c;
   if (ignore_type_id) {
     c.line("type_id: not compared (--ignore-type-id)");
   } else if (a.type_id == b.type_id) {
-    c.line("type_id: equal \"%s\"", text_escape(a.type_id.c_str()).c_str());
+    c.line("type_id: equal %s", text_quoted(a.type_id).c_str());
   } else {
-    c.line("type_id: differ \"%s\" and \"%s\"", text_escape(a.type_id.c_str()).c_str(),
-           text_escape(b.type_id.c_str()).c_str());
+    c.line("type_id: differ %s and %s", text_quoted(a.type_id).c_str(), text_quoted(b.type_id).c_str());
     c.differ(said({"type_id", view_text_value(*view_member(va, "type_id")),
                    view_text_value(*view_member(vb, "type_id"))}));
   }

@@ -26,7 +26,8 @@ struct DecodeOptions {
   gboolean json = FALSE;
   gboolean rewrite = FALSE;
   gboolean brief = FALSE;
-  bool several = false;  // more than one INPUT given
+  gboolean module = FALSE;  // the ORB's own reading of each profile too (or --verbose)
+  bool several = false;     // more than one INPUT given
 };
 
 // Decodes every reference of one input; FALSE when any of them, or the
@@ -56,18 +57,20 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     } else if (opts.json) {
       json.begin();
       if (named) json.wire("input", label);
-      ior::view::emit_ref(ref, json);
+      // The JSON holds the ORB's reading always, where it always has.
+      ior::view::emit_ref(ref, json, ior::view::Readings::kInPlace);
       json.number("schema", kJsonSchema);
       json.end();
       out.push_back('\n');
     } else if (opts.brief) {
       if (named) out.append("input: ").append(label).push_back('\n');
       ior::view::BriefSink brief(&out);
-      ior::view::emit_ref(ref, brief);
+      ior::view::emit_ref(ref, brief, ior::view::Readings::kNone);
     } else {
       if (!*first) out.push_back('\n');
       if (named) text_out.text("input", label);
-      ior::view::emit_ref(ref, text_out);
+      bool module = opts.module || ior::verbosity() == ior::Verbosity::kVerbose;
+      ior::view::emit_ref(ref, text_out, module ? ior::view::Readings::kGrouped : ior::view::Readings::kNone);
     }
     *first = false;
     fwrite(out.data(), 1, out.size(), stdout);
@@ -88,8 +91,12 @@ int ior_cmd_decode(int argc, char **argv) {
   const GOptionEntry entries[] = {
       {"json", 0, 0, G_OPTION_ARG_NONE, &opts.json, "One JSON object per reference, one a line", nullptr},
       {"rewrite", 0, 0, G_OPTION_ARG_NONE, &opts.rewrite,
-       "Print each reference as this module's writer writes it back (IOR:...); a note says what that changes "
-       "of its code sets",
+       "Print each reference as the iop-profiles writer writes it back (IOR:...); a note says what that "
+       "changes of its code sets",
+       nullptr},
+      {"module", 0, 0, G_OPTION_ARG_NONE, &opts.module,
+       "Each profile's orb_reading too: the description and connection info that the iop-profiles "
+       "reader's records give (also with -v; the JSON holds them always)",
        nullptr},
       {"brief", 0, 0, G_OPTION_ARG_NONE, &opts.brief,
        "A line for the reference and one per profile: address, key, ORB type, code sets (text only)", nullptr},
@@ -99,21 +106,29 @@ int ior_cmd_decode(int argc, char **argv) {
                                "An INPUT is a stringified reference (IOR:...), a corbaloc: URL, a file of\n"
                                "them one a line (blank lines and # comments skipped), or - for standard\n"
                                "input (the default). Prints the type id, the byte order and every profile\n"
-                               "in wire order with its fields, connection info and components. Text off\n"
-                               "the wire is escaped: \\\\, \\n, \\xNN (an octet that is not UTF-8), \\u{XXXX}.");
+                               "in wire order with its fields and components, as the octets give them\n"
+                               "(\"nil\" for a nil reference). Text off the wire is escaped: \\\\, \\\" between\n"
+                               "quotes, \\n, \\xNN (an octet that is not UTF-8), \\u{XXXX}; an object key is\n"
+                               "shown octet by octet, printable ASCII as it is and any other octet \\xNN.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every reference decoded, 1 a bad input (the others are\n"
                                    "still decoded), 2 usage (--brief with --json or --rewrite among it: the\n"
-                                   "JSON holds every field, for a script to take what it needs).\n\n"
+                                   "JSON holds every field, for a script to take what it needs; --module\n"
+                                   "with --brief or --rewrite).\n\n"
                                    "Examples:\n"
                                    "  ior decode " IOR_EXAMPLE_REF "\n"
                                    "  ior decode corbaloc:iiop:1.2@orb.example:2809/NameService\n"
                                    "  ior decode --brief server.ior\n"
+                                   "  ior decode --module server.ior\n"
                                    "  ior decode --json refs.txt | jq .profiles[0].host\n"
                                    "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior decode\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status = IOR_EXIT_OK;
   if (!ior_options_parse(ctx, &argc, &argv)) {
+    status = IOR_EXIT_USAGE;
+  } else if (opts.module && (opts.brief || opts.rewrite)) {
+    ior::report_plain(opts.brief ? "--module and --brief do not go together"
+                                 : "--module and --rewrite do not go together");
     status = IOR_EXIT_USAGE;
   } else if (opts.json + opts.rewrite + opts.brief > 1) {
     // --brief leaves out what the JSON holds in full: a script takes what

@@ -11,7 +11,9 @@ gboolean verbose = FALSE, quiet = FALSE;
 // The options every command takes.
 const GOptionEntry kCommon[] = {
     {"verbose", 'v', 0, G_OPTION_ARG_NONE, &verbose,
-     "Every note, those about what this module drops of a reference included", nullptr},
+     "Every note, those about what iop-profiles drops of a reference included (decode: each profile's "
+     "orb_reading too)",
+     nullptr},
     {"quiet", 'q', 0, G_OPTION_ARG_NONE, &quiet, "Errors only on standard error", nullptr},
     {}};
 

@@ -83,7 +83,7 @@ std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why) {
     std::string profile = "profiles[" + std::to_string(index) + "]";
     if (g_strcmp0(proto, "IPv4") && g_strcmp0(proto, "IPv6") && g_strcmp0(proto, "UNIX")) {
       if (refused.empty())
-        refused = profile + " names protocol \"" + text_escape(proto) + "\", which ping does not speak";
+        refused = profile + " names protocol " + text_quoted(proto) + ", which ping does not speak";
       continue;
     }
     guint32 node = index < ref.profiles.size() ? ref.profiles[index] : kNoNode;

@@ -63,7 +63,7 @@ gsize text_plain_prefix(const guint8 *data, gsize len) {
   return i;
 }
 
-void text_escape_append(std::string &out, const guint8 *data, gsize len) {
+void text_escape_append(std::string &out, const guint8 *data, gsize len, bool quoted) {
   const char *p = reinterpret_cast<const char *>(data);
   const char *end = p + len;
   while (p < end) {
@@ -78,6 +78,8 @@ void text_escape_append(std::string &out, const guint8 *data, gsize len) {
     if (c < 0x80) {
       if (c == '\\')
         out += "\\\\";
+      else if (c == '"' && quoted)
+        out += "\\\"";
       else if (c == '\n')
         out += "\\n";
       else if (c == '\t')
@@ -129,6 +131,44 @@ bool text_has_hidden(const guint8 *data, gsize len) {
     p = g_utf8_next_char(p);
   }
   return false;
+}
+
+void octets_escape_append(std::string &out, const guint8 *data, gsize len, bool quoted) {
+  for (gsize i = 0; i < len;) {
+    gsize run = text_plain_prefix(data + i, len - i);
+    out.append(reinterpret_cast<const char *>(data + i), run);
+    i += run;
+    if (i == len) break;
+    guint8 c = data[i++];
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '"')
+      out += quoted ? "\\\"" : "\"";
+    else
+      append_byte_escape(out, c);
+  }
+}
+
+bool utf8_valid_with_nul(const char *s, gsize len) {
+  for (const char *end = s + len;;) {
+    auto *nul = static_cast<const char *>(memchr(s, '\0', gsize(end - s)));
+    if (!g_utf8_validate_len(s, gsize((nul ? nul : end) - s), nullptr)) return false;
+    if (!nul) return true;
+    s = nul + 1;
+  }
+}
+
+std::string utf8_made_valid_with_nul(const char *s, gsize len) {
+  std::string out;
+  for (const char *end = s + len;;) {
+    auto *nul = static_cast<const char *>(memchr(s, '\0', gsize(end - s)));
+    gchar *valid = g_utf8_make_valid(s, (nul ? nul : end) - s);
+    out += valid;
+    g_free(valid);
+    if (!nul) return out;
+    out += '\0';
+    s = nul + 1;
+  }
 }
 
 std::string text_escape(const char *s) {
@@ -189,9 +229,20 @@ std::string hex_string(const guint8 *data, gsize len) {
 // overlapping copy and warns (-Wrestrict).
 std::string text_quoted(const guint8 *data, gsize len) {
   std::string out = "\"";
-  out += text_escape(data, len);
+  out.reserve(len + 2);
+  text_escape_append(out, data, len, true);
   out += '"';
   return out;
 }
+
+std::string octets_quoted(const guint8 *data, gsize len) {
+  std::string out = "\"";
+  out.reserve(len + 2);
+  octets_escape_append(out, data, len, true);
+  out += '"';
+  return out;
+}
+
+std::string text_quoted(std::string_view s) { return text_quoted(reinterpret_cast<const guint8 *>(s.data()), s.size()); }
 
 std::string text_quoted(const char *s) { return text_quoted(reinterpret_cast<const guint8 *>(s ? s : ""), s ? strlen(s) : 0); }

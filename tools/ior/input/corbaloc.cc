@@ -30,7 +30,7 @@ struct Parser {
     if (!colon) return fail(IOR_CORBALOC_ERROR_PROTOCOL, p, "an address without a protocol (expected \"iiop:\" or \":\")");
     std::string proto(p, colon);
     if (!proto.empty() && g_ascii_strcasecmp(proto.c_str(), "iiop") != 0) {
-      std::string what = "unsupported protocol \"" + text_escape(proto.c_str()) + ":\" (only iiop: addresses name an endpoint)";
+      std::string what = "unsupported protocol " + text_quoted(proto + ":") + " (only iiop: addresses name an endpoint)";
       return fail(IOR_CORBALOC_ERROR_PROTOCOL, p, what.c_str());
     }
     p = colon + 1;

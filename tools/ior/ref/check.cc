@@ -384,7 +384,7 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
           "object itself");
   else if (!type_id_well_formed(ref.type_id))
     c.add(Finding::kWarning, "type_id",
-          "type id \"" + text_escape(ref.type_id.c_str()) + "\" is not of the form IDL:name:major.minor");
+          "type id " + text_quoted(ref.type_id) + " is not of the form IDL:name:major.minor");
 
   std::unordered_map<std::string_view, guint> &seen = state_->seen;
   seen.clear();

@@ -24,7 +24,7 @@ const struct {
     {"Ignoring incoming code_sets component", nullptr},
     // Logged once per profile whose key differs from the first.
     {"Object Keys in different profiles don't match",
-     "the profiles carry different object keys: this module uses the first one and drops the others"},
+     "the profiles carry different object keys: an ORB on iop-profiles uses the first one and drops the others"},
 };
 
 void add_note(std::vector<RefNote> *notes, const std::string &message_text) {
@@ -115,12 +115,13 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error, ior:
     g_set_error(error, IOR_REF_ERROR, IOR_REF_ERROR_MALFORMED, "%s", out->tree.stop_message().c_str());
     return FALSE;
   }
-  char *id = nullptr;
   GSList *profiles = nullptr;
   gboolean failed;
   {
     NoteCapture capture(&out->notes);
-    failed = Brenk_demarshal_IOR(nullptr, buf, &id, &profiles);
+    // The type id is taken from the walk, whole: the reader's stops at its
+    // first NUL.
+    failed = Brenk_demarshal_IOR(nullptr, buf, nullptr, &profiles);
   }
   if (failed) {
     // The walk takes the readers' steps, so this is the tool's own fault.
@@ -131,10 +132,16 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error, ior:
     clear(out);
     return FALSE;
   }
-  out->type_id = id ? id : "";
   giop_recv_buffer_unuse(buf);
+  {
+    const ior::wire::Node &n = out->tree[out->tree.child(0, Field::kTypeId)];
+    gsize len = n.value_length;
+    const guint8 *s = out->tree.value_octets(n);
+    if (len && s[len - 1] == '\0') len--;
+    out->type_id.assign(reinterpret_cast<const char *>(s), len);
+  }
   out->little_endian = data[0] & 1;
-  out->nil = profiles == nullptr && out->type_id.empty();
+  out->nil = out->tree.child(0, Field::kNil) != ior::wire::kNoNode;
   guint32 list = out->tree.child(0, Field::kProfiles);
   for (guint32 p : ior::wire::children(out->tree, list))
     if (out->tree[p].field == Field::kProfile) out->profiles.push_back(p);
@@ -145,7 +152,7 @@ gboolean ior_decode_octets(GBytes *octets, DecodedRef *out, GError **error, ior:
   if (cs != ior::wire::kNoNode)
     out->notes.insert(out->notes.begin(),
                       {cs,
-                       "conversion code sets, which this module drops: an ORB on it offers the native code sets only "
+                       "conversion code sets, which iop-profiles drops: an ORB on it offers the native code sets only "
                        "(they are shown as received)",
                        true});
   {

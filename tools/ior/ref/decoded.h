@@ -26,9 +26,12 @@ struct RefNote {
 };
 
 struct DecodedRef {
-  std::string type_id;         // as received, up to its NUL; "" for the nil reference
+  // As received, without its last NUL. Only a nil reference's may hold a
+  // NUL: the readers take a type id whose first octet is NUL for an empty
+  // one, and the module's records hold it only up to there.
+  std::string type_id;
   bool little_endian = false;  // the order the reference's head was written in
-  bool nil = false;
+  bool nil = false;            // an empty type id (to its first NUL) and no profiles
   // The profile list and the key the harvest moved out of it, so that the
   // module's services see the reference as the ORB would.
   CORBA_Object obj = nullptr;

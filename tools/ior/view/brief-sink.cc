@@ -48,7 +48,10 @@ void BriefSink::begin_array(std::string_view key, std::string_view, gsize count)
   if (level() == Level::kRoot && key == "profiles") {
     out_->append("type_id: ").append(type_id_);
     out_->append(" (").append(byte_order_).append("-endian, ");
-    out_->append(std::to_string(count)).append(count == 1 ? " profile)\n" : " profiles)\n");
+    if (nil_)
+      out_->append("nil reference)\n");
+    else
+      out_->append(std::to_string(count)).append(count == 1 ? " profile)\n" : " profiles)\n");
   }
   path_.emplace_back(key);
 }
@@ -97,7 +100,7 @@ void BriefSink::value(std::string_view key, const std::string &shown) {
   }
   if (at == Level::kProfile) {
     // An IIOP profile's address says its host and port.
-    if (key == "dump" || (profile_tag_ == IOP_TAG_INTERNET_IOP && (key == "host" || key == "port"))) return;
+    if (profile_tag_ == IOP_TAG_INTERNET_IOP && (key == "host" || key == "port")) return;
     if (key == "ip6_port")
       add_word(line_, "ip6_port " + shown);
     else if (key == "hex")
@@ -135,7 +138,9 @@ void BriefSink::value(std::string_view key, const std::string &shown) {
 void BriefSink::text(std::string_view key, std::string_view v) { value(key, std::string(v)); }
 
 void BriefSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
-  value(key, style == Style::kPlain ? text_escape(data, len) : text_quoted(data, len));
+  value(key, style == Style::kPlain ? text_escape(data, len)
+             : style == Style::kKey ? octets_quoted(data, len)
+                                    : text_quoted(data, len));
 }
 
 void BriefSink::number(std::string_view key, gint64 v) { value(key, std::to_string(v)); }

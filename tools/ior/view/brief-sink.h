@@ -6,9 +6,9 @@
  *   type_id: "IDL:Echo:1.0" (little-endian, 1 profile)
  *     profile 0: IIOP 1.2 orb.example:2809 key "echo"; ORB omniORB; char ISO-8859-1, wchar UTF-16
  *
- * It takes the same events as the full view (view/ref-view.h) and keeps
- * what it shows of them, so the two cannot disagree; text off the wire is
- * escaped and quoted as in the full view. */
+ * It takes the same events as the full view (view/ref-view.h), written
+ * with Readings::kNone, and keeps what it shows of them, so the two cannot
+ * disagree; text off the wire is escaped and quoted as in the full view. */
 #ifndef IOR_VIEW_BRIEF_SINK_H
 #define IOR_VIEW_BRIEF_SINK_H
 
@@ -38,6 +38,7 @@ class BriefSink final : public Sink {
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;
   void boolean(std::string_view, bool) override {}
+  void flag(std::string_view key, std::string_view) override { nil_ = nil_ || (level() == Level::kRoot && key == "nil"); }
 
  private:
   // Where an event falls: a member of the profile, of one of its
@@ -59,6 +60,7 @@ class BriefSink final : public Sink {
   OutBuffer *out_;
   std::vector<std::string> path_;  // keys of the open objects and arrays, "" for an element
   std::string type_id_, byte_order_;
+  bool nil_ = false;
   guint32 profile_tag_ = 0;
   gsize profile_index_ = 0;
   std::string line_;               // the profile's line so far

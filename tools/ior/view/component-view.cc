@@ -187,7 +187,7 @@ template <class Out>
 void emit_key(std::string_view name, const guint8 *data, gsize len, Out &out) {
   out.begin_object(name);
   out.hex("hex", data, len);
-  out.wire("text", data, len, Sink::Style::kOrNull);
+  out.wire("text", data, len, Sink::Style::kKey);
   out.end_object();
 }
 

@@ -183,10 +183,14 @@ void explain_html_reference(std::string *out, const std::string &label, const Tr
     // An item cut short holds no value to show: its declared length may
     // reach past the octets.
     if (n.complete && !is_container(n)) meaning = strings.id(explain_meaning(t, i));
-    if (n.role == Role::kValue &&
-        (n.field == Field::kProfile || n.field == Field::kComponent || n.field == Field::kOrbType)) {
+    if (n.role == Role::kValue && (n.field == Field::kProfile || n.field == Field::kComponent)) {
       const char *v = value_name(wire::field_info(n.field).names, guint32(n.value));
       if (v) name = strings.id(v);
+    } else if (n.role == Role::kValue && n.field == Field::kOrbType && n.complete) {
+      // The ORB by the vendor registry: its product, else its vendor.
+      const char *vendor = nullptr, *product = nullptr;
+      orb_type_name(guint32(n.value), &vendor, &product);
+      if (product || vendor) name = strings.id(product ? product : vendor);
     }
     Kind kind = wire::field_info(n.field).kind;
     guint flags = (n.complete ? kComplete : 0) |

@@ -115,7 +115,7 @@ void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
       return said(out, "IPv6 port ", n.value);
     case Field::kSslSupportsWide:
       said(out, "target_supports ", n.value);
-      out->append(" (a ulong: this module's own 14-octet layout)");
+      out->append(" (a ulong: the 14-octet layout of iop-profiles, not the standard 8-octet one)");
       return;
     case Field::kSslPortPacked:
       said(out, "port ", n.value);
@@ -130,7 +130,7 @@ void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
     case Field::kConversionCodeSet:
       out->append("code set ");
       code_set_to(out, guint32(n.value));
-      out->append(" (this module drops it)");
+      out->append(" (iop-profiles drops it)");
       return;
     case Field::kVendorFixed:
       out->append("two octets, passed over unread");
@@ -138,7 +138,7 @@ void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
     case Field::kObjectKey:
     case Field::kComponentKey:
       out->append("object key \"");
-      text_escape_append(*out, t.value_octets(n), n.value_length);
+      octets_escape_append(*out, t.value_octets(n), n.value_length, true);
       out->push_back('"');
       return;
     case Field::kProfileRaw:
@@ -154,7 +154,7 @@ void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
       gsize len = n.value_length;
       if (len && t.octets[n.value_offset + len - 1] == '\0') len--;
       out->push_back('"');
-      text_escape_append(*out, t.value_octets(n), len);
+      text_escape_append(*out, t.value_octets(n), len, true);
       out->push_back('"');
       return;
     }

@@ -253,17 +253,16 @@ void JsonSink::wire(std::string_view k, const guint8 *data, gsize len, Style sty
       return;
     }
   }
-  if (ascii(data, len) || g_utf8_validate_len(s, len, nullptr)) {
+  if (ascii(data, len) || utf8_valid_with_nul(s, len)) {
     quoted(s, len);
     return;
   }
-  if (style == Style::kOrNull) {
+  if (style == Style::kKey) {
     literal("null");
     return;
   }
-  gchar *valid = g_utf8_make_valid(s, gssize(len));
-  quoted(valid, strlen(valid));
-  g_free(valid);
+  std::string valid = utf8_made_valid_with_nul(s, len);
+  quoted(valid.data(), valid.size());
   std::string octets_key = std::string(k) + "_octets";
   key(octets_key);
   std::string hex;

@@ -1,9 +1,9 @@
 /* The JSON rendering of a view: one object, written as the events come
  * into one buffer, with no whitespace. Strings hold the values
- * themselves, escaped by JSON's rules only; a string off the wire whose
- * octets are not UTF-8 holds them with each stray octet as U+FFFD, and a
- * member "<key>_octets" beside it gives them exactly, in hex (or, where the
- * octets are given in hex already, the string is null). */
+ * themselves, escaped by JSON's rules only (a NUL as \u0000); a string off
+ * the wire whose octets are not UTF-8 holds them with each stray octet as
+ * U+FFFD, and a member "<key>_octets" beside it gives them exactly, in hex
+ * (or, where the octets are given in hex already, the string is null). */
 #ifndef IOR_VIEW_JSON_SINK_H
 #define IOR_VIEW_JSON_SINK_H
 

@@ -108,14 +108,21 @@ void version(Out &out, const Tree &t, const wire::ChildIndex &fields) {
   out.text("iiop_version", {s, gsize(p - s)});
 }
 
+// The module's one-line description of the profile.
 template <class Out>
-void profile(Out &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *rec) {
+void description(Out &out, std::string_view key, const DecodedRef &ref, const IOP_Profile_rec *rec) {
+  char *dump = IOP_profile_dump(ref.obj, rec);
+  out.wire(key, dump, Sink::Style::kPlain);
+  g_free(dump);
+}
+
+template <class Out>
+void profile(Out &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *rec, Readings readings) {
   const Tree &t = ref.tree;
   auto tag = guint32(t[p].value);
   out.begin_tagged_element(tag, value_name(wire::Names::kProfileTags, tag));
-  char *dump = IOP_profile_dump(ref.obj, rec);
-  out.wire("dump", dump, Sink::Style::kPlain);
-  g_free(dump);
+  const bool in_place = readings == Readings::kInPlace;
+  if (in_place) description(out, "dump", ref, rec);
   const wire::ChildIndex fields(t, p);
   if (tag == IOP_TAG_INTERNET_IOP) {
     version(out, t, fields);
@@ -125,7 +132,7 @@ void profile(Out &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *
     out.number("port", port);
     out.wire("address", address_view(host, port), Sink::Style::kPlain);
     key(out, t, fields);
-    connection(out, ref.obj, rec, t, fields);
+    if (in_place) connection(out, ref.obj, rec, t, fields);
     components(out, t, fields[Field::kComponents]);
   } else if (tag == IOP_TAG_MULTIPLE_COMPONENTS) {
     components(out, t, fields[Field::kComponents]);
@@ -134,38 +141,50 @@ void profile(Out &out, const DecodedRef &ref, guint32 p, const IOP_Profile_rec *
     string(out, "protocol_name", t, fields, Field::kProtocolName);
     string(out, "host", t, fields, Field::kHost);
     string(out, "service", t, fields, Field::kService);
-    connection(out, ref.obj, rec, t, fields);
+    if (in_place) connection(out, ref.obj, rec, t, fields);
     components(out, t, fields[Field::kComponents]);
   } else if (tag == IOP_TAG_BRENK_SPECIFIC) {
     string(out, "socket_path", t, fields, Field::kSocketPath);
     out.number("ip6_port", gint64(t[fields[Field::kIp6Port]].value));
     key(out, t, fields);
-    connection(out, ref.obj, rec, t, fields);
+    if (in_place) connection(out, ref.obj, rec, t, fields);
   } else {
     guint32 raw = fields[Field::kProfileRaw];
     out.hex("hex", t.value_octets(t[raw]), t[raw].value_length);
+  }
+  if (readings == Readings::kGrouped) {
+    out.begin_object("orb_reading");
+    description(out, "description", ref, rec);
+    if (tag == IOP_TAG_INTERNET_IOP || tag == IOP_TAG_GENERIC_IOP || tag == IOP_TAG_BRENK_SPECIFIC)
+      connection(out, ref.obj, rec, t, fields);
+    out.end_object();
   }
   out.end_element();
 }
 
 template <class Out>
-void emit(const DecodedRef &ref, Out &out) {
+void emit(const DecodedRef &ref, Out &out, Readings readings) {
   out.wire("type_id", ref.type_id);
   out.text("byte_order", ref.little_endian ? "little" : "big");
+  // The readers take a type id that starts with a NUL for an empty one.
+  if (ref.nil)
+    out.flag("nil", ref.type_id.empty()
+                        ? "a nil reference (an empty type id and no profiles)"
+                        : "a nil reference (a type id whose first octet is a NUL, read as empty, and no profiles)");
   out.begin_array("profiles", "profile", ref.profiles.size());
   gsize i = 0;
   for (GSList *l = ref.obj->profile_list; l && i < ref.profiles.size(); l = l->next, i++)
-    profile(out, ref, ref.profiles[i], static_cast<const IOP_Profile_rec *>(l->data));
+    profile(out, ref, ref.profiles[i], static_cast<const IOP_Profile_rec *>(l->data), readings);
   out.end_array();
 }
 
 }  // namespace
 
-void emit_ref(const DecodedRef &ref, Sink &out) { emit(ref, out); }
-void emit_ref(const DecodedRef &ref, TextSink &out) { emit(ref, out); }
-void emit_ref(const DecodedRef &ref, JsonSink &out) { emit(ref, out); }
-void emit_ref(const DecodedRef &ref, BriefSink &out) { emit(ref, out); }
-void emit_ref(const DecodedRef &ref, TreeSink &out) { emit(ref, out); }
+void emit_ref(const DecodedRef &ref, Sink &out, Readings r) { emit(ref, out, r); }
+void emit_ref(const DecodedRef &ref, TextSink &out, Readings r) { emit(ref, out, r); }
+void emit_ref(const DecodedRef &ref, JsonSink &out, Readings r) { emit(ref, out, r); }
+void emit_ref(const DecodedRef &ref, BriefSink &out, Readings r) { emit(ref, out, r); }
+void emit_ref(const DecodedRef &ref, TreeSink &out, Readings r) { emit(ref, out, r); }
 
 }  // namespace ior::view
 
@@ -174,9 +193,9 @@ const char *version_text(GIOP_VersionIndex v) {
   return v < GIOP_NUM_VERSIONS ? kNames[v] : "?";
 }
 
-ViewNode ref_view(const DecodedRef &ref) {
+ViewNode ref_view(const DecodedRef &ref, ior::view::Readings readings) {
   ViewNode root;
   ior::view::TreeSink sink(&root);
-  ior::view::emit_ref(ref, sink);
+  ior::view::emit_ref(ref, sink, readings);
   return root;
 }

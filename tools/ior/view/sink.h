@@ -40,9 +40,12 @@ class Sink {
   // Text that came off the wire (or from the module, which took it from
   // there): escaped for a terminal in text, the value itself in JSON.
   enum class Style : guint8 {
-    kQuoted,  // text shows it between double quotes
+    kQuoted,  // text shows it between double quotes, '"' and '\\' escaped
     kPlain,   // text shows it as it is: part of a longer value ("host:port")
-    kOrNull,  // quoted; JSON writes null when the octets are not UTF-8
+    // Opaque octets (an object key): text shows them quoted, octet by
+    // octet, printable ASCII as it is and every other octet as \xNN,
+    // never read as UTF-8; JSON writes null when they are not UTF-8.
+    kKey,
   };
   virtual void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) = 0;
   // Octets in lower-case hex, shown as the tool's own words are: written
@@ -54,6 +57,12 @@ class Sink {
   }
   virtual void number(std::string_view key, gint64 v) = 0;
   virtual void boolean(std::string_view key, bool v) = 0;
+  // A member written only where it holds, which text says in words: JSON
+  // "key": true, text "key: words".
+  virtual void flag(std::string_view key, std::string_view words) {
+    (void)words;
+    boolean(key, true);
+  }
 
   // A value with what a registry calls it. Text: "key: value (name, name)",
   // or "(unnamed)" when the registry has none. JSON: the value, then each

@@ -51,12 +51,13 @@ void TextSink::begin_tagged_element(guint32 tag, const char *tag_name) {
 namespace {
 
 #ifdef __SSE2__
-// A bit for each octet of x that text_escape does not keep as it is (bit
-// i for octet i): one that, taken as signed, is below 0x20 (a control
-// character, or one with its top bit set), DEL, or the backslash.
+// A bit for each octet of x that is not text_plain_octet (bit i for octet
+// i): one that, taken as signed, is below 0x20 (a control character, or
+// one with its top bit set), DEL, the backslash or the double quote.
 inline unsigned not_plain(__m128i x) {
+  __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
   __m128i hit = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
-                             _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f)), _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'))));
+                             _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f)), marks));
   return unsigned(_mm_movemask_epi8(hit));
 }
 #endif
@@ -127,12 +128,16 @@ gsize text_line::copy_plain(char *p, const guint8 *s, gsize len) {
   return plain;
 }
 
-void TextSink::escape_rest(char *p, const guint8 *rest, gsize len, bool quoted) {
+void TextSink::escape_rest(char *p, const guint8 *rest, gsize len, Style style) {
   // Into a string kept for it, then behind the plain part (which is what
-  // the escape keeps as it is).
+  // the escapes keep as it is).
+  bool quoted = style != Style::kPlain;
   out_->wrote(p);
   escaped_.clear();
-  text_escape_append(escaped_, rest, len);
+  if (style == Style::kKey)
+    octets_escape_append(escaped_, rest, len, true);
+  else
+    text_escape_append(escaped_, rest, len, quoted);
   p = put(out_->room(escaped_.size() + 2), escaped_);
   if (quoted) *p++ = '"';
   *p++ = '\n';

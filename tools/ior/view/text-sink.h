@@ -50,7 +50,7 @@ namespace text_line {
   return p + n;
 }
 
-// Copies the octets text_escape keeps as they are, as many as come first,
+// Copies the octets that are text_plain_octet, as many as come first,
 // from s to p, which has room for all len; returns how many. What it
 // copies past them is written over by the caller.
 gsize copy_plain(char *p, const guint8 *s, gsize len);
@@ -104,7 +104,7 @@ class TextSink final : public Sink {
     if (quoted) *p++ = '"';
     gsize plain = text_line::copy_plain(p, data, len);
     if (plain < len) {
-      escape_rest(p + plain, data + plain, len - plain, quoted);
+      escape_rest(p + plain, data + plain, len - plain, style);
       return;
     }
     p += len;
@@ -132,6 +132,7 @@ class TextSink final : public Sink {
   void boolean(std::string_view key, bool v) override {
     text(key, v ? std::string_view("yes") : std::string_view("no"));
   }
+  void flag(std::string_view key, std::string_view words) override { text(key, words); }
 
  private:
   // Starts a line: the indentation and the member's key, or (key "") the
@@ -158,8 +159,8 @@ class TextSink final : public Sink {
   // The same for an element: its name and index.
   char *element_head(gsize tail);
   // Ends a line of text off the wire whose plain part ends at p: the rest
-  // escaped, the quote, the newline.
-  void escape_rest(char *p, const guint8 *rest, gsize len, bool quoted);
+  // escaped as the style says, the quote, the newline.
+  void escape_rest(char *p, const guint8 *rest, gsize len, Style style);
 
   struct Array {
     std::string_view element;

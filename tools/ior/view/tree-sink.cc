@@ -22,7 +22,12 @@ void TreeSink::text(std::string_view key, std::string_view value) {
 }
 
 void TreeSink::wire(std::string_view key, const guint8 *data, gsize len, Style style) {
-  stack_.back()->add_string(std::string(key), text_escape(data, len), style != Style::kPlain);
+  std::string shown;
+  if (style == Style::kKey)
+    octets_escape_append(shown, data, len, true);
+  else
+    text_escape_append(shown, data, len, style != Style::kPlain);
+  stack_.back()->add_string(std::string(key), std::move(shown), style != Style::kPlain);
 }
 
 void TreeSink::named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
