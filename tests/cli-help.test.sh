@@ -12,7 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/support/cli-tally.sh"
 
 commands=$("$IOR" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z]*\) .*/\1/p')
-[ "$(wc -w <<<"$commands")" = 10 ] && ok || bad "commands in ior --help: $commands"
+[ "$(wc -w <<<"$commands")" = 11 ] && ok || bad "commands in ior --help: $commands"
 
 # --- usage lines, in a UTF-8 locale and in plain C
 usage_cases=(
@@ -77,14 +77,15 @@ has "$("$IOR" help json)" '"error": {"path": str | null, "reason": str, "octet":
 "$IOR" help check decode >/dev/null 2>&1; [ $? = 2 ] && ok || bad "help of two commands"
 
 # --- the examples of every help text that need no file of the reader's
-# and no server run as they stand, wherever the tool is installed.
+# and no server (a naming service for corbaname:) run as they stand,
+# wherever the tool is installed.
 examples=0
 while read -r line; do
   # shellcheck disable=SC2086
   eval "\"\$IOR\" ${line#ior }" </dev/null >/dev/null 2>"$tmp/err" && ok || bad "example '$line': $(cat "$tmp/err")"
   examples=$((examples + 1))
 done < <(for c in "" $commands; do "$IOR" $c --help; done | sed -n 's/^  \(ior [^[]*\)$/\1/p' |
-  grep -vE '\.(ior|txt|html|log)|\\$|\||\$\(| (ping|names) ')
+  grep -vE '\.(ior|txt|html|log)|\\$|\||\$\(| (ping|names|resolve) |corbaname:')
 [ "$examples" -ge 8 ] && ok || bad "only $examples examples run"
 
 # --- words that assume the reader knows the ORB behind this module

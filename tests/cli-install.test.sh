@@ -83,12 +83,12 @@ complete_words() {
 }
 completion_cases=(
   "a command|ior d|decode "
-  "every command|ior |--help --version check compare corbaloc decode encode explain help local names ping rewrite "
+  "every command|ior |--help --version check compare corbaloc decode encode explain help local names ping resolve rewrite "
   "a command to help with|ior help ch|check "
   "a topic|ior help i|inputs "
   "an option|ior decode --j|--json "
   "options of the command|ior ping --t|--timeout "
-  "common options|ior check --|--help --json --quiet --strict --verbose "
+  "common options|ior check --|--allow-local --help --json --quiet --strict --timeout --verbose "
   "an option's value|ior ping --timeout |"
   "a short option's value|ior names -j |"
   "values of their own|ior names --jobs ;ior names --max ;ior names --timeout |"

@@ -157,7 +157,7 @@ listen silent "$port"
 wait_port "$port" || bad "silent listener did not start"
 ping --timeout 1 "corbaloc:iiop:1.2@127.0.0.1:$port/NameService"
 [ $rc = 1 ] && ok || bad "silent: exit $rc: $out"
-has "$out" "no reply within 1.0 s" timeout
+has "$out" "no reply within 1 s" timeout
 within 2500 timeout
 
 # --- a listener that answers garbage

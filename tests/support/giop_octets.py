@@ -43,3 +43,24 @@ def ior_body(type_id, profiles, e="<"):
 def stringified(type_id, profiles):
     """IOR:... of a little-endian reference."""
     return "IOR:" + (b"\x01\0\0\0" + ior_body(type_id, profiles)).hex()
+
+
+def serve_tcp(port, handle, idle=20, lifetime=60):
+    """Accepts connections on 127.0.0.1:port, each handled by handle(c) on a
+    thread of its own, until none comes for idle seconds or lifetime
+    seconds have passed."""
+    import socket
+    import threading
+    import time
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", port))
+    s.listen(256)
+    s.settimeout(idle)
+    end = time.time() + lifetime
+    while time.time() < end:
+        try:
+            c, _ = s.accept()
+        except socket.timeout:
+            break
+        threading.Thread(target=handle, args=(c,), daemon=True).start()

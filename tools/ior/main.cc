@@ -32,6 +32,7 @@ const Command kCommands[] = {
     {"rewrite", ior_cmd_rewrite, "the reference with every address moved to a new host (and ports)"},
     {"ping", ior_cmd_ping, "whether the object answers: one LocateRequest, bounded by a timeout"},
     {"names", ior_cmd_names, "every binding of a naming service, and whether each object answers"},
+    {"resolve", ior_cmd_resolve, "the reference a corbaname: URL names, through its naming service"},
 };
 
 // GLib's help goes out in the terminal's character set.
@@ -69,6 +70,7 @@ void usage(FILE *to) {
           "  ior rewrite " IOR_EXAMPLE_REF " --host orb2.example --port 2810\n"
           "  ior ping --timeout 2 corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
           "  ior names corbaloc:iiop:127.0.0.1:2809/NameService\n"
+          "  ior resolve corbaname:iiop:127.0.0.1:2809#apps/echo.obj\n"
           "  ior explain --html -o refs.html refs.txt\n"
           "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior check\n"
           "\n'ior COMMAND --help' or 'ior help COMMAND' describes a command. 'ior --version'\n"

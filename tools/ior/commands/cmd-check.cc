@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "commands/each-ref.h"
 #include "common/report.h"
 #include "ref/check.h"
@@ -105,6 +106,7 @@ int ior_cmd_check(int argc, char **argv) {
                                    "  ior check *.ior\n"
                                    "  ior check --strict --json refs.txt\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, true);
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "commands/load-one.h"
 #include "common/report.h"
 #include "common/text-escape.h"
@@ -229,6 +230,7 @@ int ior_cmd_compare(int argc, char **argv) {
                                    "  ior compare --strict --ignore-type-id " IOR_EXAMPLE_REF " corbaloc:iiop:1.2@orb.example:2809/echo\n"
                                    "  ior compare -q --ignore-type-id ref.ior \"$(ior corbaloc ref.ior)\" && echo same\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, true);
   if (!ior_options_parse(ctx, &argc, &argv)) {
     g_option_context_free(ctx);
     return IOR_EXIT_USAGE;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "common/report.h"
 #include "commands/each-ref.h"
 #include "commands/line-fits.h"
@@ -181,16 +182,12 @@ int ior_cmd_corbaloc(int argc, char **argv) {
                                    "Examples:\n"
                                    "  ior corbaloc " IOR_EXAMPLE_REF "\n"
                                    "  ior corbaloc server.ior\n");
+  naming_options_add(ctx, true);
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else {
-    bool ok = true;
-    if (argc < 2)
-      ok = corbaloc_input("-");
-    else
-      for (int i = 1; i < argc; i++) ok = corbaloc_input(argv[i]) && ok;
-    status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
+    status = ior_each_input_arg(argc, argv, corbaloc_input) ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
   }
   g_option_context_free(ctx);
   return status;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "common/report.h"
 #include "commands/each-ref.h"
 #include "commands/line-fits.h"
@@ -103,13 +104,15 @@ int ior_cmd_decode(int argc, char **argv) {
       {}};
   GOptionContext *ctx = g_option_context_new("[INPUT…] - what is in an object reference");
   g_option_context_set_summary(ctx,
-                               "An INPUT is a stringified reference (IOR:...), a corbaloc: URL, a file of\n"
-                               "them one a line (blank lines and # comments skipped), or - for standard\n"
-                               "input (the default). Prints the type id, the byte order and every profile\n"
-                               "in wire order with its fields and components, as the octets give them\n"
-                               "(\"nil\" for a nil reference). Text off the wire is escaped: \\\\, \\\" between\n"
-                               "quotes, \\n, \\xNN (an octet that is not UTF-8), \\u{XXXX}; an object key is\n"
-                               "shown octet by octet, printable ASCII as it is and any other octet \\xNN.");
+                               "An INPUT is a stringified reference (IOR:...), a corbaloc: URL, a\n"
+                               "corbaname: URL (resolved through its naming service first, within\n"
+                               "--timeout), a file of them one a line (blank lines and # comments\n"
+                               "skipped), or - for standard input (the default). Prints the type id,\n"
+                               "the byte order and every profile in wire order with its fields and\n"
+                               "components, as the octets give them (\"nil\" for a nil reference). Text\n"
+                               "off the wire is escaped: \\\\, \\\" between quotes, \\n, \\xNN (an octet that\n"
+                               "is not UTF-8), \\u{XXXX}; an object key is shown octet by octet,\n"
+                               "printable ASCII as it is and any other octet \\xNN.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every reference decoded, 1 a bad input (the others are\n"
                                    "still decoded), 2 usage (--brief with --json or --rewrite among it: the\n"
@@ -123,6 +126,7 @@ int ior_cmd_decode(int argc, char **argv) {
                                    "  ior decode --json refs.txt | jq .profiles[0].host\n"
                                    "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior decode\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, true);
   int status = IOR_EXIT_OK;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;

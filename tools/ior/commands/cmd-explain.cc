@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "commands/each-ref.h"
 #include "common/output.h"
 #include "common/report.h"
@@ -87,6 +88,7 @@ int ior_cmd_explain(int argc, char **argv) {
                                    "  ior explain --html -o refs.html refs.txt\n"
                                    "  ior explain corbaloc:iiop:1.2@orb.example:2809/NameService\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, true);
   int status;
   Output o{};
   std::string why;

@@ -4,18 +4,22 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "common/errors.h"
 #include "common/report.h"
 #include "commands/ping-target.h"
 #include "commands/each-ref.h"
+#include "net/naming-target.h"
 #include "net/ping.h"
 #include "view/ref-view.h"
 
 namespace {
 
-// A connection that did not come about: the next address may still answer.
+// A connection that did not come about, or an address of a kind refused:
+// the next address may still answer.
 bool try_next(const GError *e) {
-  return e->domain == IOR_GIOP_ERROR && (e->code == IOR_GIOP_ERROR_CONNECTION || e->code == IOR_GIOP_ERROR_NO_ADDRESS);
+  return e->domain == IOR_GIOP_ERROR && (e->code == IOR_GIOP_ERROR_CONNECTION || e->code == IOR_GIOP_ERROR_NO_ADDRESS ||
+                                         e->code == IOR_GIOP_ERROR_REFUSED);
 }
 
 // "127.1:2809 (127.0.0.1)": the address as the reference writes it, and
@@ -27,7 +31,9 @@ std::string connected_to(const RefTarget &a, const PingResult &r) {
   return a.where + " (" + r.address + ")";
 }
 
-int ping(const std::string &label, const DecodedRef &ref, double timeout) {
+// refuse: the kinds of address (net/address-kind.h) not to connect to, for
+// a reference a naming service handed out.
+int ping(const std::string &label, const DecodedRef &ref, double timeout, guint refuse) {
   std::string why;
   std::vector<RefTarget> addrs = ref_targets(ref, &why);
   if (addrs.empty()) {
@@ -47,6 +53,7 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
     const RefTarget &a = addrs[i];
     PingTarget t = a.target();
     t.tried = &tried;
+    t.refuse = refuse;
     double left = double(end_us - g_get_monotonic_time()) / G_USEC_PER_SEC;
     GError *error = nullptr;
     if (left > 0 && ior_ping(&t, left, &result, &error)) {
@@ -54,12 +61,13 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
       break;
     }
     if (!error)
-      g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %.1f s", timeout);
+      g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %.3g s", timeout);
     bool passed_over = g_error_matches(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TRIED);
     bool next = passed_over || try_next(error);
     if (!passed_over) {
       if (!last.empty()) ior::report(ior::Grade::kNote, label, last + "; trying the next address");
-      last = error->message;
+      last = g_error_matches(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_REFUSED) ? naming_refusal_text(error->message)
+                                                                             : std::string(error->message);
     }
     g_error_free(error);
     if (!next) break;
@@ -100,9 +108,11 @@ int ping(const std::string &label, const DecodedRef &ref, double timeout) {
 // Pings every reference of one input; FALSE when any of them, or the input
 // itself, was bad or did not answer.
 bool ping_input(const char *arg, double timeout) {
-  return each_ref(arg, ior::wire::Detail::kFull, [timeout](const InputStream &, const std::string &label,
+  return each_ref(arg, ior::wire::Detail::kFull, [timeout](const InputStream &in, const std::string &label,
                                                            const DecodedRef &ref) {
-    return ping(label, ref, timeout) == IOR_EXIT_OK;
+    // A reference a naming service handed out reaches no nearer than the service.
+    guint refuse = in.named_by ? naming_refused_kinds(*in.named_by, naming_settings().allow_local) : 0;
+    return ping(label, ref, timeout, refuse) == IOR_EXIT_OK;
   });
 }
 
@@ -139,12 +149,14 @@ int ior_cmd_ping(int argc, char **argv) {
                                    "  ior ping corbaloc:iiop:1.2@127.0.0.1:2809/NameService\n"
                                    "  ior ping --timeout 1 server.ior other.ior\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, false);
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
   } else if (!ior_timeout_ok(timeout)) {
     status = IOR_EXIT_USAGE;
   } else {
+    naming_settings().timeout = timeout;
     bool ok = true;
     if (argc < 2)
       ok = ping_input("-", timeout);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "commands/line-fits.h"
 #include "commands/load-one.h"
 #include "common/report.h"
@@ -106,6 +107,7 @@ int ior_cmd_rewrite(int argc, char **argv) {
                                    "  ior rewrite " IOR_EXAMPLE_REF " --host orb2.example\n"
                                    "  ior rewrite ref.ior --host 192.0.2.7 --port 2810 --ssl-port 2811 --dry-run\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
+  naming_options_add(ctx, true);
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;

@@ -29,6 +29,16 @@ bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv, char *const
 // usage error printed otherwise.
 bool ior_timeout_ok(double seconds);
 
+// input(arg) for each INPUT the command line holds (argv[1] on), or for
+// "-" when it holds none; FALSE when any of them was bad.
+template <class Input>
+bool ior_each_input_arg(int argc, char **argv, Input input) {
+  if (argc < 2) return input("-");
+  bool ok = true;
+  for (int i = 1; i < argc; i++) ok = input(argv[i]) && ok;
+  return ok;
+}
+
 // The notes of a decoded reference, as the verbosity asks.
 void ior_report_notes(const std::string &label, const DecodedRef &ref);
 
@@ -42,5 +52,6 @@ int ior_cmd_check(int argc, char **argv);
 int ior_cmd_rewrite(int argc, char **argv);
 int ior_cmd_ping(int argc, char **argv);
 int ior_cmd_names(int argc, char **argv);
+int ior_cmd_resolve(int argc, char **argv);
 
 #endif

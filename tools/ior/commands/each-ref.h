@@ -6,13 +6,16 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "common/output.h"
 #include "common/report.h"
 #include "input/input-stream.h"
 #include "ref/decoded.h"
 
 // Reads the input (a literal reference, a file of them, or - for standard
-// input) an item at a time. A reference's octets go to
+// input) an item at a time; a corbaname: URL is resolved first, and what
+// the naming service hands out stands for it (in.named_by says where that
+// service lies). A reference's octets go to
 // use(in, label, octets), which says whether it was good. A line that is
 // not a reference goes to refused(label, error), which reports it, and
 // counts as bad. FALSE when any item was bad, or when the input held no
@@ -29,6 +32,12 @@ bool each_input(const char *arg, Use use, Refused refused) {
     GBytes *octets;
     InputStream::Result r = in.next_octets(&octets, &label, &error);
     if (r == InputStream::kEnd) break;
+    if (r == InputStream::kName) {
+      std::optional<guint> named_by;
+      octets = corbaname_resolve(in.text(), &named_by, &error);
+      if (!octets) r = InputStream::kError;
+      in.named_by = named_by;
+    }
     if (r == InputStream::kError) {
       refused(label, error);
       g_error_free(error);

@@ -1,6 +1,7 @@
 #include "commands/load-one.h"
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "common/report.h"
 #include "input/input-stream.h"
 
@@ -10,6 +11,12 @@ bool load_one(const char *arg, DecodedRef *ref, std::string *label) {
   GError *error = nullptr;
   GBytes *octets;
   InputStream::Result r = in.next_octets(&octets, label, &error);
+  if (r == InputStream::kName) {
+    // Resolved through its naming service; what it hands out stands for it.
+    std::optional<guint> named_by;
+    octets = corbaname_resolve(in.text(), &named_by, &error);
+    r = octets ? InputStream::kReference : InputStream::kError;
+  }
   if (in.report_if_empty()) return false;
   if (r == InputStream::kReference && in.next(&second, &second_label, nullptr) == InputStream::kReference) {
     g_bytes_unref(octets);

@@ -1,6 +1,7 @@
 #include <glib.h>
 
 #include "commands/commands.h"
+#include "commands/corbaname-resolve.h"
 #include "commands/input-is-output.h"
 #include "common/report.h"
 
@@ -32,7 +33,9 @@ bool ior_options_parse(GOptionContext *ctx, int *argc, char ***argv, char *const
     return false;
   }
   ior::set_verbosity(quiet ? ior::Verbosity::kQuiet : verbose ? ior::Verbosity::kVerbose : ior::Verbosity::kNormal);
-  // Before anything is written.
+  // The naming options' --timeout, where the command takes them; then,
+  // before anything is written, an input that is the output.
+  if (!ior_timeout_ok(naming_settings().timeout)) return false;
   return !ior_input_is_output(*argc, *argv, output_path ? *output_path : nullptr);
 }
 

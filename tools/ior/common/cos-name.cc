@@ -4,11 +4,28 @@
 
 namespace {
 
-std::string display_part(const std::string &s) {
-  std::string escaped = text_escape(reinterpret_cast<const guint8 *>(s.data()), s.size()), out;
-  for (char c : escaped) {
-    if (c == '/' || c == '.') out += '\\';
+// One id or kind: for display escaped as wire text is, which writes a
+// backslash as "\\" already; as a value with the backslash escaped too.
+std::string name_part(const std::string &s, bool display) {
+  std::string text = display ? text_escape(reinterpret_cast<const guint8 *>(s.data()), s.size()) : s, out;
+  for (char c : text) {
+    if (c == '/' || c == '.' || (!display && c == '\\')) out += '\\';
     out += c;
+  }
+  return out;
+}
+
+std::string joined(const CosName &name, bool display) {
+  std::string out;
+  for (gsize i = 0; i < name.size(); i++) {
+    if (i) out += '/';
+    const NameComponent &c = name[i];
+    if (c.id.empty() && c.kind.empty()) {
+      out += '.';
+      continue;
+    }
+    out += name_part(c.id, display);
+    if (!c.kind.empty()) out += '.' + name_part(c.kind, display);
   }
   return out;
 }
@@ -56,17 +73,6 @@ bool cos_name_parse(const std::string &text, CosName *out, std::string *error) {
   return close(text.size());
 }
 
-std::string cos_name_display(const CosName &name) {
-  std::string out;
-  for (gsize i = 0; i < name.size(); i++) {
-    if (i) out += '/';
-    const NameComponent &c = name[i];
-    if (c.id.empty() && c.kind.empty()) {
-      out += '.';
-      continue;
-    }
-    out += display_part(c.id);
-    if (!c.kind.empty()) out += '.' + display_part(c.kind);
-  }
-  return out;
-}
+std::string cos_name_display(const CosName &name) { return joined(name, true); }
+
+std::string cos_name_string(const CosName &name) { return joined(name, false); }

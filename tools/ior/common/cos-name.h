@@ -23,4 +23,8 @@ bool cos_name_parse(const std::string &text, CosName *out, std::string *error);
 // the components hold no control or invalid characters.
 std::string cos_name_display(const CosName &name);
 
+// The stringified name itself, for JSON: '/', '.' and '\' inside an id or
+// kind escaped by a '\', nothing else; it reads back by cos_name_parse.
+std::string cos_name_string(const CosName &name);
+
 #endif

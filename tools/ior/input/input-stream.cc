@@ -11,6 +11,7 @@
 #include "common/number-text.h"
 #include "common/report.h"
 #include "common/text-escape.h"
+#include "input/corbaname.h"
 #include "input/text-octets.h"
 
 namespace {
@@ -21,7 +22,8 @@ constexpr gsize kBlock = 64 * 1024;
 
 bool is_literal(const char *arg) {
   while (g_ascii_isspace(*arg)) arg++;
-  return !*arg || g_ascii_strncasecmp(arg, "IOR:", 4) == 0 || g_ascii_strncasecmp(arg, "corbaloc:", 9) == 0;
+  return !*arg || g_ascii_strncasecmp(arg, "IOR:", 4) == 0 || g_ascii_strncasecmp(arg, "corbaloc:", 9) == 0 ||
+         ior_is_corbaname(arg);
 }
 
 }  // namespace
@@ -222,6 +224,7 @@ InputStream::Result InputStream::next_octets(GBytes **octets, std::string *label
   std::string &text = text_;
   Result r = next(&text, label, error);
   *octets = nullptr;
+  named_by.reset();
   if (r != kReference) return r;
   // The look at the next line first: it costs a few octets, the look at
   // this one a pass over it.
@@ -233,6 +236,13 @@ InputStream::Result InputStream::next_octets(GBytes **octets, std::string *label
   // Most lines are "IOR:" and hex: read in one pass; the rest, and any
   // fault, by the checks that name it.
   if ((*octets = ior_hex_octets(text))) return kReference;
+  gsize start = 0;
+  while (start < text.size() && g_ascii_isspace(text[start])) start++;
+  if (ior_is_corbaname(text.c_str() + start)) {
+    text.erase(0, start);
+    while (!text.empty() && g_ascii_isspace(text.back())) text.pop_back();
+    return kName;
+  }
   gsize column;
   if (!ior_text_check(text, &column, error)) {
     *label = position(column);

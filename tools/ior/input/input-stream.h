@@ -11,6 +11,7 @@
 #define IOR_INPUT_STREAM_H
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glib.h>
@@ -23,14 +24,14 @@ constexpr gsize kMaxSkip = 16 * kMaxLine;
 
 class InputStream {
  public:
-  // One input as given on the command line: "IOR:..." or "corbaloc:..."
-  // is a reference, "-" standard input, anything else a file.
+  // One input as given on the command line: "IOR:...", "corbaloc:..." or
+  // "corbaname:..." is a reference, "-" standard input, anything else a file.
   explicit InputStream(const char *arg);
   ~InputStream();
   InputStream(const InputStream &) = delete;
   InputStream &operator=(const InputStream &) = delete;
 
-  enum Result { kReference, kError, kEnd };
+  enum Result { kReference, kError, kEnd, kName };
   // The next reference, with its label ("refs.txt:12", or the argument
   // shortened). kError: *error (IOR_INPUT_ERROR) says why: a file that
   // cannot be read, an overlong line, a NUL in a line; the stream goes on
@@ -43,7 +44,17 @@ class InputStream {
   // its first wrong character (see ior_text_check), and when it is the
   // first line of a reference folded over lines (the next line goes on in
   // hex digits, as far as the stream can tell without waiting for it).
+  // kName: the text is a corbaname: URL (text() holds it), for the caller
+  // to resolve through the naming service; *octets is NULL.
   Result next_octets(GBytes **octets, std::string *label, GError **error);
+  // The text of the last reference.
+  const std::string &text() const { return text_; }
+
+  // The kinds of address (net/address-kind.h) of the naming service that
+  // handed out the last reference, set by the caller that resolved it;
+  // unset for any other reference. What connects to a reference the
+  // network handed out reaches no nearer than that service.
+  std::optional<guint> named_by;
 
   // TRUE when the stream yielded nothing but its end, which it then says on
   // stderr: "FILE:1:1: empty input" for an input without a single octet,

@@ -7,7 +7,7 @@ namespace {
 gboolean read_reply(int fd, gint64 deadline, double timeout_s, guint32 max_body, GBytes **reply, GError **error) {
   guint8 header[12];
   int rc = ior_net_recv(fd, header, sizeof header, deadline);
-  if (rc == -1) return ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.1f s", timeout_s);
+  if (rc == -1) return ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.3g s", timeout_s);
   if (rc == -2) return ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
   guint8 type;
   gboolean le;
@@ -22,7 +22,7 @@ gboolean read_reply(int fd, gint64 deadline, double timeout_s, guint32 max_body,
   rc = ior_net_recv(fd, msg->data + 12, body_len, deadline);
   if (rc != 0) {
     g_byte_array_free(msg, TRUE);
-    return rc == -1 ? ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.1f s", timeout_s)
+    return rc == -1 ? ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.3g s", timeout_s)
                     
                     : ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
   }

@@ -209,7 +209,7 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
   gboolean le;
   guint32 body_len;
   if (rc == -1) {
-    ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.1f s", timeout_s);
+    ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.3g s", timeout_s);
   } else if (rc == -2) {
     ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
   } else if (giop_header_parse(header, &type, &le, &body_len, error)) {
@@ -222,7 +222,7 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
       auto *body = static_cast<guint8 *>(g_malloc(body_len ? body_len : 1));
       rc = recv_all(fd, body, body_len, d);
       if (rc == -1)
-        ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.1f s", timeout_s);
+        ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.3g s", timeout_s);
       else if (rc == -2)
         ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
       else if (giop_locate_reply_parse(body, body_len, le, header[5], kRequestId, &out->reply, error)) {

@@ -1,0 +1,53 @@
+#include "commands/naming-targets.h"
+
+#include <set>
+#include <tuple>
+
+#include "commands/ping-target.h"
+
+namespace {
+
+// A client tries the first few addresses of a reference; a reference of
+// thousands of profiles is called through its first distinct ones, and
+// no more of it is kept.
+constexpr gsize kMaxTargets = 16;
+
+}  // namespace
+
+std::vector<NamingTarget> naming_targets(const DecodedRef &ref, std::string *why) {
+  std::vector<NamingTarget> out;
+  std::set<std::tuple<std::string, std::string, std::string, int, std::string>> seen;
+  for (const RefTarget &r : ref_targets(ref, why)) {
+    std::string key(reinterpret_cast<const char *>(r.key._buffer), r.key._buffer ? r.key._length : 0);
+    if (!seen.emplace(r.protocol, r.host, r.service, int(r.version), key).second) continue;
+    if (out.size() == kMaxTargets) break;
+    out.push_back(naming_target(r));
+  }
+  return out;
+}
+
+NamingTarget naming_target(const RefTarget &r) {
+  NamingTarget t;
+  t.protocol = r.protocol;
+  t.host = r.host;
+  t.service = r.service;
+  t.version = r.version;
+  if (r.key._buffer) t.key.assign(r.key._buffer, r.key._buffer + r.key._length);
+  t.where = r.where;
+  return t;
+}
+
+std::vector<NamingTarget> naming_targets_of(GBytes *octets, std::string *why) {
+  DecodedRef ref;
+  GError *error = nullptr;
+  std::vector<RefNote> notes;
+  {
+    NoteCapture capture(&notes);
+    if (!ior_decode_octets(octets, &ref, &error, ior::wire::Detail::kSummary)) {
+      *why = std::string("the reference does not read: ") + error->message;
+      g_error_free(error);
+      return {};
+    }
+  }
+  return naming_targets(ref, why);
+}
