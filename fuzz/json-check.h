@@ -58,7 +58,7 @@ class Expected : public Sink {
       add(key, str({s, len}));
       return;
     }
-    if (style == Style::kKey) {
+    if (style == Style::kKey || key.empty()) {
       add(key, Value());
       return;
     }
@@ -77,6 +77,17 @@ class Expected : public Sink {
              std::string_view) override {
     add(key, str(value));
     for (const Name &n : names) add(n.first, n.second ? str(n.second) : Value());
+  }
+  void named_number(std::string_view key, gint64 v, std::string_view name_key, const char *name,
+                    std::string_view) override {
+    number(key, v);
+    add(name_key, name ? str(name) : Value());
+  }
+  void bits(std::string_view key, gint64 v, const char *const *names, gsize count) override {
+    number(key, v);
+    Value list(rapidjson::kArrayType);
+    for (gsize i = 0; i < count; i++) list.PushBack(str(names[i]), a_);
+    add(std::string(key) + "_names", std::move(list));
   }
 
  private:

@@ -107,7 +107,7 @@ two=$(cat "$ex/omniorb-echo.ior" "$ex/module-echo.ior" | "$IOR" decode --json 2>
 # --- --brief: a line for the reference, one per profile; the full view unchanged
 want='input: '"$ex"'/module-echo.ior:1
 type_id: "IDL:Echo:1.0" (little-endian, 5 profiles)
-  profile 0: IIOP 1.2 orb.example:2809 key "echo"; SSL port 2810
+  profile 0: IIOP 1.2 orb.example:2809 key "echo"; SSL port 2810 (requires Integrity, Confidentiality)
   profile 1: IOP_TAG_GENERIC_IOP 1.2 "IPv6" "orb.example" "2811"
   profile 2: IOP_TAG_GENERIC_IOP 1.2 "UNIX" "orb.example" "/run/orb.sock"
   profile 3: IOP_TAG_BRENK_SPECIFIC "/run/orb.sock" ip6_port 2811 key "echo"
@@ -118,7 +118,7 @@ out=$("$IOR" decode --brief "$ex/module-echo.ior")
 out=$("$IOR" decode --brief "$ex/omninames-unix.ior" "$ex/omniorb-echo-big-endian.ior" "IOR:00000000000000010000000000000000")
 want='input: '"$ex"'/omninames-unix.ior:1
 type_id: "IDL:omg.org/CosNaming/NamingContextExt:1.0" (little-endian, 1 profile)
-  profile 0: IIOP 1.2 127.0.0.1:2899 key "NameService"; ORB omniORB; char ISO-8859-1, wchar UTF-16; TAG_OMNIORB_UNIX_TRANS "vm" "/tmp/on/sock"; TAG_OMNIORB_PERSISTENT_ID
+  profile 0: IIOP 1.2 127.0.0.1:2899 key "NameService"; ORB omniORB; char ISO-8859-1, wchar UTF-16; TAG_OMNIORB_UNIX_TRANS "vm" "/tmp/on/sock"; persistent id 5740366b01004825
 input: '"$ex"'/omniorb-echo-big-endian.ior:1
 type_id: "IDL:Echo:1.0" (big-endian, 1 profile)
   profile 0: IIOP 1.2 orb.example:2809 key "echo"; ORB omniORB; char ISO-8859-1, wchar UTF-16

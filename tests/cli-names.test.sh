@@ -300,7 +300,8 @@ has "$(tail -1 <<<"$out")" "30 bound, 0 answering, 30 dead, 0 with findings, " "
 has "$(tail -1 <<<"$out")" " not reached" "hang summary"
 names --timeout 5 --jobs 2 --deadline 1 "$hs"
 within 2500 "--deadline 1"
-has "$err" "the --deadline of 1 s passed; 28 calls not made" "--deadline"
+# How many calls were left depends on how far the two jobs got in the second.
+grep -qE 'the --deadline of 1 s passed; [0-9]+ calls not made' <<<"$err" && ok || bad "--deadline: $err"
 has "$(row b29)" "not reached: the --deadline of 1 s passed" "--deadline row"
 fake_stop
 

@@ -141,8 +141,8 @@ expected='-   component 2: tag 3 TAG_ALTERNATE_IIOP_ADDRESS
 -     hex: 010000000a0000003139322e302e322e3900fb0a
 -   component 4: tag 20 TAG_SSL_SEC_TRANS
 +   component 2: tag 20 TAG_SSL_SEC_TRANS
-      target_supports: 6
-      target_requires: 6'
+      target_supports: Integrity, Confidentiality (6)
+      target_requires: Integrity, Confidentiality (6)'
 [ "$(tail -n 14 <<<"$out")" = "$expected" ] && ok || bad "dry run with --port: the components' diff is: $(tail -n 14 <<<"$out")"
 
 # --- --dry-run of 3,000 profiles runs in memory in proportion to the

@@ -94,5 +94,31 @@ grep -q '"byte_order":"big"' <<<"$("$IOR" decode --json "$ex/omniorb-echo-big-en
 mine=$(ior_facts "$ex/combat-two-addresses.ior")
 [ "$mine" = "$(iordump_facts "$(cat "$ex/combat-two-addresses.ior")")" ] && ok || bad "combat: $mine"
 
+# --- TAG_POLICIES as omniORB's ZIOP library writes it: each policy type by
+# the name catior gives it, the compressors with their levels, as catior
+# reads them (catior names a compressor without the COMPRESSORID_ prefix).
+if [ -n "${OMNIORB_ZIOP:-}" ]; then
+  for compressors in "4:6 1:9" "2:0" "77:3" ""; do
+    # omniORB's ZIOP library never frees the reference it copies the
+    # policies into: a leak of the peer's, which a sanitizer build would
+    # otherwise take for a failure of the helper.
+    # shellcheck disable=SC2086
+    ref=$(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$OMNIORB_ZIOP" $compressors)
+    view=$("$IOR" decode "$ref") listed=$(catior "$ref" 2>&1)
+    mine=$(sed -n 's/^ *policy_type: [0-9]* (\(.*\))$/\1/p' <<<"$view" | tr '\n' ' ')
+    theirs=$(sed -n 's/.*ZIOP::\([A-Z_]*\):.*/\1/p' <<<"$listed" | tr '\n' ' ')
+    [ "$mine" = "COMPRESSION_ENABLING_POLICY_ID COMPRESSOR_ID_LEVEL_LIST_POLICY_ID " ] && [ "$mine" = "$theirs" ] && ok \
+      || bad "ZIOP $compressors: policy types: ior '$mine', catior '$theirs'"
+    grep -q '^ *compression_enabled: yes$' <<<"$view" && ok || bad "ZIOP $compressors: compression not enabled: $view"
+    mine=$(sed -n 's/^ *compressor_id: [0-9]* (\(COMPRESSORID_\)\{0,1\}\(.*\))$/\2/p; s/^ *compression_level: //p' \
+      <<<"$view" | paste -d' ' - - | tr '\n' ',')
+    theirs=$(sed -n 's/^ *compressor \([^,]*\), level \([0-9]*\)$/\1 \2/p' <<<"$listed" | tr '\n' ',')
+    ids=$(sed -n 's/^ *compressor_id: \([0-9]*\) .*/\1/p; s/^ *compression_level: //p' <<<"$view" | paste -d: - - |
+      tr '\n' ' ')
+    [ "$mine" = "$theirs" ] && [ "$ids" = "${compressors:+$compressors }" ] && ok \
+      || bad "ZIOP $compressors: compressors: ior '$mine' ($ids), catior '$theirs'"
+  done
+fi
+
 echo "interop-omniorb: $pass passed, $fail failed"
 [ $fail = 0 ]

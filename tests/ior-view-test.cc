@@ -1,7 +1,8 @@
 // `ior decode`'s view of a reference, as text and as JSON: registry names
-// for ORB types and vendor tags, tags no table names, JSON that holds the
-// values off the wire (parsed back with a strict parser), and the terse
-// view of --brief.
+// for ORB types, tags, policy types and association options, tags no
+// table names, CSIv2 mechanisms and their TLS addresses, JSON that holds
+// the values off the wire (parsed back with a strict parser), and the
+// terse view of --brief.
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "view/json-sink.h"
 #include "view/ref-view.h"
 #include "view/text-sink.h"
+#include "wire/names.h"
 
 using iop_fuzz::Bytes;
 using iop_fuzz::Cdr;
@@ -104,6 +106,195 @@ TEST(View, NamesOrbTypesByTheVendorRegistry) {
     else
       EXPECT_TRUE(comp["orb_vendor"].IsNull());
   }
+}
+
+TEST(View, NamesEveryTagOfTheOmgRegistryAndOnlyThose) {
+  const struct {
+    guint32 tag;
+    const char *component, *profile;  // NULL: no name
+  } cases[] = {
+      {2, "TAG_POLICIES", "TAG_SCCP_IOP"},
+      {3, "TAG_ALTERNATE_IIOP_ADDRESS", "TAG_UIPMC"},
+      {4, nullptr, "TAG_MOBILE_TERMINAL_IOP"},
+      {5, "TAG_COMPLETE_OBJECT_KEY", nullptr},
+      {31, "TAG_OTS_POLICY", nullptr},
+      {32, "TAG_INV_POLICY", nullptr},
+      {37, "TAG_ACTIVITY_POLICY", nullptr},
+      {38, "TAG_RMI_CUSTOM_MAX_STREAM_FORMAT", nullptr},
+      {44, "TAG_HOME_LOCATION_INFO", nullptr},
+      {45, nullptr, nullptr},
+      {123, "TAG_INET_SEC_TRANS", nullptr},
+      {0x41545403, "TAG_OMNIORB_PERSISTENT_ID", nullptr},
+      {0x4b4c5800, "IOP_TAG_GENERIC_SSL_SEC_TRANS", "IOP_TAG_GENERIC_IOP"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_STREQ(value_name(ior::wire::Names::kComponentTags, c.tag), c.component);
+    EXPECT_STREQ(value_name(ior::wire::Names::kProfileTags, c.tag), c.profile);
+  }
+  EXPECT_STREQ(service_context_name(15), "SecurityAttributeService");
+  EXPECT_EQ(service_context_name(22), nullptr);
+  EXPECT_STREQ(value_name(ior::wire::Names::kPolicyTypes, 67), "COMPRESSION_MIN_RATIO_POLICY_ID");
+  EXPECT_EQ(value_name(ior::wire::Names::kPolicyTypes, 0), nullptr);
+}
+
+// Association options: each bit by its name, lowest first; bits no table
+// names in hex; none set is "none". In text, in JSON (the number kept, the
+// names beside it) and for both SSL layouts.
+TEST(View, NamesAssociationOptionsBitByBit) {
+  const struct {
+    guint32 bits;
+    const char *text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {0, "none (0)", {}},
+      {1, "NoProtection (1)", {"NoProtection"}},
+      {102, "Integrity, Confidentiality, EstablishTrustInTarget, EstablishTrustInClient (102)",
+       {"Integrity", "Confidentiality", "EstablishTrustInTarget", "EstablishTrustInClient"}},
+      {2048 | 4096 | 0x8000, "DelegationByClient, 0x1000, 0x8000 (38912)", {"DelegationByClient", "0x1000", "0x8000"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    Cdr standard(true, true), wide(true, true);
+    standard.ushort(guint16(c.bits)).ushort(guint16(c.bits)).ushort(2810);
+    wide.ulong(c.bits).ulong(c.bits).octet(0xfa).octet(0x0a);
+    for (const Cdr &ssl : {standard, wide}) {
+      Views v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, {{20, ssl}}));
+      EXPECT_NE(v.text.find(std::string("    target_supports: ") + c.text + "\n    target_requires: " + c.text +
+                            "\n    port: 2810\n"),
+                std::string::npos)
+          << v.text;
+      rapidjson::Document d = parsed(v.json);
+      const rapidjson::Value &comp = d["profiles"][0]["components"][0];
+      EXPECT_EQ(comp["target_requires"].GetInt64(), gint64(c.bits));
+      std::vector<std::string> names;
+      for (const auto &n : comp["target_requires_names"].GetArray()) names.emplace_back(n.GetString());
+      EXPECT_EQ(names, c.names);
+    }
+  }
+}
+
+// A TAG_CSI_SEC_MECH_LIST of one mechanism whose transport is the tag and
+// octets given.
+Cdr csi_mech_list(guint32 transport_tag, const Bytes &transport) {
+  Cdr c(true, true);
+  c.octet(0).ulong(1);
+  c.ushort(0x46).ulong(transport_tag).sequence(transport);
+  c.ushort(0).ushort(0).sequence({}).sequence({});               // as_context
+  c.ushort(0x400).ushort(0).ulong(1).ulong(324817).sequence({'a'});  // sas_context, one authority
+  c.ulong(0).ulong(7);
+  return c;
+}
+
+TEST(View, DecodesCsiv2TlsAddressesAndKeepsABrokenTransportAsHex) {
+  Cdr tls(true, true);
+  tls.ushort(0x66).ushort(0x46).ulong(2).string("secure.example").ushort(2812).string("::1").ushort(2813);
+  Views v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, {{33, csi_mech_list(36, tls.bytes())}}));
+  EXPECT_NE(v.text.find("    mechanism 0:\n"
+                        "      target_requires: Integrity, Confidentiality, EstablishTrustInClient (70)\n"
+                        "      transport_mech:\n"
+                        "        tag: 36\n"
+                        "        tag_name: TAG_TLS_SEC_TRANS\n"
+                        "        target_supports: Integrity, Confidentiality, EstablishTrustInTarget, "
+                        "EstablishTrustInClient (102)\n"
+                        "        target_requires: Integrity, Confidentiality, EstablishTrustInClient (70)\n"
+                        "        address 0:\n"
+                        "          host_name: \"secure.example\"\n"
+                        "          port: 2812\n"
+                        "          address: secure.example:2812\n"
+                        "        address 1:\n"
+                        "          host_name: \"::1\"\n"
+                        "          port: 2813\n"
+                        "          address: [::1]:2813\n"),
+            std::string::npos)
+      << v.text;
+  EXPECT_NE(v.text.find("          syntax: 324817 (SCS_GSSExportedName)\n"), std::string::npos) << v.text;
+  EXPECT_NE(v.text.find("        supported_identity_types: ITTAnonymous, ITTPrincipalName, ITTX509CertChain (7)\n"),
+            std::string::npos)
+      << v.text;
+  rapidjson::Document d = parsed(v.json);
+  const rapidjson::Value &transport = d["profiles"][0]["components"][0]["mechanisms"][0]["transport_mech"];
+  EXPECT_STREQ(transport["addresses"][1]["host_name"].GetString(), "::1");
+  EXPECT_EQ(transport["addresses"][1]["port"].GetInt(), 2813);
+  EXPECT_STREQ(transport["addresses"][1]["address"].GetString(), "[::1]:2813");
+  EXPECT_STREQ(transport["target_supports_names"][3].GetString(), "EstablishTrustInClient");
+  EXPECT_EQ(v.brief.substr(v.brief.find(';')),
+            "; CSIv2 TLS secure.example:2812 [::1]:2813 (requires Integrity, Confidentiality, "
+            "EstablishTrustInClient)\n");
+
+  // Cut short by its last octet: the transport is its octets with a note,
+  // the mechanism around it decoded all the same.
+  Bytes cut = tls.bytes();
+  cut.pop_back();
+  v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, {{33, csi_mech_list(36, cut)}}));
+  EXPECT_NE(v.text.find("        tag_name: TAG_TLS_SEC_TRANS\n"
+                        "        note: contents do not parse; shown as hex\n"
+                        "        hex: 0100660046000000"),
+            std::string::npos)
+      << v.text;
+  EXPECT_NE(v.text.find("          syntax: 324817 (SCS_GSSExportedName)\n"), std::string::npos) << v.text;
+  EXPECT_EQ(v.brief.substr(v.brief.find(';')),
+            "; CSIv2 TLS (does not parse) (requires Integrity, Confidentiality, EstablishTrustInClient)\n");
+}
+
+TEST(View, NamesPolicyTypesAndSplitsAJavaCodebaseIntoUrls) {
+  Cdr policies(true, true), codebase(true, true), empty_codebase(true, true), compressors(false, true);
+  compressors.ulong(2).ushort(1).ushort(6).ushort(77).ushort(9);
+  policies.ulong(5)
+      .ulong(37).sequence({1, 0, 1, 0})
+      .ulong(999).sequence({})
+      .ulong(25).sequence({1, 0, 0xfe, 0xff, 10, 0})  // a priority range of two shorts
+      .ulong(65).encaps(compressors)
+      .ulong(34).sequence({1});  // max hops: no room for its ushort
+  codebase.string(" http://a.example/x.jar  http://b.example/ ");
+  empty_codebase.ulong(0);
+  Views v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, {{2, policies}, {25, codebase}, {25, empty_codebase}}));
+  EXPECT_NE(v.text.find("    policy 0:\n      policy_type: 37 (BIDIRECTIONAL_POLICY_TYPE)\n"
+                        "      bidirectional: 1 (BOTH)\n      value: 01000100\n"
+                        "    policy 1:\n      policy_type: 999 (unknown)\n      value: \n"
+                        "    policy 2:\n      policy_type: 25 (REQUEST_PRIORITY_POLICY_TYPE)\n"
+                        "      min: -2\n      max: 10\n      value: 0100feff0a00\n"
+                        "    policy 3:\n      policy_type: 65 (COMPRESSOR_ID_LEVEL_LIST_POLICY_ID)\n"
+                        "      compressor 0:\n        compressor_id: 1 (COMPRESSORID_GZIP)\n        compression_level: 6\n"
+                        "      compressor 1:\n        compressor_id: 77 (unknown)\n        compression_level: 9\n"
+                        "      value: 000000000000000200010006004d0009\n"),
+            std::string::npos)
+      << v.text;
+  EXPECT_NE(v.text.find("    policy 4:\n      policy_type: 34 (MAX_HOPS_POLICY_TYPE)\n"
+                        "      note: contents do not parse; shown as hex\n      value: 01\n"),
+            std::string::npos)
+      << v.text;
+  EXPECT_NE(v.text.find("    codebase: \" http://a.example/x.jar  http://b.example/ \"\n"
+                        "    url 0: \"http://a.example/x.jar\"\n"
+                        "    url 1: \"http://b.example/\"\n"),
+            std::string::npos)
+      << v.text;
+  // A string of length 0 is no string: its octets, with a note.
+  EXPECT_NE(v.text.find("  component 2: tag 25 TAG_JAVA_CODEBASE\n    note: contents do not parse; shown as hex\n"),
+            std::string::npos)
+      << v.text;
+  rapidjson::Document d = parsed(v.json);
+  const rapidjson::Value &components = d["profiles"][0]["components"];
+  EXPECT_EQ(components[0]["policies"][0]["policy_type"].GetInt(), 37);
+  EXPECT_STREQ(components[0]["policies"][0]["policy_type_name"].GetString(), "BIDIRECTIONAL_POLICY_TYPE");
+  EXPECT_TRUE(components[0]["policies"][1]["policy_type_name"].IsNull());
+  EXPECT_STREQ(components[0]["policies"][0]["bidirectional_name"].GetString(), "BOTH");
+  EXPECT_EQ(components[0]["policies"][2]["min"].GetInt(), -2);
+  EXPECT_TRUE(components[0]["policies"][3]["compressors"][1]["compressor_id_name"].IsNull());
+  ASSERT_EQ(components[1]["urls"].Size(), 2u);
+  EXPECT_STREQ(components[1]["urls"][1].GetString(), "http://b.example/");
+
+  // A URL that is not UTF-8: null in the array (no member beside an
+  // element could hold its octets), exact in the codebase's octets.
+  Cdr stray(true, true);
+  stray.string("http://a\xff/ http://b/");
+  v = views_of(reference("IDL:A:1.0", "h.example", {'k'}, {{25, stray}}));
+  EXPECT_NE(v.text.find("    url 0: \"http://a\\xff/\"\n"), std::string::npos) << v.text;
+  d = parsed(v.json);
+  const rapidjson::Value &c = d["profiles"][0]["components"][0];
+  EXPECT_TRUE(c["urls"][0].IsNull());
+  EXPECT_STREQ(c["urls"][1].GetString(), "http://b/");
+  EXPECT_STREQ(c["codebase_octets"].GetString(), "687474703a2f2f61ff2f20687474703a2f2f622f");
 }
 
 TEST(View, DecodesOmniorbsUnixTransportAndShowsUnknownTagsInHex) {
@@ -314,7 +505,9 @@ TEST(View, BriefIsOneLinePerProfileWithNamesForOrbTypesAndCodeSets) {
       {"vendor_only", {{0, ulong_data(0x48500003)}}, "; ORB Hewlett Packard"},
       {"unregistered", {{0, ulong_data(0x41545410)}}, "; ORB 0x41545410 unregistered"},
       {"unnamed_code_set", {{1, code_sets(0x00011234, 0x00010109)}}, "; char 0x00011234, wchar UTF-16"},
-      {"ssl", {{20, ssl}}, "; SSL port 2810"},
+      {"ssl", {{20, ssl}}, "; SSL port 2810 (requires Integrity, Confidentiality)"},
+      {"persistent_id", {{0x41545403, Cdr(true, false).octets({0x57, 0x40, 0x36})}}, "; persistent id 574036"},
+      {"codebase", {{25, Cdr(true, true).string("http://a/")}}, "; codebase \"http://a/\""},
       {"alternate", {{3, alternate}}, "; alternate 192.0.2.1:2810"},
       {"unix_transport", {{0x41545402, unix_trans}}, "; TAG_OMNIORB_UNIX_TRANS \"box\" \"/run/omni.sock\""},
       {"unknown_tag", {{77, ulong_data(1)}}, "; tag 77 (0x0000004d) unknown"},

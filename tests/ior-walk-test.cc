@@ -12,6 +12,7 @@
 #include "iop/iop-profiles.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
+#include "ref/secure-endpoints.h"
 #include "support/cdr-writer.h"
 #include "support/octets.h"
 #include "view/explain-text.h"
@@ -345,6 +346,91 @@ TEST(Walk, DecodesKnownRawComponentsAndEscapesTheirText) {
   EXPECT_NE(std::find(seen.begin(), seen.end(),
                       "profiles[0].components[1].component_data = raw octets, kept as received"),
             seen.end());
+}
+
+// A CSIv2 mechanism's TLS transport is an encapsulation of its own, in its
+// own byte order, inside the component's: its addresses are fields, and
+// the decoded reference lists them beside the SSL component's port, with
+// what each target requires. A transport that does not parse gives none.
+TEST(Walk, ReadsTheTlsAddressesOfCsiv2Mechanisms) {
+  auto mech_list = [](const Cdr &tls) {
+    Cdr c(true, true);
+    c.octet(1).ulong(1).ushort(0x40).ulong(36).encaps(tls);
+    c.ushort(0).ushort(0).sequence({}).sequence({}).ushort(0).ushort(0).ulong(0).ulong(0).ulong(0);
+    return c;
+  };
+  Cdr tls(false, true), ssl(true, true), cut(false, true);
+  tls.ushort(0x66).ushort(0x42).ulong(2).string("tls.example").ushort(2812).string("tls2.example").ushort(2813);
+  ssl.ushort(6).ushort(2).ushort(2810);
+  cut.ushort(0x66).ushort(0x42).ulong(2).string("tls.example");
+  Cdr body(true, true);
+  body.octet(1).octet(2).string("h.example").ushort(2809).sequence({'k'}).ulong(3);
+  body.ulong(20).encaps(ssl).ulong(33).encaps(mech_list(tls)).ulong(33).encaps(mech_list(cut));
+  Bytes octets = ior_of(true, "IDL:A:1.0", {{0, body}});
+  ASSERT_TRUE(readers_accept(octets));
+  Tree t = ior::wire::walk(octets.data(), octets.size());
+  ASSERT_TRUE(t.ok()) << t.stop_message();
+  expect_contiguous(t, "csiv2");
+  guint32 port = find(t, "profiles[0].components[1].component_data.mechanisms[0].transport_mech.data.addresses[1].port");
+  ASSERT_NE(port, ior::wire::kNoNode);
+  EXPECT_EQ(t[port].value, 2813u);
+  EXPECT_FALSE(t[port].little);
+  EXPECT_EQ(t[port].depth, 3);
+  EXPECT_EQ(ior::view::explain_meaning(t, find(t, "profiles[0].components[1].component_data.mechanisms[0]"
+                                                  ".transport_mech.data.target_requires")),
+            "target_requires 66: Integrity, EstablishTrustInClient");
+  guint32 kept = find(t, "profiles[0].components[2].component_data.mechanisms[0].transport_mech.data");
+  ASSERT_NE(kept, ior::wire::kNoNode);
+  EXPECT_EQ(t[kept].field, ior::wire::Field::kCsiTransportData);  // the cut one, kept as octets
+
+  GBytes *b = g_bytes_new(octets.data(), octets.size());
+  DecodedRef ref;
+  ASSERT_TRUE(ior_decode_octets(b, &ref, nullptr));
+  g_bytes_unref(b);
+  std::vector<std::string> seen;
+  for (const SecureEndpoint &e : secure_endpoints(ref))
+    seen.push_back(std::string(e.source == SecureEndpoint::Source::kCsiTls ? "tls " : "ssl ") + e.host + ":" +
+                   std::to_string(e.port) + " " + std::to_string(e.target_supports) + "/" +
+                   std::to_string(e.target_requires) + " profile " + std::to_string(e.profile) + " " +
+                   ref.tree.path(e.node));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "ssl h.example:2810 6/2 profile 0 profiles[0].components[0].component_data.port",
+                      "tls tls.example:2812 102/66 profile 0 "
+                      "profiles[0].components[1].component_data.mechanisms[0].transport_mech.data.addresses[0].port",
+                      "tls tls2.example:2813 102/66 profile 0 "
+                      "profiles[0].components[1].component_data.mechanisms[0].transport_mech.data.addresses[1].port",
+                  }));
+}
+
+// explain's meanings name what the registries name, and only that.
+TEST(Walk, ExplainNamesWhatTheRegistriesName) {
+  Cdr registered(true, true), unregistered(true, true), policies(true, true), tls(true, true);
+  registered.ulong(0x41545400);
+  unregistered.ulong(0x41545410);
+  policies.ulong(2).ulong(37).sequence({1, 0, 0, 0}).ulong(999).sequence({});
+  Cdr body(true, true);
+  body.octet(1).octet(2).string("h").ushort(1).sequence({'k'}).ulong(4);
+  body.ulong(0).encaps(registered).ulong(0).encaps(unregistered).ulong(2).encaps(policies).ulong(77).sequence({});
+  Bytes octets = ior_of(true, "IDL:A:1.0", {{3, Cdr(true, true).octet(0)}, {0, body}});
+  Tree t = ior::wire::walk(octets.data(), octets.size());
+  ASSERT_TRUE(t.ok()) << t.stop_message();
+  const struct {
+    const char *path, *meaning;
+  } cases[] = {
+      {"profiles[0].tag", "profile tag 3 TAG_UIPMC"},
+      {"profiles[1].components[0].component_data.orb_type", "ORB type 0x41545400 omniORB"},
+      {"profiles[1].components[1].component_data.orb_type", "ORB type 0x41545410"},
+      {"profiles[1].components[2].tag", "component tag 2 TAG_POLICIES"},
+      {"profiles[1].components[2].component_data.policies[0].policy_type", "policy_type 37 BIDIRECTIONAL_POLICY_TYPE"},
+      {"profiles[1].components[2].component_data.policies[0].value.bidirectional", "bidirectional 0 NORMAL"},
+      {"profiles[1].components[2].component_data.policies[1].policy_type", "policy_type 999"},
+      {"profiles[1].components[3].tag", "component tag 77 (0x0000004d) unknown"},
+  };
+  for (const auto &c : cases) {
+    guint32 n = find(t, c.path);
+    ASSERT_NE(n, ior::wire::kNoNode) << c.path;
+    EXPECT_EQ(ior::view::explain_meaning(t, n), c.meaning) << c.path;
+  }
 }
 
 }  // namespace

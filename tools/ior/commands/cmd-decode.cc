@@ -100,7 +100,8 @@ int ior_cmd_decode(int argc, char **argv) {
        "reader's records give (also with -v; the JSON holds them always)",
        nullptr},
       {"brief", 0, 0, G_OPTION_ARG_NONE, &opts.brief,
-       "A line for the reference and one per profile: address, key, ORB type, code sets (text only)", nullptr},
+       "A line for the reference and one per profile: address, key, ORB type, code sets, SSL and TLS "
+       "ports and what they require (text only)", nullptr},
       {}};
   GOptionContext *ctx = g_option_context_new("[INPUT…] - what is in an object reference");
   g_option_context_set_summary(ctx,
@@ -109,9 +110,10 @@ int ior_cmd_decode(int argc, char **argv) {
                                "--timeout), a file of them one a line (blank lines and # comments\n"
                                "skipped), or - for standard input (the default). Prints the type id,\n"
                                "the byte order and every profile in wire order with its fields and\n"
-                               "components, as the octets give them (\"nil\" for a nil reference). Text\n"
-                               "off the wire is escaped: \\\\, \\\" between quotes, \\n, \\xNN (an octet that\n"
-                               "is not UTF-8), \\u{XXXX}; an object key is shown octet by octet,\n"
+                               "components, as the octets give them (\"nil\" for a nil reference; tags,\n"
+                               "policy types and association options by the OMG registries' names).\n"
+                               "Text off the wire is escaped: \\\\, \\\" between quotes, \\n, \\xNN (an octet\n"
+                               "that is not UTF-8), \\u{XXXX}; an object key is shown octet by octet,\n"
                                "printable ASCII as it is and any other octet \\xNN.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 every reference decoded, 1 a bad input (the others are\n"

@@ -41,7 +41,34 @@ BriefSink::Level BriefSink::level() const {
   if (path_.empty()) return Level::kRoot;
   if (path_.size() == 2 && path_[0] == "profiles") return Level::kProfile;
   if (path_.size() == 4 && path_[0] == "profiles" && path_[2] == "components") return Level::kComponent;
+  if (path_.size() == 6 && path_[0] == "profiles" && path_[2] == "components" && path_[4] == "mechanisms")
+    return Level::kMechanism;
   return Level::kOther;
+}
+
+void BriefSink::begin_element() {
+  path_.emplace_back();
+  if (level() == Level::kMechanism) mechanism_ = Mechanism();
+}
+
+// A mechanism's words: "TLS host:port" (its transport by the tag's name
+// where it is another, "no transport" for TAG_NULL_TAG), and what it
+// requires.
+void BriefSink::mechanism_value(std::string_view key, const std::string &shown) {
+  if (path_.size() == 7 && path_[6] == "transport_mech" && key == "tag_name") {
+    if (shown == "TAG_TLS_SEC_TRANS")
+      mechanism_.transport = "TLS";
+    else if (shown == "TAG_SECIOP_SEC_TRANS")
+      mechanism_.transport = "SECIOP";
+    else if (shown == "TAG_NULL_TAG")
+      mechanism_.transport = "no transport";
+    else
+      mechanism_.transport = shown;
+  } else if (path_.size() == 7 && path_[6] == "transport_mech" && key == "note") {
+    add_word(mechanism_.transport, "(does not parse)");
+  } else if (path_.size() == 9 && path_[7] == "addresses" && key == "address") {
+    add_word(mechanism_.addresses, shown);
+  }
 }
 
 void BriefSink::begin_array(std::string_view key, std::string_view, gsize count) {
@@ -66,6 +93,7 @@ void BriefSink::begin_tagged_element(guint32 tag, const char *tag_name) {
     component_ = Component();
     component_.tag = tag;
     component_.tag_name = tag_name;
+    mechanisms_.clear();
   }
 }
 
@@ -76,11 +104,20 @@ void BriefSink::end_element() {
     out_->append("  profile ").append(std::to_string(profile_index_++)).append(": ").append(line_);
     for (const std::string &p : parts_) out_->append("; ").append(p);
     out_->push_back('\n');
+  } else if (at == Level::kMechanism) {
+    Mechanism &m = mechanism_;
+    std::string words = m.transport;
+    add_word(words, m.addresses);
+    if (!m.required.empty()) add_word(words, "(requires " + m.required + ")");
+    mechanisms_.push_back(std::move(words));
   } else if (at == Level::kComponent) {
     Component &c = component_;
     std::string part;
     if (c.tag == IOP_TAG_CODE_SETS && !c.char_set.empty()) {
       part = "char " + c.char_set + ", wchar " + c.wchar_set;
+    } else if (c.tag == wire::kTagCsiSecMechList && !c.broken) {
+      part = "CSIv2";
+      for (gsize i = 0; i < mechanisms_.size(); i++) part.append(i ? ", " : " ").append(mechanisms_[i]);
     } else if (c.decoded) {
       part = c.words;
     } else {
@@ -113,15 +150,25 @@ void BriefSink::value(std::string_view key, const std::string &shown) {
     Component &c = component_;
     if (c.tag == IOP_TAG_SSL_SEC_TRANS && key == "port") {
       said(c, "SSL port " + shown);
+      if (!c.required.empty()) add_word(c.words, "(requires " + c.required + ")");
+    } else if (c.tag == wire::kTagOmniorbPersistentId && key == "hex") {
+      said(c, "persistent id " + shown);
+    } else if (c.tag == wire::kTagJavaCodebase && key == "codebase") {
+      said(c, "codebase " + shown);
     } else if (c.tag == IOP_TAG_GENERIC_SSL_SEC_TRANS && key == "service") {
       said(c, "SSL " + shown);
     } else if (c.tag == wire::kTagAlternateIiopAddress && key == "address") {
       said(c, "alternate " + shown);
     } else if (key == "note") {
       add_word(c.words, "(does not parse)");
+      c.broken = true;
     } else if (!speaks_for_itself(c.tag) && (key == "host" || key == "socket_path" || key == "service")) {
       add_word(c.words, shown);
     }
+    return;
+  }
+  if (at == Level::kMechanism || (at == Level::kOther && component_.tag == wire::kTagCsiSecMechList)) {
+    mechanism_value(key, shown);
     return;
   }
   // A key, in a profile or a component; a native code set's name, or its
@@ -153,6 +200,17 @@ void BriefSink::named(std::string_view key, std::string_view v, std::initializer
   for (const Name &n : names)
     if (!name && n.second) name = n.second;
   said(component_, "ORB " + (name ? std::string(name) : std::string(v) + " " + std::string(unnamed)));
+}
+
+void BriefSink::named_number(std::string_view, gint64, std::string_view, const char *, std::string_view) {}
+
+// What a target requires: an SSL component's, a CSIv2 mechanism's.
+void BriefSink::bits(std::string_view key, gint64, const char *const *names, gsize count) {
+  if (key != "target_requires" || count == 0) return;
+  std::string shown;
+  names_joined(shown, names, count);
+  if (level() == Level::kComponent && component_.tag == IOP_TAG_SSL_SEC_TRANS) component_.required = shown;
+  if (level() == Level::kMechanism) mechanism_.required = shown;
 }
 
 }  // namespace ior::view

@@ -26,9 +26,52 @@ namespace {
 
 gint64 number(const Tree &t, guint32 parent, Field f) { return gint64(t[t.child(parent, f)].value); }
 
+// A number field of parent with the names its table gives its bits.
+template <class Out>
+void bits(Out &out, std::string_view key, const Tree &t, guint32 parent, Field f) {
+  auto v = guint32(t[t.child(parent, f)].value);
+  BitNames names = bit_names(wire::field_info(f).names, v);
+  out.bits(key, v, names.names, names.count);
+}
+
+// A number field of parent with the name its table gives it.
+template <class Out>
+void named_number(Out &out, std::string_view key, std::string_view name_key, const Tree &t, guint32 parent,
+                  Field f) {
+  auto v = guint32(t[t.child(parent, f)].value);
+  out.named_number(key, v, name_key, value_name(wire::field_info(f).names, v), "unknown");
+}
+
+bool has_remark(const Tree &t, guint32 n, Remark r) {
+  for (const auto &d : t.diagnostics)
+    if (d.node == n && d.remark == r) return true;
+  return false;
+}
+
+template <class Out>
+void not_decoded_note(Out &out, const Tree &t, guint32 octets) {
+  if (has_remark(t, octets, Remark::kNotDecoded)) out.text("note", "contents do not parse; shown as hex");
+}
+
 template <class Out>
 void hex(Out &out, std::string_view key, const Tree &t, guint32 n) {
   out.hex(key, t.value_octets(t[n]), t[n].value_length);
+}
+
+// Octets inside parent that the walk decoded (as the node `decoded`,
+// whose fields fields(node) writes) or kept (as `octets`, with a note
+// where they should have parsed), then the octets in hex.
+template <class Out, class Fields>
+void fields_or_note(Out &out, std::string_view hex_key, const Tree &t, guint32 parent, Field decoded, Field octets,
+                    Fields fields) {
+  guint32 n = t.child(parent, decoded);
+  if (n != kNoNode) {
+    fields(n);
+  } else {
+    n = t.child(parent, octets);
+    not_decoded_note(out, t, n);
+  }
+  hex(out, hex_key, t, n);
 }
 
 // A string field as the walk read it, without its NUL.
@@ -73,6 +116,37 @@ gsize elements(const Tree &t, guint32 list, Field f) {
   return n;
 }
 
+// The fields of a decoded policy value, each under its name in the walk's
+// table: numbers (a short as signed), with the name their table gives
+// them in "<name>_name"; a boolean; the list of compressors.
+template <class Out>
+void policy_fields(Out &out, const Tree &t, guint32 parent) {
+  for (guint32 c : children(t, parent)) {
+    const Node &n = t[c];
+    // The fields, not the encapsulation's length before them.
+    if (n.role != wire::Role::kValue || n.field == Field::kEncapsLength) continue;
+    const wire::FieldInfo &f = wire::field_info(n.field);
+    gint64 v = wire::signed_short(n.field) ? gint64(gint16(guint16(n.value))) : gint64(n.value);
+    if (f.kind == wire::Kind::kBoolean) {
+      out.boolean(f.segment, n.value != 0);
+    } else if (f.kind == wire::Kind::kSequence) {
+      out.begin_array(f.segment, "compressor", elements(t, c, Field::kCompressor));
+      for (guint32 e : children(t, c)) {
+        if (t[e].field != Field::kCompressor) continue;
+        out.begin_element();
+        policy_fields(out, t, e);
+        out.end_element();
+      }
+      out.end_array();
+    } else if (f.names != wire::Names::kNone) {
+      std::string name_key = std::string(f.segment) + "_name";
+      out.named_number(f.segment, v, name_key, value_name(f.names, guint32(n.value)), "unknown");
+    } else if (f.kind == wire::Kind::kUShort || f.kind == wire::Kind::kULong) {
+      out.number(f.segment, v);
+    }
+  }
+}
+
 template <class Out>
 void policies(Out &out, const Tree &t, guint32 data) {
   guint32 list = t.child(data, Field::kPolicies);
@@ -80,8 +154,9 @@ void policies(Out &out, const Tree &t, guint32 data) {
   for (guint32 p : children(t, list)) {
     if (t[p].field != Field::kPolicy) continue;
     out.begin_element();
-    out.number("policy_type", number(t, p, Field::kPolicyType));
-    hex(out, "value", t, t.child(p, Field::kPolicyValue));
+    named_number(out, "policy_type", "policy_type_name", t, p, Field::kPolicyType);
+    fields_or_note(out, "value", t, p, Field::kPolicyData, Field::kPolicyValue,
+                   [&](guint32 value) { policy_fields(out, t, value); });
     out.end_element();
   }
   out.end_array();
@@ -89,20 +164,77 @@ void policies(Out &out, const Tree &t, guint32 data) {
 
 template <class Out>
 void supports_requires(Out &out, const Tree &t, guint32 ctx) {
-  out.number("target_supports", number(t, ctx, Field::kCsiTargetSupports));
-  out.number("target_requires", number(t, ctx, Field::kCsiTargetRequires));
+  bits(out, "target_supports", t, ctx, Field::kCsiTargetSupports);
+  bits(out, "target_requires", t, ctx, Field::kCsiTargetRequires);
+}
+
+// A host and port of parent, then the two as one address.
+template <class Out>
+void host_port(Out &out, std::string_view host_key, const Tree &t, guint32 parent, Field host_field, Field port_field) {
+  guint32 host = t.child(parent, host_field);
+  auto port = guint16(number(t, parent, port_field));
+  string(out, host_key, t, host);
+  out.number("port", port);
+  std::string_view h(reinterpret_cast<const char *>(t.value_octets(t[host])), t[host].value_length - 1);
+  out.wire("address", address_view(h, port), Sink::Style::kPlain);
+}
+
+// TLS_SEC_TRANS or SECIOP_SEC_TRANS: what the mechanism's transport
+// supports and requires, and where it listens.
+template <class Out>
+void sec_trans(Out &out, const Tree &t, guint32 data) {
+  supports_requires(out, t, data);
+  guint32 oid = t.child(data, Field::kCsiMechOid);
+  if (oid != kNoNode) {
+    hex(out, "mech_oid", t, oid);
+    guint32 name = t.child(data, Field::kCsiTargetName);
+    emit_key("target_name", t.value_octets(t[name]), t[name].value_length, out);
+  }
+  guint32 list = t.child(data, Field::kCsiAddresses);
+  out.begin_array("addresses", "address", elements(t, list, Field::kCsiAddress));
+  for (guint32 a : children(t, list)) {
+    if (t[a].field != Field::kCsiAddress) continue;
+    out.begin_element();
+    host_port(out, "host_name", t, a, Field::kCsiAddressHost, Field::kCsiAddressPort);
+    out.end_element();
+  }
+  out.end_array();
+}
+
+// TAG_JAVA_CODEBASE: the codebase as it came, and each URL in it (one
+// space or more between them).
+template <class Out>
+void codebase(Out &out, const Tree &t, guint32 data) {
+  guint32 n = t.child(data, Field::kJavaCodebase);
+  string(out, "codebase", t, n);
+  std::string_view all(reinterpret_cast<const char *>(t.value_octets(t[n])), t[n].value_length - 1);
+  auto each = [&](auto &&f) {
+    for (gsize at = 0; at < all.size();) {
+      gsize end = all.find(' ', at);
+      if (end == std::string_view::npos) end = all.size();
+      if (end > at) f(all.substr(at, end - at));
+      at = end + 1;
+    }
+  };
+  gsize count = 0;
+  each([&](std::string_view) { count++; });
+  out.begin_array("urls", "url", count);
+  // A URL that is not UTF-8 is null in JSON: the codebase gives its octets.
+  each([&](std::string_view url) { out.wire("", url); });
+  out.end_array();
 }
 
 template <class Out>
 void csi_mechanism(Out &out, const Tree &t, guint32 m) {
   out.begin_element();
-  out.number("target_requires", number(t, m, Field::kCsiTargetRequires));
+  bits(out, "target_requires", t, m, Field::kCsiTargetRequires);
   guint32 transport = t.child(m, Field::kCsiTransportMech);
   out.begin_object("transport_mech");
   auto tag = guint32(number(t, transport, Field::kCsiTransportTag));
   out.number("tag", tag);
   out.text("tag_name", component_tag_name(tag));
-  hex(out, "hex", t, t.child(transport, Field::kCsiTransportData));
+  fields_or_note(out, "hex", t, transport, Field::kCsiTransportEncaps, Field::kCsiTransportData,
+                 [&](guint32 data) { sec_trans(out, t, data); });
   out.end_object();
 
   guint32 as = t.child(m, Field::kCsiAsContext);
@@ -121,7 +253,7 @@ void csi_mechanism(Out &out, const Tree &t, guint32 m) {
   for (guint32 x : children(t, auths)) {
     if (t[x].field != Field::kCsiAuthority) continue;
     out.begin_element();
-    out.number("syntax", number(t, x, Field::kCsiSyntax));
+    named_number(out, "syntax", "syntax_name", t, x, Field::kCsiSyntax);
     hex(out, "name", t, t.child(x, Field::kCsiAuthorityName));
     out.end_element();
   }
@@ -132,7 +264,7 @@ void csi_mechanism(Out &out, const Tree &t, guint32 m) {
   for (guint32 x : children(t, naming))
     if (t[x].field == Field::kCsiNamingMech) hex(out, "", t, x);
   out.end_array();
-  out.number("supported_identity_types", number(t, sas, Field::kCsiIdentityTypes));
+  bits(out, "supported_identity_types", t, sas, Field::kCsiIdentityTypes);
   out.end_object();
   out.end_element();
 }
@@ -145,12 +277,6 @@ void csi_mechanisms(Out &out, const Tree &t, guint32 data) {
   for (guint32 m : children(t, list))
     if (t[m].field == Field::kCsiMechanism) csi_mechanism(out, t, m);
   out.end_array();
-}
-
-bool has_remark(const Tree &t, guint32 n, Remark r) {
-  for (const auto &d : t.diagnostics)
-    if (d.node == n && d.remark == r) return true;
-  return false;
 }
 
 // "host:port", with an IPv6 address in brackets, written at p, which has
@@ -203,12 +329,12 @@ void emit_component(const Tree &t, guint32 c, Out &out) {
       emit_key("object_key", t.value_octets(t[octets]), t[octets].value_length, out);
     } else {
       octets = t.child(c, Field::kComponentRaw);
-      if (has_remark(t, octets, Remark::kNotDecoded)) out.text("note", "contents do not parse; shown as hex");
+      not_decoded_note(out, t, octets);
     }
   } else if (tag == IOP_TAG_SSL_SEC_TRANS) {
     bool wide = t.child(data, Field::kSslSupportsWide) != kNoNode;
-    out.number("target_supports", number(t, data, wide ? Field::kSslSupportsWide : Field::kSslSupports));
-    out.number("target_requires", number(t, data, wide ? Field::kSslRequiresWide : Field::kSslRequires));
+    bits(out, "target_supports", t, data, wide ? Field::kSslSupportsWide : Field::kSslSupports);
+    bits(out, "target_requires", t, data, wide ? Field::kSslRequiresWide : Field::kSslRequires);
     out.number("port", number(t, data, wide ? Field::kSslPortPacked : Field::kSslPort));
   } else if (tag == IOP_TAG_GENERIC_SSL_SEC_TRANS) {
     string(out, "service", t, t.child(data, Field::kGenericSslService));
@@ -221,12 +347,7 @@ void emit_component(const Tree &t, guint32 c, Out &out) {
     orb_type_name(id, &vendor, &product);
     out.named("orb_type", ior::Hex32(id).view(), {{"orb_product", product}, {"orb_vendor", vendor}}, "unregistered");
   } else if (tag == wire::kTagAlternateIiopAddress) {
-    guint32 host = t.child(data, Field::kAlternateHost);
-    auto port = guint16(number(t, data, Field::kAlternatePort));
-    string(out, "host", t, host);
-    out.number("port", port);
-    std::string_view h(reinterpret_cast<const char *>(t.value_octets(t[host])), t[host].value_length - 1);
-    out.wire("address", address_view(h, port), Sink::Style::kPlain);
+    host_port(out, "host", t, data, Field::kAlternateHost, Field::kAlternatePort);
   } else if (tag == wire::kTagPolicies) {
     policies(out, t, data);
   } else if (tag == wire::kTagOmniorbUnixTrans) {
@@ -234,6 +355,8 @@ void emit_component(const Tree &t, guint32 c, Out &out) {
     string(out, "socket_path", t, t.child(data, Field::kUnixPath));
   } else if (tag == wire::kTagCsiSecMechList) {
     csi_mechanisms(out, t, data);
+  } else if (tag == wire::kTagJavaCodebase) {
+    codebase(out, t, data);
   }
   hex(out, "hex", t, octets);
   out.end_element();

@@ -35,6 +35,20 @@ void tag_name_to(std::string *out, wire::Names table, guint32 tag) {
   out->append(") unknown");
 }
 
+// What the field's table calls a number: " NAME", or for bits ": Name,
+// Name" ("none" for no bit); nothing where the table holds no name.
+void name_to(std::string *out, wire::Names table, guint64 v) {
+  if (names_bits(table)) {
+    BitNames b = bit_names(table, guint32(v));
+    out->append(": ");
+    for (gsize k = 0; k < b.count; k++) out->append(k ? ", " : "").append(b.names[k]);
+    if (!b.count) out->append("none");
+  } else if (const char *name = value_name(table, guint32(v))) {
+    out->push_back(' ');
+    out->append(name);
+  }
+}
+
 // What a count counts, from its sequence's name: "conversion code sets".
 void counted_to(std::string *out, const Tree &t, const Node &n) {
   gsize at = out->size();
@@ -61,6 +75,7 @@ std::pair<gsize, gsize> explain_span(const Tree &t, guint32 i) {
 
 void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
   const Node &n = t[i];
+  const wire::FieldInfo &f = wire::field_info(n.field);
   switch (n.role) {
     case Role::kPadding:
       out->append("padding");
@@ -115,6 +130,7 @@ void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
       return said(out, "IPv6 port ", n.value);
     case Field::kSslSupportsWide:
       said(out, "target_supports ", n.value);
+      name_to(out, f.names, n.value);
       out->append(" (a ulong: the 14-octet layout of iop-profiles, not the standard 8-octet one)");
       return;
     case Field::kSslPortPacked:
@@ -123,7 +139,8 @@ void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
       return;
     case Field::kOrbType:
       out->append("ORB type ");
-      return ior::append_hex32(*out, guint32(n.value));
+      ior::append_hex32(*out, guint32(n.value));
+      return name_to(out, f.names, n.value);
     case Field::kNativeCodeSet:
       out->append("native code set ");
       return code_set_to(out, guint32(n.value));
@@ -148,7 +165,6 @@ void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
     default:
       break;
   }
-  const wire::FieldInfo &f = wire::field_info(n.field);
   switch (f.kind) {
     case Kind::kString: {
       gsize len = n.value_length;
@@ -168,7 +184,13 @@ void explain_meaning_append(std::string *out, const Tree &t, guint32 i) {
       return;
     default:
       out->append(f.segment);
-      return said(out, " ", n.value);
+      if (wire::signed_short(n.field)) {
+        out->push_back(' ');
+        out->append(std::to_string(gint16(guint16(n.value))));
+        return name_to(out, f.names, n.value);
+      }
+      said(out, " ", n.value);
+      return name_to(out, f.names, n.value);
   }
 }
 

@@ -257,7 +257,8 @@ void JsonSink::wire(std::string_view k, const guint8 *data, gsize len, Style sty
     quoted(s, len);
     return;
   }
-  if (style == Style::kKey) {
+  // An element of an array has no member beside it to hold the octets.
+  if (style == Style::kKey || k.empty()) {
     literal("null");
     return;
   }
@@ -302,6 +303,28 @@ void JsonSink::named(std::string_view k, std::string_view value, std::initialize
     else
       literal("null");
   }
+}
+
+void JsonSink::named_number(std::string_view k, gint64 value, std::string_view name_key, const char *name,
+                            std::string_view) {
+  number(k, value);
+  key(name_key);
+  if (name)
+    quoted(name, strlen(name));
+  else
+    literal("null");
+}
+
+void JsonSink::bits(std::string_view k, gint64 value, const char *const *names, gsize count) {
+  number(k, value);
+  // "<key>_names": the key is one of the tool's own short words.
+  char names_key[64];
+  gsize n = MIN(k.size(), sizeof names_key - 6);
+  memcpy(names_key, k.data(), n);
+  memcpy(names_key + n, "_names", 6);
+  begin_array({names_key, n + 6}, "", count);
+  for (gsize i = 0; i < count; i++) text("", names[i]);
+  end_array();
 }
 
 }  // namespace ior::view

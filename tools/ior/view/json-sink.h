@@ -3,7 +3,8 @@
  * themselves, escaped by JSON's rules only (a NUL as \u0000); a string off
  * the wire whose octets are not UTF-8 holds them with each stray octet as
  * U+FFFD, and a member "<key>_octets" beside it gives them exactly, in hex
- * (or, where the octets are given in hex already, the string is null). */
+ * (or, where the octets are given in hex already, and in an array, the
+ * string is null). */
 #ifndef IOR_VIEW_JSON_SINK_H
 #define IOR_VIEW_JSON_SINK_H
 
@@ -34,6 +35,9 @@ class JsonSink final : public Sink {
   void number(std::string_view key, gint64 v) override;
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;
+  void named_number(std::string_view key, gint64 value, std::string_view name_key, const char *name,
+                    std::string_view unnamed) override;
+  void bits(std::string_view key, gint64 value, const char *const *names, gsize count) override;
   void boolean(std::string_view key, bool v) override;
   void null(std::string_view key) {
     this->key(key);

@@ -47,6 +47,8 @@ class Sink {
     // never read as UTF-8; JSON writes null when they are not UTF-8.
     kKey,
   };
+  // (An element of an array, key "", whose octets are not UTF-8 is null in
+  // JSON whatever its style: no member beside it can hold them.)
   virtual void wire(std::string_view key, const guint8 *data, gsize len, Style style = Style::kQuoted) = 0;
   // Octets in lower-case hex, shown as the tool's own words are: written
   // as text, unless the sink writes the digits in place.
@@ -70,11 +72,35 @@ class Sink {
   using Name = std::pair<std::string_view, const char *>;  // JSON key, name or NULL
   virtual void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
                      std::string_view unnamed) = 0;
+  // A number with the name a registry gives it (NULL for none). Text:
+  // "key: 37 (NAME)", or "(unnamed)" where the registry has none. JSON:
+  // the number, then the name as the member name_key, null where none.
+  virtual void named_number(std::string_view key, gint64 value, std::string_view name_key, const char *name,
+                            std::string_view unnamed) = 0;
+  // A set of bits with the names of those set (wire/names.h). Text: "key:
+  // Name, Name (value)", or "none (0)". JSON: the number, then the names
+  // as an array of strings in the member "<key>_names".
+  virtual void bits(std::string_view key, gint64 value, const char *const *names, gsize count) = 0;
 
   void wire(std::string_view key, std::string_view s, Style style = Style::kQuoted) {
     wire(key, reinterpret_cast<const guint8 *>(s.data()), s.size(), style);
   }
 };
+
+// Names one after the other, a comma between them, behind what s holds.
+inline void names_joined(std::string &s, const char *const *names, gsize count) {
+  for (gsize i = 0; i < count; i++) s.append(i ? ", " : "").append(names[i]);
+}
+
+// A set of bits as text shows it, "Name, Name (value)" or "none (0)", in s.
+inline void bits_text(std::string &s, gint64 value, const char *const *names, gsize count) {
+  s.clear();
+  if (count)
+    names_joined(s, names, count);
+  else
+    s = "none";
+  s.append(" (").append(std::to_string(value)).push_back(')');
+}
 
 }  // namespace ior::view
 

@@ -168,4 +168,33 @@ void TextSink::named(std::string_view key, std::string_view value, std::initiali
   put(p, ")\n");
 }
 
+void TextSink::named_number(std::string_view key, gint64 value, std::string_view, const char *name,
+                            std::string_view unnamed) {
+  // Built in the room kept for escaped text, which no line holds now.
+  escaped_ = std::to_string(value);
+  escaped_.append(" (").append(name ? std::string_view(name) : unnamed).push_back(')');
+  text(key, escaped_);
+}
+
+void TextSink::bits(std::string_view key, gint64 value, const char *const *names, gsize count) {
+  // "key: Name, Name (value)\n" (or "none (0)"), measured first and
+  // written into room made for all of it: one comes with most SSL
+  // components.
+  char digits[24];
+  gsize n = gsize(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  gsize lengths[32];
+  gsize len = 1 + (count ? 0 : 4) + 2 + n + 2;
+  for (gsize i = 0; i < count; i++) len += (lengths[i] = strlen(names[i])) + (i ? 2 : 0);
+  char *p = head(key, len);
+  *p++ = ' ';
+  if (!count) p = put(p, "none");
+  for (gsize i = 0; i < count; i++) {
+    if (i) p = put(p, ", ");
+    p = put(p, {names[i], lengths[i]});
+  }
+  p = put(p, " (");
+  p = put(p, {digits, n});
+  put(p, ")\n");
+}
+
 }  // namespace ior::view

@@ -129,6 +129,9 @@ class TextSink final : public Sink {
   }
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;
+  void named_number(std::string_view key, gint64 value, std::string_view name_key, const char *name,
+                    std::string_view unnamed) override;
+  void bits(std::string_view key, gint64 value, const char *const *names, gsize count) override;
   void boolean(std::string_view key, bool v) override {
     text(key, v ? std::string_view("yes") : std::string_view("no"));
   }

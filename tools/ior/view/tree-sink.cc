@@ -36,4 +36,17 @@ void TreeSink::named(std::string_view key, std::string_view value, std::initiali
   for (const Name &n : names) text(n.first, n.second ? n.second : "");
 }
 
+void TreeSink::named_number(std::string_view key, gint64 value, std::string_view name_key, const char *name,
+                            std::string_view) {
+  number(key, value);
+  text(name_key, name ? name : "");
+}
+
+void TreeSink::bits(std::string_view key, gint64 value, const char *const *names, gsize count) {
+  // As the text view shows it, the number and the names in one value.
+  std::string shown;
+  bits_text(shown, value, names, count);
+  text(key, shown);
+}
+
 }  // namespace ior::view

@@ -28,6 +28,9 @@ class TreeSink final : public Sink {
   void number(std::string_view key, gint64 v) override { stack_.back()->add_int(std::string(key), v); }
   void named(std::string_view key, std::string_view value, std::initializer_list<Name> names,
              std::string_view unnamed) override;
+  void named_number(std::string_view key, gint64 value, std::string_view name_key, const char *name,
+                    std::string_view unnamed) override;
+  void bits(std::string_view key, gint64 value, const char *const *names, gsize count) override;
   void boolean(std::string_view key, bool v) override { stack_.back()->add_bool(std::string(key), v); }
 
  private:

@@ -25,7 +25,21 @@ enum class Kind : guint8 {
 };
 
 // Which names table (wire/names.h) names a field's values.
-enum class Names : guint8 { kNone, kProfileTags, kComponentTags, kCodeSets, kOrbTypes };
+enum class Names : guint8 {
+  kNone,
+  kProfileTags,
+  kComponentTags,
+  kCodeSets,
+  kOrbTypes,
+  kPolicyTypes,
+  kAssociationOptions,  // bits: CSIIOP::AssociationOptions
+  kIdentityTokenTypes,  // bits: CSI::IdentityTokenType
+  kAuthoritySyntaxes,   // CSIIOP::ServiceConfigurationSyntax
+  kRebindModes,         // Messaging::RebindMode
+  kSyncScopes,          // Messaging::SyncScope
+  kBidirectional,       // BiDirPolicy::BidirectionalPolicyValue
+  kCompressorIds,       // Compression::CompressorId
+};
 
 // X(id, segment, kind, names)
 //   segment: the field's step in a path ("host" in profiles[0].host); ""
@@ -74,36 +88,56 @@ enum class Names : guint8 { kNone, kProfileTags, kComponentTags, kCodeSets, kOrb
   X(kNativeCodeSet, "native_code_set", kULong, kCodeSets)                           \
   X(kConversionCodeSets, "conversion_code_sets", kSequence, kNone)                  \
   X(kConversionCodeSet, "", kULong, kCodeSets)                                      \
-  X(kSslSupports, "target_supports", kUShort, kNone)  /* the standard layout */     \
-  X(kSslRequires, "target_requires", kUShort, kNone)                                \
+  X(kSslSupports, "target_supports", kUShort, kAssociationOptions) /* the standard layout */ \
+  X(kSslRequires, "target_requires", kUShort, kAssociationOptions)                  \
   X(kSslPort, "port", kUShort, kNone)                                               \
-  X(kSslSupportsWide, "target_supports", kULong, kNone) /* the module's layout */   \
-  X(kSslRequiresWide, "target_requires", kULong, kNone)                             \
+  X(kSslSupportsWide, "target_supports", kULong, kAssociationOptions) /* the module's layout */ \
+  X(kSslRequiresWide, "target_requires", kULong, kAssociationOptions)               \
   X(kSslPortPacked, "port", kUShort, kNone)                                         \
   X(kGenericSslService, "service", kString, kNone)                                  \
   X(kPolicies, "policies", kSequence, kNone)                                        \
   X(kPolicy, "", kStruct, kNone)                                                    \
-  X(kPolicyType, "policy_type", kULong, kNone)                                      \
-  X(kPolicyValue, "value", kOctets, kNone)                                          \
+  X(kPolicyType, "policy_type", kULong, kPolicyTypes)                               \
+  X(kPolicyValue, "value", kOctets, kNone)        /* kept as octets */              \
+  X(kPolicyData, "value", kEncapsulation, kNone)  /* decoded by its policy type */  \
+  X(kRebindMode, "rebind_mode", kUShort, kRebindModes)  /* a short */               \
+  X(kSyncScope, "sync_scope", kUShort, kSyncScopes)     /* a short */               \
+  X(kPriorityMin, "min", kUShort, kNone)          /* a short */                     \
+  X(kPriorityMax, "max", kUShort, kNone)          /* a short */                     \
+  X(kMaxHops, "max_hops", kUShort, kNone)                                           \
+  X(kBidirectionalPolicy, "bidirectional", kUShort, kBidirectional)                 \
+  X(kCompressionEnabled, "compression_enabled", kBoolean, kNone)                    \
+  X(kCompressors, "compressors", kSequence, kNone)                                  \
+  X(kCompressor, "", kStruct, kNone)                                                \
+  X(kCompressorId, "compressor_id", kUShort, kCompressorIds)                        \
+  X(kCompressionLevel, "compression_level", kUShort, kNone)                         \
+  X(kCompressionLowValue, "low_value", kULong, kNone)                               \
   X(kCsiStateful, "stateful", kBoolean, kNone)                                      \
   X(kCsiMechanisms, "mechanisms", kSequence, kNone)                                 \
   X(kCsiMechanism, "", kStruct, kNone)                                              \
-  X(kCsiTargetSupports, "target_supports", kUShort, kNone)                          \
-  X(kCsiTargetRequires, "target_requires", kUShort, kNone)                          \
+  X(kCsiTargetSupports, "target_supports", kUShort, kAssociationOptions)            \
+  X(kCsiTargetRequires, "target_requires", kUShort, kAssociationOptions)            \
   X(kCsiTransportMech, "transport_mech", kStruct, kNone)                            \
   X(kCsiTransportTag, "tag", kULong, kComponentTags)                                \
-  X(kCsiTransportData, "data", kOctets, kNone)                                      \
+  X(kCsiTransportData, "data", kOctets, kNone)     /* kept as octets */             \
+  X(kCsiTransportEncaps, "data", kEncapsulation, kNone) /* TLS or SECIOP, decoded */ \
+  X(kCsiMechOid, "mech_oid", kOctets, kNone)                                        \
+  X(kCsiAddresses, "addresses", kSequence, kNone)                                   \
+  X(kCsiAddress, "", kStruct, kNone)                                                \
+  X(kCsiAddressHost, "host_name", kString, kNone)                                   \
+  X(kCsiAddressPort, "port", kUShort, kNone)                                        \
   X(kCsiAsContext, "as_context", kStruct, kNone)                                    \
   X(kCsiClientAuthMech, "client_authentication_mech", kOctets, kNone)               \
   X(kCsiTargetName, "target_name", kOctets, kNone)                                  \
   X(kCsiSasContext, "sas_context", kStruct, kNone)                                  \
   X(kCsiAuthorities, "privilege_authorities", kSequence, kNone)                     \
   X(kCsiAuthority, "", kStruct, kNone)                                              \
-  X(kCsiSyntax, "syntax", kULong, kNone)                                            \
+  X(kCsiSyntax, "syntax", kULong, kAuthoritySyntaxes)                               \
   X(kCsiAuthorityName, "name", kOctets, kNone)                                      \
   X(kCsiNamingMechs, "supported_naming_mechanisms", kSequence, kNone)               \
   X(kCsiNamingMech, "", kOctets, kNone)                                             \
-  X(kCsiIdentityTypes, "supported_identity_types", kULong, kNone)                   \
+  X(kCsiIdentityTypes, "supported_identity_types", kULong, kIdentityTokenTypes)     \
+  X(kJavaCodebase, "codebase", kString, kNone)    /* URLs, one space between */     \
   X(kBehind, "", kRaw, kNone)                     /* behind the reference */
 
 enum class Field : guint8 {
@@ -120,6 +154,12 @@ struct FieldInfo {
 };
 
 const FieldInfo &field_info(Field f);
+
+// The fields read as an unsigned short that the IDL types as a short: a
+// value to show as signed.
+inline bool signed_short(Field f) {
+  return f == Field::kRebindMode || f == Field::kSyncScope || f == Field::kPriorityMin || f == Field::kPriorityMax;
+}
 
 }  // namespace ior::wire
 

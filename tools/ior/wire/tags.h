@@ -18,6 +18,16 @@ inline constexpr guint32 kTagCsiSecMechList = 33;
 inline constexpr guint32 kTagNullTag = 34;
 inline constexpr guint32 kTagSeciopSecTrans = 35;
 inline constexpr guint32 kTagTlsSecTrans = 36;
+// The policy types whose values the walk decodes (TAG_POLICIES).
+inline constexpr guint32 kRebindPolicyType = 23;
+inline constexpr guint32 kSyncScopePolicyType = 24;
+inline constexpr guint32 kRequestPriorityPolicyType = 25;
+inline constexpr guint32 kReplyPriorityPolicyType = 26;
+inline constexpr guint32 kMaxHopsPolicyType = 34;
+inline constexpr guint32 kBidirectionalPolicyType = 37;
+inline constexpr guint32 kCompressionEnablingPolicyId = 64;
+inline constexpr guint32 kCompressorIdLevelListPolicyId = 65;
+inline constexpr guint32 kCompressionLowValuePolicyId = 66;
 // omniORB's own components, in its range of the OMG's vendor tags.
 inline constexpr guint32 kTagOmniorbBidir = 0x41545401;
 inline constexpr guint32 kTagOmniorbUnixTrans = 0x41545402;  // host and socket path, encapsulated

@@ -126,6 +126,7 @@ class Walker {
 
   bool ulong(RecvBuffer *b, guint32 parent, Field f, guint32 *v, guint32 index = kNoIndex);
   bool ushort(RecvBuffer *b, guint32 parent, Field f, guint16 *v);
+  bool boolean(RecvBuffer *b, guint32 parent, Field f);
   // A length-prefixed run (a string or octets) as node n: its length as a
   // child, its contents as n's value.
   bool run(RecvBuffer *b, guint32 n, bool string);
@@ -150,11 +151,19 @@ class Walker {
   bool known_component(RecvBuffer *v, guint32 data, guint32 tag);
   bool raw_component(RecvBuffer *b, guint32 c, guint32 tag);
   bool decoded_component(RecvBuffer *v, guint32 data, guint32 tag);
+  // Octets whose contents the readers do not read, at b: when known, its
+  // fields (body(view, node)) inside the encapsulation node `encaps` where
+  // they parse; otherwise the octets as node `octets`, noted as not decoded
+  // when known.
+  template <class Body>
+  bool decoded_or_octets(RecvBuffer *b, guint32 parent, Field encaps, Field octets, bool known, Body body);
   bool code_set(RecvBuffer *v, guint32 data, Field which);
   bool ssl(RecvBuffer *v, guint32 data);
   bool policies(RecvBuffer *v, guint32 data);
+  bool policy_value(RecvBuffer *v, guint32 data, guint32 type);
   bool csi_mechanisms(RecvBuffer *v, guint32 data);
   bool csi_mechanism(RecvBuffer *v, guint32 list, guint32 i);
+  bool sec_trans(RecvBuffer *v, guint32 data, guint32 tag);
 
   Tree *t_;
   const guint8 *base_;
@@ -239,6 +248,13 @@ bool Walker::ushort(RecvBuffer *b, guint32 parent, Field f, guint16 *v) {
   const guint8 *at = b->read_pos;
   if (!cdr::get_ushort(b, v)) return short_of(b, add(parent, f, Role::kValue, pos(b), 0), 2);
   leaf(parent, f, at, 2, *v);
+  return true;
+}
+
+bool Walker::boolean(RecvBuffer *b, guint32 parent, Field f) {
+  if (!cdr::fits(b, 1)) return short_of(b, add(parent, f, Role::kValue, pos(b), 0), 1);
+  leaf(parent, f, b->read_pos, 1, b->read_pos[0] != 0);
+  b->read_pos++;
   return true;
 }
 
@@ -344,13 +360,57 @@ bool Walker::ssl(RecvBuffer *v, guint32 data) {
   return true;
 }
 
-// sequence<PolicyValue>: each a policy type and its CDR octets.
+// The value of a policy of the types the walk knows, inside its
+// encapsulation: Messaging's rebind mode, sync scope, priority ranges and
+// hop limit, the bidirectional policy, ZIOP's compression policies.
+bool Walker::policy_value(RecvBuffer *v, guint32 data, guint32 type) {
+  guint16 x = 0;
+  guint32 count = 0;
+  switch (type) {
+    case kRebindPolicyType:
+      return ushort(v, data, Field::kRebindMode, &x);
+    case kSyncScopePolicyType:
+      return ushort(v, data, Field::kSyncScope, &x);
+    case kRequestPriorityPolicyType:
+    case kReplyPriorityPolicyType:
+      return ushort(v, data, Field::kPriorityMin, &x) && ushort(v, data, Field::kPriorityMax, &x);
+    case kMaxHopsPolicyType:
+      return ushort(v, data, Field::kMaxHops, &x);
+    case kBidirectionalPolicyType:
+      return ushort(v, data, Field::kBidirectionalPolicy, &x);
+    case kCompressionEnablingPolicyId:
+      return boolean(v, data, Field::kCompressionEnabled);
+    case kCompressionLowValuePolicyId:
+      return ulong(v, data, Field::kCompressionLowValue, &count);
+    default: {  // kCompressorIdLevelListPolicyId
+      guint32 list = add(data, Field::kCompressors, Role::kValue, pos(v), 0);
+      if (!ulong(v, list, Field::kCount, &count)) return false;
+      node(list).value = count;
+      for (guint32 i = 0; i < count; i++) {
+        guint32 c = add(list, Field::kCompressor, Role::kValue, pos(v), 0, i);
+        if (!ushort(v, c, Field::kCompressorId, &x) || !ushort(v, c, Field::kCompressionLevel, &x)) return false;
+        finish(c, v);
+      }
+      finish(list, v);
+      return true;
+    }
+  }
+}
+
+// sequence<PolicyValue>: each a policy type and its CDR octets, an
+// encapsulation of the policy's value.
 bool Walker::policies(RecvBuffer *v, guint32 data) {
   guint32 list = add(data, Field::kPolicies, Role::kValue, pos(v), 0), count = 0;
   if (!ulong(v, list, Field::kCount, &count)) return false;
   for (guint32 i = 0; i < count; i++) {
     guint32 p = add(list, Field::kPolicy, Role::kValue, pos(v), 0, i), type = 0;
-    if (!ulong(v, p, Field::kPolicyType, &type) || !octets(v, p, Field::kPolicyValue)) return false;
+    if (!ulong(v, p, Field::kPolicyType, &type)) return false;
+    bool known = (type >= kRebindPolicyType && type <= kReplyPriorityPolicyType) || type == kMaxHopsPolicyType ||
+                 type == kBidirectionalPolicyType ||
+                 (type >= kCompressionEnablingPolicyId && type <= kCompressionLowValuePolicyId);
+    if (!decoded_or_octets(v, p, Field::kPolicyData, Field::kPolicyValue, known,
+                           [&](RecvBuffer *in, guint32 value) { return policy_value(in, value, type); }))
+      return false;
     finish(p, v);
   }
   finish(list, v);
@@ -362,7 +422,10 @@ bool Walker::csi_mechanism(RecvBuffer *v, guint32 list, guint32 i) {
   guint16 x = 0;
   if (!ushort(v, m, Field::kCsiTargetRequires, &x)) return false;
   guint32 transport = add(m, Field::kCsiTransportMech, Role::kValue, pos(v), 0);
-  if (!ulong(v, transport, Field::kCsiTransportTag, &tag) || !octets(v, transport, Field::kCsiTransportData))
+  if (!ulong(v, transport, Field::kCsiTransportTag, &tag) ||
+      !decoded_or_octets(v, transport, Field::kCsiTransportEncaps, Field::kCsiTransportData,
+                         tag == kTagTlsSecTrans || tag == kTagSeciopSecTrans,
+                         [&](RecvBuffer *in, guint32 data) { return sec_trans(in, data, tag); }))
     return false;
   finish(transport, v);
   guint32 as = add(m, Field::kCsiAsContext, Role::kValue, pos(v), 0);
@@ -391,14 +454,34 @@ bool Walker::csi_mechanism(RecvBuffer *v, guint32 list, guint32 i) {
   return true;
 }
 
+// TLS_SEC_TRANS (target_supports, target_requires, the addresses) and
+// SECIOP_SEC_TRANS (the same with a mechanism OID and target name before
+// the addresses): where a client of the mechanism connects.
+bool Walker::sec_trans(RecvBuffer *v, guint32 data, guint32 tag) {
+  guint16 x = 0;
+  if (!ushort(v, data, Field::kCsiTargetSupports, &x) || !ushort(v, data, Field::kCsiTargetRequires, &x))
+    return false;
+  if (tag == kTagSeciopSecTrans && (!octets(v, data, Field::kCsiMechOid) || !octets(v, data, Field::kCsiTargetName)))
+    return false;
+  guint32 list = add(data, Field::kCsiAddresses, Role::kValue, pos(v), 0), count = 0;
+  if (!ulong(v, list, Field::kCount, &count)) return false;
+  node(list).value = count;
+  for (guint32 i = 0; i < count; i++) {
+    guint32 a = add(list, Field::kCsiAddress, Role::kValue, pos(v), 0, i);
+    if (!string(v, a, Field::kCsiAddressHost) || !ushort(v, a, Field::kCsiAddressPort, &x)) return false;
+    finish(a, v);
+  }
+  finish(list, v);
+  return true;
+}
+
 // CompoundSecMechList: a boolean right behind the byte-order octet, then
 // the mechanisms.
 bool Walker::csi_mechanisms(RecvBuffer *v, guint32 data) {
-  if (!cdr::fits(v, 1)) return short_of(v, add(data, Field::kCsiStateful, Role::kValue, pos(v), 0), 1);
-  leaf(data, Field::kCsiStateful, v->read_pos, 1, v->read_pos[0] != 0);
-  v->read_pos++;
+  if (!boolean(v, data, Field::kCsiStateful)) return false;
   guint32 list = add(data, Field::kCsiMechanisms, Role::kValue, pos(v), 0), count = 0;
   if (!ulong(v, list, Field::kCount, &count)) return false;
+  node(list).value = count;
   for (guint32 i = 0; i < count; i++)
     if (!csi_mechanism(v, list, i)) return false;
   finish(list, v);
@@ -417,6 +500,8 @@ bool Walker::decoded_component(RecvBuffer *v, guint32 data, guint32 tag) {
       return policies(v, data);
     case kTagOmniorbUnixTrans:
       return string(v, data, Field::kUnixHost) && string(v, data, Field::kUnixPath);
+    case kTagJavaCodebase:
+      return string(v, data, Field::kJavaCodebase);
     default:  // kTagCsiSecMechList
       return csi_mechanisms(v, data);
   }
@@ -427,13 +512,19 @@ bool Walker::decoded_component(RecvBuffer *v, guint32 data, guint32 tag) {
 // for every other tag, it is its octets. Either way the reference is valid.
 bool Walker::raw_component(RecvBuffer *b, guint32 c, guint32 tag) {
   bool known = tag == kTagOrbType || tag == kTagAlternateIiopAddress || tag == kTagPolicies ||
-               tag == kTagCsiSecMechList || tag == kTagOmniorbUnixTrans;
+               tag == kTagCsiSecMechList || tag == kTagOmniorbUnixTrans || tag == kTagJavaCodebase;
+  return decoded_or_octets(b, c, Field::kComponentData, Field::kComponentRaw, known,
+                           [&](RecvBuffer *v, guint32 data) { return decoded_component(v, data, tag); });
+}
+
+template <class Body>
+bool Walker::decoded_or_octets(RecvBuffer *b, guint32 parent, Field encaps, Field octets, bool known, Body body) {
   if (known) {
     RecvBuffer probe = *b;
-    bool decoded = attempt(c, [&] {
-      guint32 data = add(c, Field::kComponentData, Role::kValue, pos(&probe), 0);
+    bool decoded = attempt(parent, [&] {
+      guint32 data = add(parent, encaps, Role::kValue, pos(&probe), 0);
       Scope s(*this, &probe, data);
-      if (!s || !decoded_component(s.view, data, tag)) return false;
+      if (!s || !body(s.view, data)) return false;
       s.unread(data, Field::kComponentExtra);
       finish(data, &probe);
       return true;
@@ -443,7 +534,7 @@ bool Walker::raw_component(RecvBuffer *b, guint32 c, guint32 tag) {
       return true;
     }
   }
-  guint32 raw = add(c, Field::kComponentRaw, Role::kValue, pos(b), 0);
+  guint32 raw = add(parent, octets, Role::kValue, pos(b), 0);
   if (!run(b, raw, false)) return false;
   if (known) remark(raw, Remark::kNotDecoded);
   return true;
