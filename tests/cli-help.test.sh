@@ -12,7 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/support/cli-tally.sh"
 
 commands=$("$IOR" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z]*\) .*/\1/p')
-[ "$(wc -w <<<"$commands")" = 11 ] && ok || bad "commands in ior --help: $commands"
+[ "$(wc -w <<<"$commands")" = 12 ] && ok || bad "commands in ior --help: $commands"
 
 # --- usage lines, in a UTF-8 locale and in plain C
 usage_cases=(

@@ -83,7 +83,7 @@ complete_words() {
 }
 completion_cases=(
   "a command|ior d|decode "
-  "every command|ior |--help --version check compare corbaloc decode encode explain help local names ping resolve rewrite "
+  "every command|ior |--help --version check compare corbaloc decode encode explain help local names ping resolve rewrite scan "
   "a command to help with|ior help ch|check "
   "a topic|ior help i|inputs "
   "an option|ior decode --j|--json "

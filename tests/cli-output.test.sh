@@ -37,6 +37,7 @@ full_cases=(
   "check --json $ex/omniorb-ipv6-binary-key.ior"
   "rewrite $echo_ior --host orb2.example"
   "rewrite $echo_ior --host orb2.example --dry-run"
+  "scan $echo_ior"
   "--help"
   "--version"
   "help"

@@ -33,6 +33,7 @@ const Command kCommands[] = {
     {"ping", ior_cmd_ping, "whether the object answers: one LocateRequest, bounded by a timeout"},
     {"names", ior_cmd_names, "every binding of a naming service, and whether each object answers"},
     {"resolve", ior_cmd_resolve, "the reference a corbaname: URL names, through its naming service"},
+    {"scan", ior_cmd_scan, "every reference in logs, binary files and network captures, and where it was"},
 };
 
 // GLib's help goes out in the terminal's character set.
@@ -73,6 +74,7 @@ void usage(FILE *to) {
           "  ior resolve corbaname:iiop:127.0.0.1:2809#apps/echo.obj\n"
           "  ior explain --html -o refs.html refs.txt\n"
           "  grep -o 'IOR:[0-9a-fA-F]*' app.log | ior check\n"
+          "  ior scan --ior traffic.pcap | ior check\n"
           "\n'ior COMMAND --help' or 'ior help COMMAND' describes a command. 'ior --version'\n"
           "prints the version.\n");
 }

@@ -53,5 +53,6 @@ int ior_cmd_rewrite(int argc, char **argv);
 int ior_cmd_ping(int argc, char **argv);
 int ior_cmd_names(int argc, char **argv);
 int ior_cmd_resolve(int argc, char **argv);
+int ior_cmd_scan(int argc, char **argv);
 
 #endif

@@ -1,0 +1,90 @@
+#include "commands/scan-judge.h"
+
+#include "common/errors.h"
+#include "common/report.h"
+#include "input/corbaname.h"
+#include "input/text-octets.h"
+#include "wire/walk.h"
+
+namespace {
+
+int hex_value(char c) { return g_ascii_xdigit_value(c); }
+
+bool is_cut(const ior::wire::Tree &t) {
+  return t.stop.reason == ior::wire::Reason::kTruncated || t.stop.reason == ior::wire::Reason::kPastContainer;
+}
+
+}  // namespace
+
+RunVerdict ScanJudge::run(RunKind kind, std::string_view text, const ScanPlace &place, const std::string &cut_at,
+                          bool final) {
+  std::string url;
+  if (kind == RunKind::kIor) {
+    // An odd digit at the end is half an octet: the octets before it are
+    // read, and cannot be whole.
+    gsize digits = text.size() - 4;
+    octets_.resize(digits / 2);
+    const char *hex = text.data() + 4;
+    for (gsize i = 0; i < digits / 2; i++) octets_[i] = guint8(hex_value(hex[2 * i]) << 4 | hex_value(hex[2 * i + 1]));
+    ior::wire::walk_into(&tree_, octets_.data(), octets_.size(), ior::wire::Detail::kSummary);
+    if (tree_.ok() && digits % 2 == 0) {
+      out_->found(place, octets_.data(), octets_.size(), tree_, {});
+      return RunVerdict::kWhole;
+    }
+    bool cut = digits % 2 || is_cut(tree_);
+    if (final) {
+      std::string why = tree_.ok() ? "an odd number of hex digits" : tree_.stop_message();
+      if (cut)
+        out_->cut(place.label, "it stops at " + cut_at + " (" + why + ")");
+      else
+        out_->refused(place.label, why);
+    }
+    return cut ? RunVerdict::kCut : RunVerdict::kRefused;
+  }
+  // A URL stands for the octets the module's writer makes of its
+  // addresses; a corbaname: URL for its naming context's.
+  std::string loc(text);
+  if (kind == RunKind::kCorbaname) {
+    std::string name;
+    GError *error = nullptr;
+    if (!ior_corbaname_split(loc.c_str(), &loc, &name, &error)) {
+      if (final) out_->refused(place.label, error->message);
+      g_error_free(error);
+      return RunVerdict::kRefused;
+    }
+  }
+  GError *error = nullptr;
+  GBytes *octets = ior_text_octets(loc.c_str(), &error);
+  if (!octets) {
+    if (final) out_->refused(place.label, error->message);
+    g_error_free(error);
+    return RunVerdict::kRefused;
+  }
+  gsize n;
+  auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &n));
+  ior::wire::walk_into(&tree_, data, n, ior::wire::Detail::kSummary);
+  RunVerdict v = RunVerdict::kRefused;
+  if (tree_.ok()) {
+    out_->found(place, data, n, tree_, text);
+    v = RunVerdict::kWhole;
+  } else if (final) {
+    out_->refused(place.label, tree_.stop_message());
+  }
+  g_bytes_unref(octets);
+  return v;
+}
+
+void ScanJudge::structured(ior::wire::StructVerdict v, const ior::wire::StructRef &ref, const ScanPlace &place) {
+  switch (v) {
+    case ior::wire::StructVerdict::kFound:
+      out_->found(place, ref.encaps, ref.encaps_len, *ref.tree, {});
+      break;
+    case ior::wire::StructVerdict::kCut:
+      out_->cut(place.label, "its profiles run past the end of the data, " + std::to_string(ref.length) +
+                                 " octets after its type id's length");
+      break;
+    case ior::wire::StructVerdict::kRefused:
+      out_->refused(place.label, ref.tree->stop_message());
+      break;
+  }
+}
