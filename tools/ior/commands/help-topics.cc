@@ -58,9 +58,11 @@ const HelpTopic kHelpTopics[] = {
      "  decoded fields, hex}. The number goes up when a member is renamed or\n"
      "  removed or changes its type or meaning; members are added without it.\n"
      "\n"
-     "ior check --json, one object per finding:\n"
-     "  {\"input\": str, \"grade\": \"error\" | \"warning\" | \"note\", \"path\": str,\n"
-     "   \"message\": str}\n"
+     "ior check --json, one object per reference (schema 2):\n"
+     "  {\"input\": str, \"reference\": \"IOR:...\" (its octets, stringified),\n"
+     "   \"findings\": [{\"grade\": \"error\" | \"warning\" | \"note\", \"path\": str,\n"
+     "   \"message\": str}], \"schema\": 2}\n"
+     "  A reference the readers reject has its error as its one finding.\n"
      "\n"
      "ior names --json, one object per binding, as each ends (schema 2): name\n"
      "(the stringified name), binding (\"object\" or \"context\"), type_id,\n"
@@ -72,7 +74,8 @@ const HelpTopic kHelpTopics[] = {
      "its place among the others (and the message on standard error):\n"
      "  {\"input\": \"FILE:LINE\" or \"FILE:LINE:COLUMN\",\n"
      "   \"error\": {\"path\": str | null, \"reason\": str, \"octet\": int | null}}\n"
-     "path and octet are those of a reference whose octets do not read, null for\n"
-     "a text that is no reference; decode's record ends in \"schema\": 2 too.\n"},
+     "path and octet are those of a reference whose octets do not read (decode;\n"
+     "check gives it its object of findings), null for a text that is no\n"
+     "reference; the record ends in \"schema\": 2 too.\n"},
     {nullptr, nullptr, nullptr},
 };
