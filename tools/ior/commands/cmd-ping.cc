@@ -127,7 +127,7 @@ int ior_cmd_ping(int argc, char **argv) {
   GOptionContext *ctx = g_option_context_new("[INPUT…] - whether the object behind a reference answers");
   g_option_context_set_summary(ctx,
                                "For each reference, connects to its addresses in wire order (each profile\n"
-                               "this module can connect through: TCP for IPv4 and IPv6, a UNIX-domain\n"
+                               "iop-profiles can connect through: TCP for IPv4 and IPv6, a UNIX-domain\n"
                                "socket for a vendor profile with a path; then, for an IIOP profile, the\n"
                                "socket omniORB names in TAG_OMNIORB_UNIX_TRANS and its alternate\n"
                                "addresses), going on to the next while one refuses the connection or does\n"
