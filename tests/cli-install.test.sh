@@ -87,7 +87,8 @@ completion_cases=(
   "a command to help with|ior help ch|check "
   "a topic|ior help i|inputs "
   "an option|ior decode --j|--json "
-  "options of the command|ior ping --t|--timeout "
+  "options of the command|ior ping --t|--timeout --tls "
+  "an option's words|ior ping --tls |auto never only "
   "common options|ior check --|--allow-local --help --json --quiet --strict --timeout --verbose "
   "an option's value|ior ping --timeout |"
   "a short option's value|ior names -j |"
@@ -98,6 +99,7 @@ completion_cases=(
   "a GIOP version|ior local --giop 1.|1.0 1.1 1.2 "
   "a value after =|ior ping --timeout=|"
   "files|ior decode $tmp/files/refs.|$tmp/files/refs.ior $tmp/files/refs.txt "
+  "a TLS option's file|ior ping --cafile $tmp/files/refs.;ior names --key=$tmp/files/refs.|$tmp/files/refs.ior $tmp/files/refs.txt "
 )
 for c in "${completion_cases[@]}"; do
   IFS='|' read -r name all_words want <<<"$c"

@@ -371,9 +371,9 @@ TEST(Check, WeighsAProfilesWaysInAgainstItsTransport) {
     return m.bytes();
   };
   // TLS_SEC_TRANS: what it supports and requires, and one address.
-  auto tls = [](guint16 requires_) {
+  auto tls = [](guint16 requires_, const char *host = "orb.example", guint16 port = 2810) {
     Cdr t(true, true);
-    t.ushort(0x66).ushort(requires_).ulong(1).string("orb.example").ushort(2810);
+    t.ushort(0x66).ushort(requires_).ulong(1).string(host).ushort(port);
     return t.bytes();
   };
   Cdr unix_trans(true, true);
@@ -417,6 +417,22 @@ TEST(Check, WeighsAProfilesWaysInAgainstItsTransport) {
        "transport requires EstablishTrustInClient: a client needs a certificate of its own to connect\n"},
       {"CSIv2 over TLS without one", ior(kId, {{0, iiop("orb.example", 0, kKey, {{33, csi(0x46, 0, 36, tls(6))}})}}),
        ""},
+      // Secure endpoints no client can connect to.
+      {"an SSL component of port 0", ior(kId, {{0, iiop("orb.example", 2809, kKey, {{20, ssl_standard(0, 1)}})}}),
+       "warning profiles[0].components[0].component_data.port: the SSL component's port is 0: it names no secure "
+       "address, and a client that needs SSL has none to connect to\n"},
+      {"a CSIv2 TLS address of port 0",
+       ior(kId, {{0, iiop("orb.example", 2809, kKey, {{33, csi(0x46, 0, 36, tls(6, "orb.example", 0))}})}}),
+       "warning profiles[0].components[0].component_data.mechanisms[0].transport_mech.data.addresses[0].port: the "
+       "TLS address's port is 0: no client can connect to it\n"},
+      {"a CSIv2 TLS address of no host",
+       ior(kId, {{0, iiop("orb.example", 2809, kKey, {{33, csi(0x46, 0, 36, tls(6, ""))}})}}),
+       "warning profiles[0].components[0].component_data.mechanisms[0].transport_mech.data.addresses[0].host_name: "
+       "the TLS address's host is empty: no client can connect to it\n"},
+      {"a CSIv2 TLS address on loopback",
+       ior(kId, {{0, iiop("orb.example", 2809, kKey, {{33, csi(0x46, 0, 36, tls(6, "127.0.0.1"))}})}}),
+       "warning profiles[0].components[0].component_data.mechanisms[0].transport_mech.data.addresses[0].host_name: "
+       "host \"127.0.0.1\" is a loopback address: a client elsewhere reaches itself\n"},
       {"a plain port beside SSL that requires nothing",
        ior(kId, {{0, iiop("orb.example", 2809, kKey, {{20, ssl_standard(2810, 1)}})}}), ""},
   };

@@ -42,7 +42,7 @@ const HelpTopic kHelpTopics[] = {
      "same file, or the same path for a file not made yet) is refused before\n"
      "anything is written, exit status 2. A write or close of the output that\n"
      "fails is an error, exit status 1.\n"},
-    {"json", "the JSON that decode, check and names write",
+    {"json", "the JSON that decode, check, ping and names write",
      "Every --json output is JSON Lines: one object a line. Strings hold the\n"
      "values themselves, escaped only as JSON requires; a string off the wire\n"
      "whose octets are not UTF-8 has each stray octet as U+FFFD, and a member\n"
@@ -69,6 +69,19 @@ const HelpTopic kHelpTopics[] = {
      "reference (IOR: and the octets the service returned), addresses, findings,\n"
      "answer, answers and, where they apply, status, round_trip_us, detail,\n"
      "note; then \"schema\": 2.\n"
+     "\n"
+     "ior ping --json, one object per reference:\n"
+     "  {\"input\": str, \"answered\": bool, \"addresses\": [{\"address\": str,\n"
+     "   \"source\": str, \"protocol\": str, \"tls\": bool, \"giop_version\": str,\n"
+     "   \"connected_to\", \"connect_us\", \"tls_session\", \"answered\": bool,\n"
+     "   then \"status\", \"round_trip_us\", \"exception\", \"forward_encapsulation\"\n"
+     "   or \"error\": {\"kind\": str, \"message\": str}}]}\n"
+     "  Every address tried, in order (none, and \"error\" says why, for a\n"
+     "  reference with no address to try). tls_session: handshake (bool),\n"
+     "  handshake_us, version, cipher, chain [{subject, issuer, names, not_before,\n"
+     "  not_after, not_before_s, not_after_s, key_type, key_bits}], verified,\n"
+     "  trusted, verify_error, host, host_matches, host_error, insecure,\n"
+     "  client_certificate_asked, client_certificate_sent.\n"
      "\n"
      "decode --json and check --json write a record for every input refused, in\n"
      "its place among the others (and the message on standard error):\n"

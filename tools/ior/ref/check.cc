@@ -13,6 +13,7 @@
 #include "common/text-escape.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
+#include "ref/secure-endpoints.h"
 #include "wire/names.h"
 #include "wire/tags.h"
 
@@ -362,6 +363,24 @@ std::pair<std::string, std::string> not_decoded(const Tree &t, guint32 raw) {
   return {t.path(raw), what};
 }
 
+// A secure endpoint no client can connect to: port 0, or, for a CSIv2 TLS
+// address (which names a host of its own), a host that is none or that a
+// client elsewhere cannot reach.
+void secure_endpoint(const Tree &t, const SecureEndpoint &e, Checker &c) {
+  bool ssl = e.source == SecureEndpoint::Source::kSslComponent;
+  if (e.port == 0)
+    c.add(Finding::kWarning, t.path(e.node),
+          ssl ? "the SSL component's port is 0: it names no secure address, and a client that needs SSL has none to "
+                "connect to"
+              : "the TLS address's port is 0: no client can connect to it");
+  if (ssl) return;
+  std::string host = t.path(t[e.node].parent) + ".host_name";
+  if (e.host.empty())
+    c.add(Finding::kWarning, host, "the TLS address's host is empty: no client can connect to it");
+  else
+    c.host([&] { return host; }, e.host.c_str());
+}
+
 void check_remarks(const DecodedRef &ref, Checker &c) {
   const Tree &t = ref.tree;
   for (const ior::wire::Diagnostic &d : t.diagnostics) {
@@ -522,6 +541,7 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
   seen.clear();
   bool connectable = false;
   guint i = 0;
+  std::vector<SecureEndpoint> endpoints = secure_endpoints(ref);
   for (GSList *l = ref.obj->profile_list; l; l = l->next, i++) {
     auto *p = static_cast<IOP_Profile_rec *>(l->data);
     guint32 pn = ref.profiles[i];
@@ -624,6 +644,8 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
         if (int family = address_family(ahost.c_str())) families[family == 6]++;
       }
     }
+    for (const SecureEndpoint &e : endpoints)
+      if (e.profile == i) secure_endpoint(t, e, c);
     if (families[0] && families[1])
       c.add(Finding::kNote, at,
             "addresses of both families, the host and its alternates: " + n2s(families[0]) + " IPv4 and " +
