@@ -18,6 +18,7 @@
 #include "support/cdr-writer.h"
 #include "support/octets.h"
 #include "view/explain-text.h"
+#include "view/ref-view.h"
 #include "view/view-diff.h"
 #include "wire/walk.h"
 
@@ -198,6 +199,33 @@ TEST(Rewrite, MovesTheTlsAddressesOfACsiv2Component) {
     EXPECT_EQ(address_ports(rewrite(in, "h")), address_ports(in));
     EXPECT_EQ(iop_fuzz::check_rewrite_input(in.data(), in.size()), "");
   }
+}
+
+// --dry-run's diff heads the elements as the decode view does: "address
+// 0", not the array's name less its 's'.
+TEST(Rewrite, DryRunNamesTheElementsAsTheDecodeViewDoes) {
+  Cdr tls(true, true);
+  tls.ushort(0x66).ushort(0x46).ulong(1).string("old.example").ushort(2812);
+  Cdr csi(true, true);
+  csi.octet(0).ulong(1).ushort(0x46).ulong(36).encaps(tls);
+  csi.ushort(0).ushort(0).sequence({}).sequence({}).ushort(0).ushort(0).ulong(0).ulong(0).ulong(0);
+  Cdr p(true, true);
+  p.octet(1).octet(2).string("old.example").ushort(2809).sequence({'k'}).ulong(1).ulong(33).encaps(csi);
+  Cdr ior(true, true);
+  ior.string("IDL:A:1.0").ulong(1).ulong(0).encaps(p);
+  auto view = [](const Bytes &octets) {
+    GBytes *b = g_bytes_new(octets.data(), octets.size());
+    DecodedRef ref;
+    EXPECT_TRUE(ior_decode_octets(b, &ref, nullptr));
+    g_bytes_unref(b);
+    return ref_view(ref);
+  };
+  GString *out = g_string_new(nullptr);
+  view_diff_render(out, "in", view(ior.bytes()), "out", view(rewrite(ior.bytes(), "h", -1, 3001)));
+  std::string diff(out->str, out->len);
+  g_string_free(out, TRUE);
+  EXPECT_NE(diff.find("\n          address 0:\n-           host_name: \"old.example\"\n"), std::string::npos) << diff;
+  EXPECT_EQ(diff.find("addresse "), std::string::npos) << diff;
 }
 
 // The notes of a rewrite, each "PATH: TEXT" at the input's path.

@@ -33,14 +33,6 @@ bool tagged(const ViewNode &e, const ViewNode **tag, const ViewNode **name) {
   return *tag && *name;
 }
 
-// An array's element name, as its text lines head them: "profile" for
-// "profiles".
-std::string element_label(const std::string &array_key) {
-  std::string label = array_key;
-  if (label.size() > 1 && label.back() == 's') label.pop_back();
-  return label;
-}
-
 }  // namespace
 
 const ViewNode *view_member(const ViewNode &object, std::string_view key) {
@@ -59,7 +51,7 @@ std::string view_text_value(const ViewNode &n) {
       g_string_append(out, "none");
     else
       g_string_append_printf(out, "%" G_GSIZE_FORMAT " %s", n.items.size(),
-                             n.items.size() == 1 ? element_label(n.key).c_str() : n.key.c_str());
+                             n.items.size() == 1 ? n.element.c_str() : n.key.c_str());
   } else if (tagged(n, &tag, &tag_name)) {
     g_string_append_printf(out, "tag %" G_GINT64_FORMAT " %s", tag->num, tag_name->str.c_str());
   } else {
@@ -87,7 +79,7 @@ void view_text_head(GString *out, const ViewNode &n, const std::string *array_ke
   // An element: tagged items get a heading of their own, other objects an
   // index.
   indent(out, depth);
-  std::string label = element_label(*array_key);
+  const std::string &label = *array_key;
   const ViewNode *tag, *tag_name;
   if (is_scalar(n)) {
     g_string_append_printf(out, "%s %" G_GSIZE_FORMAT ": ", label.c_str(), i);
@@ -111,7 +103,7 @@ bool view_text_shows_item(const ViewNode &n, bool element, const ViewNode &item)
 void view_text_node(GString *out, const ViewNode &n, const std::string *array_key, gsize i, int depth) {
   view_text_head(out, n, array_key, i, depth);
   if (view_text_items_are_elements(n, array_key != nullptr)) {
-    for (gsize k = 0; k < n.items.size(); k++) view_text_node(out, n.items[k], &n.key, k, depth);
+    for (gsize k = 0; k < n.items.size(); k++) view_text_node(out, n.items[k], &n.element, k, depth);
     return;
   }
   for (const ViewNode &m : n.items)

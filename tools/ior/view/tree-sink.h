@@ -17,7 +17,9 @@ class TreeSink final : public Sink {
 
   void begin_object(std::string_view key) override { open(key, ViewNode::kObject); }
   void end_object() override { stack_.pop_back(); }
-  void begin_array(std::string_view key, std::string_view, gsize) override { open(key, ViewNode::kArray); }
+  void begin_array(std::string_view key, std::string_view element, gsize) override {
+    stack_.push_back(&stack_.back()->add_array(std::string(key), std::string(element)));
+  }
   void end_array() override { stack_.pop_back(); }
   void begin_element() override { open("", ViewNode::kObject); }
   void begin_tagged_element(guint32 tag, const char *tag_name) override;

@@ -13,7 +13,7 @@ struct Line {
 };
 
 // A node as the text view places it: a member (array_key nullptr) or
-// element `index` of the array named *array_key.
+// element `index` of an array whose element is called *array_key.
 struct Place {
   const ViewNode *node;
   const std::string *array_key;
@@ -76,7 +76,7 @@ class Differ {
     bool elements = view_text_items_are_elements(n, element);
     for (gsize k = 0; k < n.items.size(); k++)
       if (elements || view_text_shows_item(n, element, n.items[k]))
-        out.push_back({&n.items[k], elements ? &n.key : nullptr, k});
+        out.push_back({&n.items[k], elements ? &n.element : nullptr, k});
     return out;
   }
 

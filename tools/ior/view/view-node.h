@@ -14,6 +14,7 @@ struct ViewNode {
   enum Kind { kString, kInt, kBool, kObject, kArray };
   Kind kind = kObject;
   std::string key;    // the member's name inside an object
+  std::string element;  // kArray: what one element is called ("policy" for "policies")
   std::string str;    // kString: already escaped when it came off the wire
   gint64 num = 0;     // kInt, kBool
   bool wire = false;  // kString: text off the wire, quoted in text output
@@ -51,10 +52,13 @@ struct ViewNode {
     n.key = k;
     return add(std::move(n));
   }
-  ViewNode &add_array(const std::string &k) {
+  // An array whose element is named for it, less its last 's'.
+  ViewNode &add_array(const std::string &k, std::string element = {}) {
     ViewNode n;
     n.kind = kArray;
     n.key = k;
+    if (element.empty()) element = k.size() > 1 && k.back() == 's' ? k.substr(0, k.size() - 1) : k;
+    n.element = std::move(element);
     return add(std::move(n));
   }
 };
@@ -68,7 +72,8 @@ void view_render_text(GString *out, const ViewNode &root);
 
 // The text view one node at a time, for renderings that walk the tree
 // themselves (view/view-diff.h). A node is a member of an object
-// (array_key nullptr) or element i of the array named *array_key. Its head
+// (array_key nullptr) or element i of an array whose element is called
+// *array_key (ViewNode::element). Its head
 // is its own line: a member's "key: value", "key:" or "key: none" (an
 // array with elements has none: they stand in its place), an element's
 // "label i: value" or heading ("profile 0: tag 0 TAG_INTERNET_IOP").
