@@ -1,8 +1,9 @@
 // Arbitrary octets as an encapsulation holding a reference, through `ior
 // check`'s rules: whatever the octets, the check ends, says one error and
 // nothing else exactly when the walk refuses them (a reference it reads has
-// errors only for hosts that hide characters), names only fields the walk
-// has, and prints no control character.
+// errors only for hosts that hide characters: a profile's, an alternate's,
+// a CSIv2 TLS address's host_name), names only fields the walk has, and
+// prints no control character.
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!t.ok() && (findings.size() != 1 || errors != 1)) finding("a damaged reference gives more than its one error");
   if (t.ok())
     for (const Finding &f : findings)
-      if (f.grade == Finding::kError && !g_str_has_suffix(f.path.c_str(), "host"))
+      if (f.grade == Finding::kError && !g_str_has_suffix(f.path.c_str(), "host") &&
+          !g_str_has_suffix(f.path.c_str(), ".host_name"))
         finding("an error for a reference the walk reads: " + f.message);
   std::set<std::string> paths;
   for (guint32 i = 0; i < t.nodes.size(); i++) paths.insert(t.path(i));
