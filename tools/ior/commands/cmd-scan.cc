@@ -76,7 +76,9 @@ class Source {
     sink_->flush();
     void *p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd_, off_t(offset));
     if (p == MAP_FAILED) return nullptr;
-    madvise(p, n, MADV_SEQUENTIAL | MADV_WILLNEED);
+    // Two pieces of advice, given one by one (they are values, not flags).
+    madvise(p, n, MADV_SEQUENTIAL);
+    madvise(p, n, MADV_WILLNEED);
     done_ += n;
     progress();
     return static_cast<const guint8 *>(p);

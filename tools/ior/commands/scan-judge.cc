@@ -8,7 +8,19 @@
 
 namespace {
 
-int hex_value(char c) { return g_ascii_xdigit_value(c); }
+// The value of a hex digit (the scanner has checked it is one), looked
+// up: a reference's digits are read at every find, and a call for each
+// would cost more than the search that found it.
+struct HexTable {
+  guint8 value[256] = {};
+  constexpr HexTable() {
+    for (int c = 0; c < 10; c++) value['0' + c] = guint8(c);
+    for (int c = 0; c < 6; c++) value['a' + c] = value['A' + c] = guint8(10 + c);
+  }
+};
+constexpr HexTable kHex;
+
+int hex_value(char c) { return kHex.value[guint8(c)]; }
 
 bool is_cut(const ior::wire::Tree &t) {
   return t.stop.reason == ior::wire::Reason::kTruncated || t.stop.reason == ior::wire::Reason::kPastContainer;
