@@ -26,7 +26,7 @@ refused="the SSL component behind the profile's key, which omniORB refuses (MARS
 notes=(
   "1.2|IPv4,h,2810,ssl|ior: note: an IPv4 server with SSL only gives IIOP 1.0 with port 0 and ${refused}an IPv4 server without SSL beside it (--server IPv4,HOST,PORT) avoids it"
   "1.0|IPv4,h,2809 IPv4,h,2810,ssl|ior: note: --giop 1.0 puts ${refused}--giop 1.1 or 1.2 avoids it"
-  "1.2|IPv6,h,2811 UNIX,h,/s|ior: note: no IIOP profile: servers other than IPv4 go in this module's own profiles, which other ORBs pass over (catior shows unrecognised tags), so they find no address; an IPv4 server (--server IPv4,HOST,PORT) gives them one"
+  "1.2|IPv6,h,2811 UNIX,h,/s|ior: note: no IIOP profile: servers other than IPv4 go in iop-profiles' own profiles, which other ORBs pass over (catior shows unrecognised tags), so they find no address; an IPv4 server (--server IPv4,HOST,PORT) gives them one"
   "1.0|IPv4,h,2809|"
   "1.1|IPv4,h,2809 IPv4,h,2810,ssl IPv6,h,2811|"
 )
@@ -40,7 +40,7 @@ done
 # decode --rewrite: the writer writes its own code sets, and says what that
 # changes of the ones received; a reference that keeps them gets no note.
 own=$("$IOR" encode --key-text k --server IPv4,h,1)
-cs="written back with this module's own code sets:"
+cs="written back with iop-profiles' own code sets:"
 rewrites=(
   "$ex/omniorb-echo.ior|ior: $ex/omniorb-echo.ior:1: note: profiles[0].components[1]: $cs char native ISO-8859-1 becomes UTF-8; conversion code sets dropped: char UTF-8; wchar UTF-16"
   "${own%0901010000000000}0001010000000000|ior: IOR:01000000010000000000...: note: profiles[1].components[1]: $cs wchar native UCS-2 level 1 becomes UTF-16"
@@ -128,7 +128,7 @@ cmp_case generic-ssl-strict 1 'differ: profiles[0].components[0].service: "2812"
 gen_head=IOR:01000000010000000000000001000000
 gen=00584c4b3d0000000101020005000000495076360000000002000000680000000500000032383131000000000100000000584c4b0d000000010000000500000032383132
 gen2=$gen_head${gen}00 gen3=$gen_head${gen%32}3300
-why="but this module matches generic profiles only when a reference has a multiple-components profile, and neither has one"
+why="but iop-profiles matches generic profiles only when a reference has a multiple-components profile, and neither has one"
 cmp_case generic-only-self 1 "differ: profile 0 (IOP_TAG_GENERIC_IOP): the same octets in both, $why" "$gen2" "$gen2"
 cmp_case generic-only-ssl 1 "differ: profile 0 (IOP_TAG_GENERIC_IOP): every field agrees, $why" "$gen2" "$gen3"
 cmp_case generic-only-ssl-strict 1 'differ: profiles[0].components[0].service: "2812" ≠ "2813"' "$gen2" "$gen3" --strict

@@ -151,8 +151,8 @@ has "$(cat "$tmp/err")" "ior: stdin: error: no reference in it" comments-only
 # --- --json: a record for every input refused, in its place among the
 # references, beside the message on stderr: where, the field path, the
 # reason and the octet for octets that do not read; null path and octet
-# for a text that is no reference. A reference's or a finding's own line
-# is shown here as REF or FINDING.
+# for a text that is no reference. A reference's own line is shown here as
+# REF, or as FINDING for check's object of its findings.
 damaged=IOR:01000000020000004100000001000000000000001000000001010200ffffffff0000000000000000
 printf '%s\nIOR:0g\n%s\n' "$damaged" "$ref" >"$tmp/mixed"
 no_file='neither a reference (no \"IOR:\" or \"corbaloc:\" prefix) nor a file (No such file or directory)'
@@ -166,14 +166,15 @@ EOF
 "$IOR" check --json "$tmp/mixed" /bin/ls >"$tmp/out2" 2>"$tmp/err2"; status2=$?
 cat >"$tmp/want2" <<EOF
 FINDING
-{"input":"$tmp/mixed:2:6","error":{"path":null,"reason":"'g' is not a hex digit","octet":null}}
-{"input":"/bin/ls:1:8","error":{"path":null,"reason":"binary data (a NUL character), not text: the input is not read","octet":null}}
+{"input":"$tmp/mixed:2:6","error":{"path":null,"reason":"'g' is not a hex digit","octet":null},"schema":2}
+FINDING
+{"input":"/bin/ls:1:8","error":{"path":null,"reason":"binary data (a NUL character), not text: the input is not read","octet":null},"schema":2}
 EOF
 for n in "" 2; do
   out=$tmp/out$n err=$tmp/err$n status_of=status$n
   [ "${!status_of}" = 1 ] && ok || bad "json records $n: exit ${!status_of}"
   python3 -c 'import json, sys; [json.loads(l) for l in sys.stdin]' <"$out" && ok || bad "json records $n: not JSON Lines"
-  sed -E 's/^\{"input":"[^"]*","(type_id|grade)".*/\1/; s/^type_id$/REF/; s/^grade$/FINDING/' "$out" | diff - "$tmp/want$n" >"$tmp/diff" \
+  sed -E 's/^\{"input":"[^"]*","(type_id|reference)".*/\1/; s/^type_id$/REF/; s/^reference$/FINDING/' "$out" | diff - "$tmp/want$n" >"$tmp/diff" \
     && ok || bad "json records $n: $(cat "$tmp/diff")"
   [ "$(grep -c ': error: ' "$err")" = $((${n:-0} == 2 ? 2 : 3)) ] && ok || bad "json records $n: stderr: $(cat "$err")"
 done

@@ -24,7 +24,7 @@ int main(void) {
   return 0;
 }
 C
-export PKG_CONFIG_PATH=$tmp/prefix/lib/pkgconfig
+export PKG_CONFIG_PATH=$(dirname "$(find "$tmp/prefix" -name iop-profiles.pc)")
 # A sanitizer build's library needs the sanitizers' runtime at link time.
 san=()
 grep -q '^IOP_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && san=(-fsanitize=address,undefined)
@@ -38,12 +38,12 @@ cc "${san[@]}" -o "$tmp/nil" "$tmp/nil.c" $(pkg-config --cflags --libs iop-profi
 pass=2
 # --- the manual page: rendered, it holds every line of every command's
 # help, as the help prints it in an ASCII locale.
-page=$tmp/prefix/share/man/man1/ior.1
+page=$tmp/prefix/share/man/man1/ior.1.gz
 [ -f "$page" ] && ok || bad "no $page"
 if command -v man >/dev/null; then
   text=$(MANWIDTH=200 LC_ALL=C man -l "$page" 2>&1)
 else
-  text=$(LC_ALL=C nroff -man -rLL=200n "$page" 2>&1)
+  text=$(gzip -dc "$page" | LC_ALL=C nroff -man -rLL=200n 2>&1)
 fi
 text=$(sed 's/.\x08//g' <<<"$text")
 has "$text" "ior - decode, build and compare stringified object references" "man: name"
@@ -87,7 +87,8 @@ completion_cases=(
   "a command to help with|ior help ch|check "
   "a topic|ior help i|inputs "
   "an option|ior decode --j|--json "
-  "options of the command|ior ping --t|--timeout "
+  "options of the command|ior ping --t|--timeout --tls "
+  "an option's words|ior ping --tls |auto never only "
   "common options|ior check --|--allow-local --help --json --quiet --strict --timeout --verbose "
   "an option's value|ior ping --timeout |"
   "a short option's value|ior names -j |"
@@ -98,6 +99,7 @@ completion_cases=(
   "a GIOP version|ior local --giop 1.|1.0 1.1 1.2 "
   "a value after =|ior ping --timeout=|"
   "files|ior decode $tmp/files/refs.|$tmp/files/refs.ior $tmp/files/refs.txt "
+  "a TLS option's file|ior ping --cafile $tmp/files/refs.;ior names --key=$tmp/files/refs.|$tmp/files/refs.ior $tmp/files/refs.txt "
 )
 for c in "${completion_cases[@]}"; do
   IFS='|' read -r name all_words want <<<"$c"

@@ -73,15 +73,8 @@ listen() {
   pids+=($!)
 }
 
-# Runs ior ping; sets out, rc and the elapsed milliseconds.
-ping() {
-  local t0
-  t0=$(date +%s%N)
-  out=$("$IOR" ping "$@" 2>&1)
-  rc=$?
-  elapsed=$((($(date +%s%N) - t0) / 1000000))
-}
-within() { [ "$elapsed" -lt "$1" ] && ok || bad "$2: took ${elapsed} ms, more than $1 ms"; }
+# shellcheck source=support/ping-run.sh
+. "$(dirname "$0")/support/ping-run.sh"
 
 # --- omniNames on a free loopback port, with its own log directory
 if command -v omniNames >/dev/null; then
@@ -211,9 +204,16 @@ done
 ping --timeout 3 "corbaloc:iiop:1.2@127.0.0.1:0/x"
 [ $rc = 1 ] && ok || bad "port 0: exit $rc: $out"
 has "$out" "error: profiles[0] has port 0 (no plain TCP address) and names no socket" "port 0"
-ping --timeout 3 "$("$IOR" encode --key-text echo --server "IPv4,127.0.0.1,2810,ssl" 2>/dev/null)"
+# An SSL-only reference: its secure address is tried over TLS (nothing
+# listens there), and left out by --tls never.
+ssl_port=$(free_port)
+ssl_only=$("$IOR" encode --key-text echo --server "IPv4,127.0.0.1,$ssl_port,ssl" 2>/dev/null)
+ping --timeout 3 --tls never "$ssl_only"
 [ $rc = 1 ] && ok || bad "SSL only: exit $rc: $out"
-has "$out" "error: profiles[0] has only an SSL address (port 0 for plain TCP), and ping does not speak SSL" "SSL only"
+has "$out" "error: profiles[0] has only an SSL address (port 0 for plain TCP), which --tls never leaves out" "SSL only"
+ping --timeout 3 "$ssl_only"
+[ $rc = 1 ] && ok || bad "SSL only, auto: exit $rc: $out"
+has "$out" "error: cannot connect to 127.0.0.1 port $ssl_port: Connection refused" "SSL only, auto"
 
 # --- a UNIX-domain socket: the module's own reference for a UNIX server
 sock=$tmp/orb.sock

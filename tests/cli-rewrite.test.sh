@@ -95,7 +95,7 @@ if command -v omniNames >/dev/null; then
     hasnt "$after" "TAG_ALTERNATE_IIOP_ADDRESS" "omniNames rewritten"
     # Written back by the module, its code sets are the module's: said.
     "$IOR" decode --rewrite "$root" >/dev/null 2>"$tmp/err"
-    [ "$(cat "$tmp/err")" = "ior: ${root:0:24}...: note: profiles[0].components[1]: written back with this module's own code sets: char native ISO-8859-1 becomes UTF-8; conversion code sets dropped: char UTF-8; wchar UTF-16" ] \
+    [ "$(cat "$tmp/err")" = "ior: ${root:0:24}...: note: profiles[0].components[1]: written back with iop-profiles' own code sets: char native ISO-8859-1 becomes UTF-8; conversion code sets dropped: char UTF-8; wchar UTF-16" ] \
       && ok || bad "omniNames' code sets: $(cat "$tmp/err")"
   else
     bad "omniNames logged no root context: $(cat "$tmp/names/err.log" "$tmp/names/out.log")"

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include "support/cdr-writer.h"
 #include "support/octets.h"
 
 #include "net/address-kind.h"
@@ -247,6 +248,75 @@ TEST(PingTargets, EveryAddressOnceWithItsKey) {
   EXPECT_EQ(targets_of("combat-two-addresses.ior"),
             "orb.example:2809 profiles[0] 0 Echo\n"
             "orb2.example:2810 profiles[1] 0 Echo\n");
+}
+
+// The addresses of a reference of two IIOP 1.2 profiles, as "WHERE SOURCE
+// tls|plain" lines, in the mode given: the first profile on port 2809 with
+// an SSL component in the standard layout (port 2810), an alternate address
+// and an SSL component in the module's layout (port 2812); the second on
+// port 0 (SSL only) with one of port 2813, one of port 0 (no address) and a
+// CSIv2 mechanism list whose TLS transport has two addresses (one port 0).
+std::string secure_targets(TlsMode mode) {
+  using iop_fuzz::Cdr;
+  auto ssl_standard = [](uint16_t port) {
+    Cdr c(true, true);
+    c.ushort(0x66).ushort(0x66).ushort(port);
+    return c;
+  };
+  Cdr ssl_module(true, true);
+  ssl_module.ulong(0x66).ulong(0x66).ushort(2812);
+  Cdr alternate(true, true);
+  alternate.string("10.0.0.1").ushort(2811);
+  Cdr first(true, true);
+  first.octet(1).octet(2).string("127.0.0.1").ushort(2809).sequence({'k'}).ulong(3);
+  first.ulong(IOP_TAG_SSL_SEC_TRANS).encaps(ssl_standard(2810));
+  first.ulong(3).encaps(alternate);
+  first.ulong(IOP_TAG_SSL_SEC_TRANS).encaps(ssl_module);
+  Cdr tls_trans(true, true);
+  tls_trans.ushort(0x66).ushort(0x66).ulong(2).string("tls.example").ushort(2814).string("other.example").ushort(0);
+  Cdr mechs(true, true);
+  mechs.octet(0).ulong(1);                                   // stateful, one mechanism
+  mechs.ushort(0x66).ulong(36).encaps(tls_trans);            // target_requires, TAG_TLS_SEC_TRANS
+  mechs.ushort(0).ushort(0).sequence({}).sequence({});       // as_context
+  mechs.ushort(0).ushort(0).ulong(0).ulong(0).ulong(0);      // sas_context
+  Cdr second(true, true);
+  second.octet(1).octet(2).string("127.0.0.1").ushort(0).sequence({'k'}).ulong(3);
+  second.ulong(IOP_TAG_SSL_SEC_TRANS).encaps(ssl_standard(2813));
+  second.ulong(IOP_TAG_SSL_SEC_TRANS).encaps(ssl_standard(0));
+  second.ulong(33).encaps(mechs);
+  iop_fuzz::Bytes o = iop_fuzz::ior_encaps(true, "IDL:T:1.0", {{0, first}, {0, second}}).bytes();
+  GBytes *b = g_bytes_new(o.data(), o.size());
+  DecodedRef ref;
+  std::string out;
+  if (ior_decode_octets(b, &ref, nullptr)) {
+    std::string why;
+    for (const RefTarget &t : ref_targets(ref, &why, mode))
+      out += t.where + " " + t.source + (t.tls ? " tls\n" : " plain\n");
+    if (out.empty()) out = why;
+  }
+  g_bytes_unref(b);
+  return out;
+}
+
+// The secure addresses right behind their profile's own, in component
+// order, both SSL layouts and CSIv2's TLS addresses read; --tls never and
+// only each keep their half.
+TEST(PingTargets, SecureAddressesInWireOrder) {
+  EXPECT_EQ(secure_targets(TlsMode::kAuto),
+            "127.0.0.1:2809 profiles[0] plain\n"
+            "127.0.0.1:2810 profiles[0].components[0] tls\n"
+            "127.0.0.1:2812 profiles[0].components[2] tls\n"
+            "10.0.0.1:2811 profiles[0].components[1] plain\n"
+            "127.0.0.1:2813 profiles[1].components[0] tls\n"
+            "tls.example:2814 profiles[1].components[2].component_data.mechanisms[0].transport_mech.data.addresses[0] tls\n");
+  EXPECT_EQ(secure_targets(TlsMode::kNever),
+            "127.0.0.1:2809 profiles[0] plain\n"
+            "10.0.0.1:2811 profiles[0].components[1] plain\n");
+  EXPECT_EQ(secure_targets(TlsMode::kOnly),
+            "127.0.0.1:2810 profiles[0].components[0] tls\n"
+            "127.0.0.1:2812 profiles[0].components[2] tls\n"
+            "127.0.0.1:2813 profiles[1].components[0] tls\n"
+            "tls.example:2814 profiles[1].components[2].component_data.mechanisms[0].transport_mech.data.addresses[0] tls\n");
 }
 
 struct GiopCase {

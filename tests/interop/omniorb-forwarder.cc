@@ -14,23 +14,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "omniorb-here.h"
+
 namespace {
-
-class Here : public PortableServer::DynamicImplementation {
- public:
-  explicit Here(CORBA::ORB_ptr orb) : orb_(CORBA::ORB::_duplicate(orb)) {}
-  void invoke(CORBA::ServerRequest_ptr request) override {
-    CORBA::NVList_ptr args;
-    orb_->create_list(0, args);
-    request->arguments(args);
-  }
-  char *_primary_interface(const PortableServer::ObjectId &, PortableServer::POA_ptr) override {
-    return CORBA::string_dup("IDL:Here:1.0");
-  }
-
- private:
-  CORBA::ORB_var orb_;
-};
 
 class Locator : public POA_PortableServer::ServantLocator {
  public:
@@ -67,13 +53,7 @@ int main(int argc, char **argv) {
     PortableServer::POA_var root = PortableServer::POA::_narrow(obj);
     PortableServer::POAManager_var manager = root->the_POAManager();
 
-    CORBA::PolicyList user_ids;
-    user_ids.length(1);
-    user_ids[0] = root->create_id_assignment_policy(PortableServer::USER_ID);
-    PortableServer::POA_var live = root->create_POA("live", manager, user_ids);
-    PortableServer::ObjectId_var here_id = PortableServer::string_to_ObjectId("here");
-    live->activate_object_with_id(here_id, new Here(orb));
-    CORBA::Object_var here = live->create_reference_with_id(here_id, "IDL:Here:1.0");
+    CORBA::Object_var here = activate_here(orb, root, manager);
     CORBA::Object_var to = argc == 2 ? orb->string_to_object(argv[1]) : CORBA::Object::_duplicate(here);
 
     CORBA::PolicyList policies;

@@ -26,7 +26,7 @@ const Command kCommands[] = {
     {"encode", ior_cmd_encode, "build a reference for a type id, a key and a set of servers"},
     {"compare", ior_cmd_compare, "whether two references agree, and where they first differ"},
     {"corbaloc", ior_cmd_corbaloc, "the corbaloc: URL of a reference's IIOP endpoints"},
-    {"local", ior_cmd_local, "the profiles this module writes for a set of listening servers"},
+    {"local", ior_cmd_local, "the profiles iop-profiles writes for a set of listening servers"},
     {"explain", ior_cmd_explain, "the reference's octets item by item, and where a damaged one goes wrong"},
     {"check", ior_cmd_check, "mistakes that make clients fail: errors, warnings and notes by field"},
     {"rewrite", ior_cmd_rewrite, "the reference with every address moved to a new host (and ports)"},

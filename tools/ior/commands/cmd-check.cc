@@ -5,7 +5,9 @@
 #include "commands/corbaname-resolve.h"
 #include "commands/each-ref.h"
 #include "common/report.h"
+#include "common/text-escape.h"
 #include "ref/check.h"
+#include "view/findings-view.h"
 #include "view/json-error.h"
 #include "view/json-sink.h"
 
@@ -16,29 +18,40 @@ struct Counts {
   bool bad_input = false;
 };
 
-void print(const std::string &label, const Finding &f, bool json) {
+// The findings of one reference (no octets for a line that is not one,
+// shown as text). Text: a line each, "LABEL: GRADE: PATH: MESSAGE" (no PATH for
+// the reference as a whole). JSON: one object for the reference, its
+// findings in an array.
+void print(const std::string &label, GBytes *octets, const std::vector<Finding> &findings, bool json) {
+  // A buffer kept from one reference to the next.
+  static ior::OutBuffer out;
+  out.clear();
   if (json) {
-    // A buffer kept for every line, as below.
-    static ior::OutBuffer s;
-    s.clear();
-    ior::view::JsonSink json(&s);
-    json.begin();
-    json.wire("input", label);
-    json.text("grade", finding_grade_name(f.grade));
-    json.text("path", f.path);
-    json.wire("message", f.message);
-    json.end();
-    s.push_back('\n');
-    fwrite(s.data(), 1, s.size(), stdout);
+    ior::view::JsonSink sink(&out);
+    sink.begin();
+    sink.wire("input", label);
+    if (octets) {
+      gsize len;
+      auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
+      sink.text("reference", ior_string(data, len));
+    }
+    ior::view::emit_findings(findings, sink);
+    sink.number("schema", ior::view::kJsonSchema);
+    sink.end();
+    out.push_back('\n');
   } else {
-    // One line put together in a buffer kept for every line: "LABEL: GRADE:
-    // PATH: MESSAGE" (no PATH for the reference as a whole).
-    static std::string line;
-    line.assign(label).append(": ").append(finding_grade_name(f.grade)).append(": ");
-    if (!f.path.empty()) line.append(f.path).append(": ");
-    line.append(f.message).push_back('\n');
-    fwrite(line.data(), 1, line.size(), stdout);
+    for (const Finding &f : findings) {
+      out.append(label).append(": ").append(finding_grade_name(f.grade)).append(": ");
+      if (!f.path.empty()) out.append(f.path).append(": ");
+      out.append(f.message).push_back('\n');
+    }
   }
+  fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void count(const std::vector<Finding> &findings, Counts *counts) {
+  for (const Finding &f : findings)
+    (f.grade == Finding::kError ? counts->errors : f.grade == Finding::kWarning ? counts->warnings : counts->notes)++;
 }
 
 void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
@@ -49,10 +62,8 @@ void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
       [&](const InputStream &, const std::string &label, GBytes *octets) {
         counts->refs++;
         run->check(octets, &findings);
-        for (const Finding &f : findings) {
-          print(label, f, json);
-          (f.grade == Finding::kError ? counts->errors : f.grade == Finding::kWarning ? counts->warnings : counts->notes)++;
-        }
+        print(label, octets, findings, json);
+        count(findings, counts);
         return true;
       },
       [&](const std::string &label, const GError *error) {
@@ -62,14 +73,15 @@ void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
           // An error record in the JSON, and the message on stderr.
           static ior::OutBuffer record;
           record.clear();
-          ior::view::json_error_record(&record, label, error);
+          ior::view::json_error_record(&record, label, error, nullptr, ior::view::kJsonSchema);
           fwrite(record.data(), 1, record.size(), stdout);
           ior::report_error(label, error);
           return;
         }
         // Not a reference at all: reported as an error finding, like a
         // reference the readers reject.
-        print(label, {Finding::kError, "", error->message}, json);
+        findings.assign(1, {Finding::kError, "", error->message});
+        print(label, nullptr, findings, false);
       });
   // Besides the lines refused, only an input without a reference is bad.
   if (!ok && !refused_any) counts->bad_input = true;
@@ -80,28 +92,45 @@ void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
 int ior_cmd_check(int argc, char **argv) {
   gboolean json = FALSE, strict = FALSE;
   const GOptionEntry entries[] = {
-      {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per finding, one a line", nullptr},
+      {"json", 0, 0, G_OPTION_ARG_NONE, &json, "One JSON object per reference, one a line: input, reference, findings",
+       nullptr},
       {"strict", 0, 0, G_OPTION_ARG_NONE, &strict, "Exit 3 when there are warnings", nullptr},
       {}};
   GOptionContext *ctx = g_option_context_new("[INPUT…] - mistakes in references that make clients fail");
   g_option_context_set_summary(
       ctx,
       "Decodes each reference and reports findings, each with its field path:\n"
-      "  error    malformed: the module's readers reject it\n"
-      "  warning  valid, but likely to fail a client: a loopback, unspecified or\n"
-      "           link-local host, IIOP and alternate addresses of different\n"
-      "           families, an SSL port that is the only way in (corbaloc loses\n"
-      "           it), this module's 14-octet SSL layout, octets behind the last\n"
-      "           field or behind the reference, a byte-order octet with other\n"
-      "           bits set, an empty object key, repeated profiles, a type id not\n"
-      "           of the form IDL:name:major.minor, no profile this module\n"
-      "           can connect through, a field that differs once the reference is\n"
-      "           written again by this module's writer and read back\n"
-      "  note     a private address, an unqualified host name, what the library\n"
-      "           warned about while reading");
+      "  error    malformed: the readers of iop-profiles reject it; a host with\n"
+      "           control or format characters\n"
+      "  warning  valid, but likely to fail a client: a loopback, unspecified,\n"
+      "           0.0.0.0/8 or link-local host, a host resolvers read as another\n"
+      "           IPv4 address than it shows (127.1, 0x7f.1, 28091: the address it\n"
+      "           is), a generic IPv4 or IPv6 profile with an address of the other\n"
+      "           family, components or other octets behind an IIOP 1.0 profile's\n"
+      "           key, a port 0 whose only way in is an SSL port (corbaloc loses\n"
+      "           it) or omniORB's UNIX socket, an SSL component or CSIv2 TLS\n"
+      "           address of port 0, a CSIv2 TLS address whose host is empty or\n"
+      "           one of the hosts above, the 14-octet SSL layout of\n"
+      "           iop-profiles, a standard component, or a policy value or CSIv2\n"
+      "           transport in one, that does not parse (with the field and octet\n"
+      "           where it breaks), octets behind the last field or behind the\n"
+      "           reference, a byte-order octet with other bits set, an empty\n"
+      "           object key, repeated profiles, a type id of none of the forms\n"
+      "           IDL:name:major.minor, RMI:, DCE:, LOCAL:, no profile that\n"
+      "           iop-profiles can connect through, a field that differs once the\n"
+      "           reference is written again by the iop-profiles writer and read back\n"
+      "  note     a private address, an unqualified host name, an empty type id or\n"
+      "           one holding a NUL, host and alternates of both families, an SSL\n"
+      "           component requiring what the plain port cannot give, an SSL\n"
+      "           component or CSIv2 transport requiring a client's certificate\n"
+      "           (EstablishTrustInClient), what the library warned about while\n"
+      "           reading");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 no errors (warnings too, without --strict), 1 an error,\n"
                                    "2 usage, 3 warnings with --strict.\n\n"
+                                   "--json: one object a reference, {\"input\", \"reference\": \"IOR:...\", \"findings\":\n"
+                                   "[{\"grade\", \"path\", \"message\"}...], \"schema\": 2}; an input refused, an\n"
+                                   "error record (ior help json).\n\n"
                                    "Examples:\n"
                                    "  ior check *.ior\n"
                                    "  ior check --strict --json refs.txt\n");

@@ -167,7 +167,7 @@ void compare_profile(Comparison &c, const DecodedRef &a, const DecodedRef &b, co
     std::string why;
     if (!eq && pa->tag == IOP_TAG_GENERIC_IOP && !has_multiple_components(a.obj->profile_list) &&
         !has_multiple_components(b.obj->profile_list))
-      why = " (this module matches generic profiles only when a reference has a multiple-components profile)";
+      why = " (iop-profiles matches generic profiles only when a reference has a multiple-components profile)";
     c.line("%s: %s: %s by endpoint, hashes 0x%08x and 0x%08x%s", name.c_str(), tag_name, eq ? "equal" : "differ",
            hash_of(pa), hash_of(pb), why.c_str());
     if (!eq) {
@@ -181,7 +181,7 @@ void compare_profile(Comparison &c, const DecodedRef &a, const DecodedRef &b, co
         c.differ(otherwise + "endpoints differ");
       else
         c.differ(otherwise + (same_octets(a, b, v.i) ? "the same octets in both" : "every field agrees") +
-                 ", but this module matches generic profiles only when a reference has a multiple-components "
+                 ", but iop-profiles matches generic profiles only when a reference has a multiple-components "
                  "profile, and neither has one");
       return;
     }
@@ -215,7 +215,7 @@ int ior_cmd_compare(int argc, char **argv) {
                                "Decodes both references (each a reference, a file holding one, or -),\n"
                                "moves their keys out, and compares type id, key and the profiles pairwise\n"
                                "in wire order. IIOP, generic and vendor profiles are compared by endpoint,\n"
-                               "as this module matches references (versions and components aside); the\n"
+                               "as iop-profiles matches references (versions and components aside); the\n"
                                "other profiles by their octets as written. The last line names the first\n"
                                "difference by its field path, with the two values there:\n"
                                "  differ: profiles[0].host: \"a.example\" \u2260 \"b.example\"\n"

@@ -16,13 +16,6 @@
 
 namespace {
 
-// The version of decode's JSON, written last in every object (so that a
-// script that matches the start of a line keeps working). Raised when a
-// member is renamed or removed or changes type or meaning; members added
-// keep it. 1 was the JSON without this member, which held strings escaped
-// for a terminal; 2 holds the values off the wire.
-constexpr int kJsonSchema = 2;
-
 struct DecodeOptions {
   gboolean json = FALSE;
   gboolean rewrite = FALSE;
@@ -60,7 +53,7 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
       if (named) json.wire("input", label);
       // The JSON holds the ORB's reading always, where it always has.
       ior::view::emit_ref(ref, json, ior::view::Readings::kInPlace);
-      json.number("schema", kJsonSchema);
+      json.number("schema", ior::view::kJsonSchema);
       json.end();
       out.push_back('\n');
     } else if (opts.brief) {
@@ -80,7 +73,7 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     // The JSON has a line for every input: one refused is an error record.
     if (!opts.json) return;
     out.clear();
-    ior::view::json_error_record(&out, label, error, walk, kJsonSchema);
+    ior::view::json_error_record(&out, label, error, walk, ior::view::kJsonSchema);
     fwrite(out.data(), 1, out.size(), stdout);
   });
 }

@@ -108,7 +108,7 @@ int ior_cmd_encode(int argc, char **argv) {
       {"server", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &o.servers, "A listening server (repeatable, at least one)",
        "PROTOCOL,HOST,SERVICE[,ssl]"},
       {"ssl-layout", 0, 0, G_OPTION_ARG_STRING, &o.ssl_layout,
-       "SSL components in this module's 14-octet layout (module, the default) or the standard 8-octet one that "
+       "SSL components in iop-profiles' 14-octet layout (module, the default) or the standard 8-octet one that "
        "other ORBs read (standard)",
        "LAYOUT"},
       {}};
@@ -116,7 +116,7 @@ int ior_cmd_encode(int argc, char **argv) {
   // id or key in UTF-8 must not fail under LANG=C.
   GOptionContext *ctx = g_option_context_new("- build a stringified object reference");
   g_option_context_set_summary(ctx,
-                               "Builds the profiles that a program on this module, listening on the\n"
+                               "Builds the profiles that a program on iop-profiles, listening on the\n"
                                "servers, gives its references, and prints the reference (IOR:...) as this\n"
                                "module writes it, in this host's byte order. --server takes the same\n"
                                "forms, with the same checks, as in 'ior local'. Where other ORBs refuse\n"

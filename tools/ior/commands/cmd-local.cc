@@ -1,4 +1,4 @@
-// ior local: the profile list this module writes for a set of servers.
+// ior local: the profile list iop-profiles writes for a set of servers.
 #include <cstdio>
 #include <vector>
 
@@ -15,9 +15,9 @@ int ior_cmd_local(int argc, char **argv) {
       {"server", 0, 0, G_OPTION_ARG_STRING_ARRAY, &servers, "A listening server (repeatable)",
        "PROTOCOL,HOST,SERVICE[,ssl]"},
       {}};
-  GOptionContext *ctx = g_option_context_new("- the profiles this module writes for a set of servers");
+  GOptionContext *ctx = g_option_context_new("- the profiles iop-profiles writes for a set of servers");
   g_option_context_set_summary(ctx,
-                               "Prints the profile list that a program on this module, listening on\n"
+                               "Prints the profile list that a program on iop-profiles, listening on\n"
                                "these servers, gives its object references: one line per profile and\n"
                                "component.");
   g_option_context_set_description(ctx,

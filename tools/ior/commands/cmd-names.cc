@@ -5,6 +5,7 @@
 #include "commands/corbaname-resolve.h"
 #include "commands/load-one.h"
 #include "commands/naming-targets.h"
+#include "commands/tls-options.h"
 #include "common/report.h"
 #include "input/corbaname.h"
 #include "net/naming-sweep.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr gint kMaxJobs = 256;
 constexpr double kMaxDeadline = 24 * 3600;
 
-int names(const char *arg, const SweepOptions &o, bool json) {
+int names(const char *arg, const SweepOptions &o, const NamingTls &tls, bool json) {
   // A context inside the service is resolved by the sweep, from the
   // service's own reference.
   std::string corbaloc, text, label = arg;
@@ -39,7 +40,7 @@ int names(const char *arg, const SweepOptions &o, bool json) {
   if (!load_one(input, &root, &label)) return IOR_EXIT_BAD_INPUT;
   if (input != arg) label = arg;  // the URL as given, not the context's corbaloc:
   std::string why;
-  std::vector<NamingTarget> at = naming_targets(root, &why);
+  std::vector<NamingTarget> at = naming_targets(root, &why, tls);
   if (at.empty()) {
     ior::report(ior::Grade::kError, label, why);
     return IOR_EXIT_BAD_INPUT;
@@ -47,7 +48,10 @@ int names(const char *arg, const SweepOptions &o, bool json) {
   std::vector<NamesRow> rows;
   ior::OutBuffer out;
   gsize answering = 0, findings = 0, not_pinged = 0, not_reached = 0;
-  SweepEnd end = naming_sweep(at, name, o, naming_targets_of, [&](const SweepBinding &b) {
+  // The references the service hands out reach secure addresses as the
+  // user's own does.
+  auto targets = [&tls](GBytes *octets, std::string *why) { return naming_tls_targets_of(octets, why, tls); };
+  SweepEnd end = naming_sweep(at, name, o, targets, [&](const SweepBinding &b) {
     answering += b.answers();
     not_pinged += b.answer == SweepBinding::kNotPinged;
     not_reached += b.answer == SweepBinding::kNotReached;
@@ -106,10 +110,13 @@ int ior_cmd_names(int argc, char **argv) {
                                "the context (next_n and destroy on the binding iterator it may return),\n"
                                "resolve for each binding, recursively into nested contexts (each listed\n"
                                "once: naming graphs may hold cycles), and one LocateRequest to each\n"
-                               "object, as ping. One line per binding, sorted by name: its name, the\n"
-                               "answer and round trip, the first address, check's findings and the type\n"
-                               "id, each cut at 60 characters (the detail at 240) with \"...\"; then a\n"
-                               "summary. Progress goes to standard error when it is a terminal.\n\n"
+                               "object, as ping. A secure address (an SSL component's port, a CSIv2 TLS\n"
+                               "address) is called over TLS and verified as ping verifies it (--tls,\n"
+                               "--cafile, --insecure, --cert, --key). One line per binding, sorted by\n"
+                               "name: its name, the answer and round trip, the first address, check's\n"
+                               "findings and the type id, each cut at 60 characters (the detail at 240)\n"
+                               "with \"...\"; then a summary. Progress goes to standard error when it is\n"
+                               "a terminal.\n\n"
                                "References the service hands out are its to choose: one that names a UNIX\n"
                                "socket, or a loopback or link-local address while the service itself is\n"
                                "farther away, is not connected to (\"not pinged\", and why) unless\n"
@@ -125,6 +132,9 @@ int ior_cmd_names(int argc, char **argv) {
                                    "  ior names --json --jobs 32 corbaname:iiop:ns.example:2809#apps\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   naming_options_add(ctx, false);
+  TlsArgs tls_args;
+  tls_args.add_to(ctx);
+  NamingTls tls;
   int status;
   if (!ior_options_parse(ctx, &argc, &argv)) {
     status = IOR_EXIT_USAGE;
@@ -142,7 +152,7 @@ int ior_cmd_names(int argc, char **argv) {
   } else if (argc > 2) {
     ior::report_plain("names takes one INPUT");
     status = IOR_EXIT_USAGE;
-  } else {
+  } else if (tls_args.take(&tls.mode, &tls.client, &status)) {
     SweepOptions o;
     o.timeout = timeout;
     o.deadline = deadline;
@@ -150,7 +160,8 @@ int ior_cmd_names(int argc, char **argv) {
     o.max_bindings = guint(max);
     o.max_depth = guint(depth);
     o.allow_local = naming_settings().allow_local;
-    status = names(argc > 1 ? argv[1] : "-", o, json);
+    status = names(argc > 1 ? argv[1] : "-", o, tls, json);
+    tls_client_free(tls.client);
   }
   g_option_context_free(ctx);
   return status;

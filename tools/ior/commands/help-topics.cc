@@ -42,7 +42,7 @@ const HelpTopic kHelpTopics[] = {
      "same file, or the same path for a file not made yet) is refused before\n"
      "anything is written, exit status 2. A write or close of the output that\n"
      "fails is an error, exit status 1.\n"},
-    {"json", "the JSON that decode, check and names write",
+    {"json", "the JSON that decode, check, ping and names write",
      "Every --json output is JSON Lines: one object a line. Strings hold the\n"
      "values themselves, escaped only as JSON requires; a string off the wire\n"
      "whose octets are not UTF-8 has each stray octet as U+FFFD, and a member\n"
@@ -58,9 +58,11 @@ const HelpTopic kHelpTopics[] = {
      "  decoded fields, hex}. The number goes up when a member is renamed or\n"
      "  removed or changes its type or meaning; members are added without it.\n"
      "\n"
-     "ior check --json, one object per finding:\n"
-     "  {\"input\": str, \"grade\": \"error\" | \"warning\" | \"note\", \"path\": str,\n"
-     "   \"message\": str}\n"
+     "ior check --json, one object per reference (schema 2):\n"
+     "  {\"input\": str, \"reference\": \"IOR:...\" (its octets, stringified),\n"
+     "   \"findings\": [{\"grade\": \"error\" | \"warning\" | \"note\", \"path\": str,\n"
+     "   \"message\": str}], \"schema\": 2}\n"
+     "  A reference the readers reject has its error as its one finding.\n"
      "\n"
      "ior names --json, one object per binding, as each ends (schema 2): name\n"
      "(the stringified name), binding (\"object\" or \"context\"), type_id,\n"
@@ -68,11 +70,25 @@ const HelpTopic kHelpTopics[] = {
      "answer, answers and, where they apply, status, round_trip_us, detail,\n"
      "note; then \"schema\": 2.\n"
      "\n"
+     "ior ping --json, one object per reference:\n"
+     "  {\"input\": str, \"answered\": bool, \"addresses\": [{\"address\": str,\n"
+     "   \"source\": str, \"protocol\": str, \"tls\": bool, \"giop_version\": str,\n"
+     "   \"connected_to\", \"connect_us\", \"tls_session\", \"answered\": bool,\n"
+     "   then \"status\", \"round_trip_us\", \"exception\", \"forward_encapsulation\"\n"
+     "   or \"error\": {\"kind\": str, \"message\": str}}]}\n"
+     "  Every address tried, in order (none, and \"error\" says why, for a\n"
+     "  reference with no address to try). tls_session: handshake (bool),\n"
+     "  handshake_us, version, cipher, chain [{subject, issuer, names, not_before,\n"
+     "  not_after, not_before_s, not_after_s, key_type, key_bits}], verified,\n"
+     "  trusted, verify_error, host, host_matches, host_error, insecure,\n"
+     "  client_certificate_asked, client_certificate_sent.\n"
+     "\n"
      "decode --json and check --json write a record for every input refused, in\n"
      "its place among the others (and the message on standard error):\n"
      "  {\"input\": \"FILE:LINE\" or \"FILE:LINE:COLUMN\",\n"
      "   \"error\": {\"path\": str | null, \"reason\": str, \"octet\": int | null}}\n"
-     "path and octet are those of a reference whose octets do not read, null for\n"
-     "a text that is no reference; decode's record ends in \"schema\": 2 too.\n"},
+     "path and octet are those of a reference whose octets do not read (decode;\n"
+     "check gives it its object of findings), null for a text that is no\n"
+     "reference; the record ends in \"schema\": 2 too.\n"},
     {nullptr, nullptr, nullptr},
 };

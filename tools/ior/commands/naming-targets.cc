@@ -14,19 +14,19 @@ constexpr gsize kMaxTargets = 16;
 
 }  // namespace
 
-std::vector<NamingTarget> naming_targets(const DecodedRef &ref, std::string *why) {
+std::vector<NamingTarget> naming_targets(const DecodedRef &ref, std::string *why, const NamingTls &tls) {
   std::vector<NamingTarget> out;
-  std::set<std::tuple<std::string, std::string, std::string, int, std::string>> seen;
-  for (const RefTarget &r : ref_targets(ref, why)) {
+  std::set<std::tuple<bool, std::string, std::string, std::string, int, std::string>> seen;
+  for (const RefTarget &r : ref_targets(ref, why, tls.mode)) {
     std::string key(reinterpret_cast<const char *>(r.key._buffer), r.key._buffer ? r.key._length : 0);
-    if (!seen.emplace(r.protocol, r.host, r.service, int(r.version), key).second) continue;
+    if (!seen.emplace(r.tls, r.protocol, r.host, r.service, int(r.version), key).second) continue;
     if (out.size() == kMaxTargets) break;
-    out.push_back(naming_target(r));
+    out.push_back(naming_target(r, tls.client));
   }
   return out;
 }
 
-NamingTarget naming_target(const RefTarget &r) {
+NamingTarget naming_target(const RefTarget &r, TlsClient *client) {
   NamingTarget t;
   t.protocol = r.protocol;
   t.host = r.host;
@@ -34,10 +34,11 @@ NamingTarget naming_target(const RefTarget &r) {
   t.version = r.version;
   if (r.key._buffer) t.key.assign(r.key._buffer, r.key._buffer + r.key._length);
   t.where = r.where;
+  if (r.tls) t.tls = client;
   return t;
 }
 
-std::vector<NamingTarget> naming_targets_of(GBytes *octets, std::string *why) {
+std::vector<NamingTarget> naming_tls_targets_of(GBytes *octets, std::string *why, const NamingTls &tls) {
   DecodedRef ref;
   GError *error = nullptr;
   std::vector<RefNote> notes;
@@ -49,5 +50,5 @@ std::vector<NamingTarget> naming_targets_of(GBytes *octets, std::string *why) {
       return {};
     }
   }
-  return naming_targets(ref, why);
+  return naming_targets(ref, why, tls);
 }

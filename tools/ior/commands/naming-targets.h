@@ -10,14 +10,25 @@
 #include "net/naming-target.h"
 #include "ref/decoded.h"
 
-// In wire order, each distinct address once, the first 16 of them.
-std::vector<NamingTarget> naming_targets(const DecodedRef &ref, std::string *why);
+// How the naming calls reach secure addresses: the mode (ping-target.h)
+// and the client for them (none: no secure address is called).
+struct NamingTls {
+  TlsMode mode = TlsMode::kNone;
+  TlsClient *client = nullptr;
+};
 
-// One of ping's targets, owning what it holds.
-NamingTarget naming_target(const RefTarget &r);
+// In wire order, each distinct address once, the first 16 of them.
+std::vector<NamingTarget> naming_targets(const DecodedRef &ref, std::string *why, const NamingTls &tls = {});
+
+// One of ping's targets, owning what it holds; a secure one called with client.
+NamingTarget naming_target(const RefTarget &r, TlsClient *client = nullptr);
 
 // The same for the octets of a reference off the wire, read quietly (what
 // is wrong with it is check's to say): the TargetsFn of the naming calls.
-std::vector<NamingTarget> naming_targets_of(GBytes *octets, std::string *why);
+// naming_tls_targets_of: the same, the secure addresses reached as tls says.
+std::vector<NamingTarget> naming_tls_targets_of(GBytes *octets, std::string *why, const NamingTls &tls);
+inline std::vector<NamingTarget> naming_targets_of(GBytes *octets, std::string *why) {
+  return naming_tls_targets_of(octets, why, NamingTls{});
+}
 
 #endif

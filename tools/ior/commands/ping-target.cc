@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "common/text-escape.h"
+#include "ref/secure-endpoints.h"
 #include "view/component-view.h"
 #include "wire/fields.h"
 #include "wire/tags.h"
@@ -18,9 +19,9 @@ class Targets {
 
   // Adds the address unless it is listed already.
   void add(std::string protocol, std::string host, std::string service, GIOP_VersionIndex version,
-           const IOP_ObjectKey &key, std::string source, bool omniorb_socket = false) {
+           const IOP_ObjectKey &key, std::string source, bool omniorb_socket = false, bool tls = false) {
     // A socket is its path, whatever host the profile names with it.
-    std::string id = protocol + '\0' + (protocol == "UNIX" ? "" : host) + '\0' + service;
+    std::string id = (tls ? "tls\0" : "") + protocol + '\0' + (protocol == "UNIX" ? "" : host) + '\0' + service;
     if (!seen_.insert(std::move(id)).second) return;
     RefTarget t;
     t.protocol = std::move(protocol);
@@ -30,6 +31,7 @@ class Targets {
     t.key = key;
     t.source = std::move(source);
     t.omniorb_socket = omniorb_socket;
+    t.tls = tls;
     bool unix_socket = t.protocol == "UNIX";
     t.kinds = unix_socket ? guint(kAddressUnixSocket) : host_literal_kinds(t.host.c_str());
     t.where = unix_socket ? "unix:" + text_escape(t.service.c_str())
@@ -67,9 +69,29 @@ std::string component_path(guint index, guint32 c, const ior::wire::Tree &t) {
   return "profiles[" + std::to_string(index) + "].components[" + std::to_string(t[c].index) + "]";
 }
 
+// Where a secure endpoint is in the reference: an SSL component, or one
+// address of a CSIv2 component's TLS transport.
+std::string endpoint_path(const SecureEndpoint &e, guint index, const ior::wire::Tree &t) {
+  guint32 at = t[e.node].parent;  // the component's data, or the TLS address
+  if (e.source == SecureEndpoint::Source::kSslComponent) return component_path(index, t[at].parent, t);
+  return t.path(at);
+}
+
+// Why a profile of port 0 gave no address.
+std::string no_address(const std::string &profile, bool secure, TlsMode mode) {
+  if (!secure) return profile + " has port 0 (no plain TCP address) and names no socket";
+  if (mode == TlsMode::kNone)
+    return profile + " has only an SSL address (port 0 for plain TCP), and this command does not speak SSL";
+  if (mode == TlsMode::kNever)
+    return profile + " has only an SSL address (port 0 for plain TCP), which --tls never leaves out";
+  return profile + " has port 0 (no plain TCP address), and its secure transport names no port to connect to";
+}
+
 }  // namespace
 
-std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why) {
+std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why, TlsMode mode) {
+  bool plain = mode != TlsMode::kOnly, secure = mode == TlsMode::kAuto || mode == TlsMode::kOnly;
+  std::vector<SecureEndpoint> endpoints = secure ? secure_endpoints(ref) : std::vector<SecureEndpoint>{};
   Targets out(ref);
   std::string refused;
   guint index = 0;
@@ -91,16 +113,26 @@ std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why) {
     // Port 0 is no TCP address: a server that listens only on SSL, or
     // only on a UNIX-domain socket, writes it.
     bool no_port = g_strcmp0(proto, "UNIX") && g_strcmp0(service, "0") == 0;
-    if (!no_port)
+    bool iiop = node != kNoNode && static_cast<const IOP_Profile_rec *>(l->data)->tag == IOP_TAG_INTERNET_IOP;
+    if (!no_port && plain)
       out.add(proto, host ? host : "", service ? service : "", version, key, profile);
-    else if (refused.empty())
-      refused = profile + (has_secure_transport(t, node)
-                               ? " has only an SSL address (port 0 for plain TCP), and ping does not speak SSL"
-                               : " has port 0 (no plain TCP address) and names no socket");
-    if (node == kNoNode || static_cast<const IOP_Profile_rec *>(l->data)->tag != IOP_TAG_INTERNET_IOP) continue;
+    guint32 list = iiop ? t.child(node, Field::kComponents) : kNoNode;
+    // The secure addresses: each SSL component's port on the profile's
+    // host, each TLS address of its CSIv2 mechanisms.
+    bool secured = false;
+    for (const SecureEndpoint &e : endpoints) {
+      if (e.profile != index || e.port == 0) continue;
+      std::string family = e.source == SecureEndpoint::Source::kSslComponent ? proto
+                            : e.host.find(':') != std::string::npos         ? "IPv6"
+                                                                            : "IPv4";
+      out.add(family, e.host, std::to_string(e.port), version, key, endpoint_path(e, index, t), false, true);
+      secured = true;
+    }
+    if (no_port && refused.empty() && !secured) refused = no_address(profile, has_secure_transport(t, node), mode);
+    if (!iiop) continue;
+    if (!plain) continue;
     // omniORB's socket first, when the TCP address refuses (or is port
     // 0), then the alternate addresses.
-    guint32 list = t.child(node, Field::kComponents);
     for (guint32 c : ior::wire::children(t, list)) {
       guint32 data = t[c].value == ior::wire::kTagOmniorbUnixTrans ? t.child(c, Field::kComponentData) : kNoNode;
       guint32 path = t.child(data, Field::kUnixPath);
@@ -118,12 +150,14 @@ std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why) {
     }
   }
   std::vector<RefTarget> all = out.take();
+  if (all.empty() && refused.empty() && mode == TlsMode::kOnly)
+    refused = "no profile names a secure address (an SSL component or a CSIv2 TLS address with a port), and --tls only leaves out the plain ones";
   if (all.empty()) *why = !refused.empty() ? refused : "no profile with an address that ping can connect to";
   return all;
 }
 
-bool ref_target(const DecodedRef &ref, RefTarget *out, std::string *why) {
-  std::vector<RefTarget> all = ref_targets(ref, why);
+bool ref_target(const DecodedRef &ref, RefTarget *out, std::string *why, TlsMode mode) {
+  std::vector<RefTarget> all = ref_targets(ref, why, mode);
   if (all.empty()) return false;
   *out = std::move(all.front());
   return true;

@@ -22,6 +22,7 @@ struct RefTarget {
   std::string source;  // where the address is in the reference: "profiles[0]",
                        // "profiles[0].components[2]" (the UNIX socket or an alternate address)
   bool omniorb_socket = false;  // a socket path from TAG_OMNIORB_UNIX_TRANS
+  bool tls = false;             // a secure address: the SSL component's port on the profile's host
   // The kinds of address (net/address-kind.h) it is known to be before it
   // is looked up: kAddressUnixSocket for a socket, those of an address
   // literal; 0 for a host name, whose kinds only its lookup tells (a
@@ -30,14 +31,22 @@ struct RefTarget {
   PingTarget target() const { return {protocol.c_str(), host.c_str(), service.c_str(), version, &key}; }
 };
 
+// Which addresses a command tries: those a command without TLS can use
+// (kNone), the plain ones only (--tls never), the plain and the secure
+// ones in wire order (auto), the secure ones only (only).
+enum class TlsMode { kNone, kNever, kAuto, kOnly };
+
 // Every address of the reference that ping can connect to, each once (a
-// later profile naming an address already listed adds nothing). Empty,
-// with *why set (escaped), when there is none: no profile can be connected
+// later profile naming an address already listed adds nothing). Within a
+// profile: its own address, the secure addresses of its SSL components
+// in their order, omniORB's socket, its alternate addresses. Empty, with
+// *why set (escaped), when there is none: no profile can be connected
 // through, the first that can names a protocol ping does not speak (TCP,
-// UNIX), or its port is 0 and it names no socket.
-std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why);
+// UNIX), or its port is 0 and it names no socket (nor, as the mode has
+// it, a secure address).
+std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why, TlsMode mode = TlsMode::kNone);
 
 // The first of them; FALSE with *why set when there is none.
-bool ref_target(const DecodedRef &ref, RefTarget *out, std::string *why);
+bool ref_target(const DecodedRef &ref, RefTarget *out, std::string *why, TlsMode mode = TlsMode::kNone);
 
 #endif

@@ -86,7 +86,7 @@ ScanFind ScanFormat::make(const ScanPlace &place, const guint8 *encaps, gsize le
           json.wire(f.key, f.text);
       if (!url.empty()) json.wire("url", std::string(url));
       ior::view::emit_ref(ref, json, ior::view::Readings::kInPlace);
-      json.number("schema", 2);
+      json.number("schema", ior::view::kJsonSchema);
       json.end();
       out_.push_back('\n');
       break;

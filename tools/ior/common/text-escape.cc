@@ -225,6 +225,12 @@ std::string hex_string(const guint8 *data, gsize len) {
   return out;
 }
 
+std::string ior_string(const guint8 *data, gsize len) {
+  std::string out = "IOR:";
+  hex_append(out, data, len);
+  return out;
+}
+
 // Appended piece by piece: g++ 12 at -O3 takes `"\"" + std::string` for an
 // overlapping copy and warns (-Wrestrict).
 std::string text_quoted(const guint8 *data, gsize len) {

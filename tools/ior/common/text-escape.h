@@ -65,5 +65,8 @@ std::string hex_string(const guint8 *data, gsize len);
 void hex_append(std::string &out, const guint8 *data, gsize len);
 // The same into room for 2 * len octets at to; returns where they end.
 char *hex_write(char *to, const guint8 *data, gsize len);
+// A reference's octets (an encapsulation) as its stringified form:
+// "IOR:" and the hex above.
+std::string ior_string(const guint8 *data, gsize len);
 
 #endif

@@ -5,6 +5,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include "common/ipv4-text.h"
+
 namespace {
 
 guint ipv4_kinds(guint32 host_order) {
@@ -41,10 +43,14 @@ guint sockaddr_kinds(const struct sockaddr *addr) {
 }
 
 guint host_literal_kinds(const char *host) {
-  struct in_addr v4;
+  guint8 v4[4];
   struct in6_addr v6;
-  // inet_aton reads the legacy spellings as the resolver does.
-  if (inet_aton(host, &v4)) return ipv4_kinds(ntohl(v4.s_addr));
+  // The legacy spellings too, read as the resolver reads them.
+  if (ipv4_from_text(host, v4)) {
+    guint32 network_order;
+    memcpy(&network_order, v4, 4);
+    return ipv4_kinds(ntohl(network_order));
+  }
   if (inet_pton(AF_INET6, host, &v6) == 1) return ipv6_kinds(v6);
   return 0;
 }

@@ -1,13 +1,13 @@
 #include "net/giop-exchange.h"
 
-#include <unistd.h>
-
 namespace {
 
-gboolean read_reply(int fd, gint64 deadline, double timeout_s, guint32 max_body, GBytes **reply, GError **error) {
+gboolean read_reply(const NetLink &link, gint64 deadline, double timeout_s, guint32 max_body, GBytes **reply, GError **error) {
   guint8 header[12];
-  int rc = ior_net_recv(fd, header, sizeof header, deadline);
+  int rc = ior_net_recv(link, header, sizeof header, deadline);
   if (rc == -1) return ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.3g s", timeout_s);
+  if (rc == -2 && link.tls && !tls_session_failure(link.tls).empty())
+    return ior_giop_fail(error, IOR_GIOP_ERROR_TLS_HANDSHAKE, "%s", tls_session_failure(link.tls).c_str());
   if (rc == -2) return ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
   guint8 type;
   gboolean le;
@@ -19,7 +19,7 @@ gboolean read_reply(int fd, gint64 deadline, double timeout_s, guint32 max_body,
   GByteArray *msg = g_byte_array_sized_new(12 + body_len);
   g_byte_array_append(msg, header, 12);
   g_byte_array_set_size(msg, 12 + body_len);
-  rc = ior_net_recv(fd, msg->data + 12, body_len, deadline);
+  rc = ior_net_recv(link, msg->data + 12, body_len, deadline);
   if (rc != 0) {
     g_byte_array_free(msg, TRUE);
     return rc == -1 ? ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.3g s", timeout_s)
@@ -36,16 +36,15 @@ gboolean giop_exchange(const PingTarget *t, GBytes *request, double timeout_s, g
                        double *round_trip_ms, GError **error) {
   gint64 deadline = g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC);
   *reply = nullptr;
-  int fd = ior_net_connect(t, deadline, error);
-  if (fd < 0) return FALSE;
+  NetLink link;
+  if (!ior_net_open(t, deadline, &link, nullptr, error)) return FALSE;
   gsize n;
   auto *octets = static_cast<const guint8 *>(g_bytes_get_data(request, &n));
   gint64 sent_at = g_get_monotonic_time();
-  gboolean ok = ior_net_send(fd, octets, n, deadline)
-                    ? read_reply(fd, deadline, timeout_s, max_body, reply, error)
-                    
-                    : ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the connection failed while sending the request");
+  gboolean ok = ior_net_send(link, octets, n, deadline)
+                    ? read_reply(link, deadline, timeout_s, max_body, reply, error)
+                    : ior_net_send_failed(link, error);
   if (ok) *round_trip_ms = double(g_get_monotonic_time() - sent_at) / 1000.0;
-  close(fd);
+  ior_net_close(&link);
   return ok;
 }

@@ -20,6 +20,9 @@ enum IorGiopError {
   IOR_GIOP_ERROR_TIMED_OUT,     // no answer (or no address) within the timeout
   IOR_GIOP_ERROR_REFUSED,       // an address of a kind the caller refuses (PingTarget::refuse)
   IOR_GIOP_ERROR_TRIED,         // every address tried already for the reference
+  IOR_GIOP_ERROR_TLS_SETUP,     // TLS could not be set up here: a file, a key, a password
+  IOR_GIOP_ERROR_TLS_HANDSHAKE, // the TLS handshake failed, or the port speaks no TLS
+  IOR_GIOP_ERROR_TLS_UNTRUSTED, // the server's certificate does not verify or is for another host
 };
 
 // Sets error (IOR_GIOP_ERROR, code) to the formatted message; FALSE.

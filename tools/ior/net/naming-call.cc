@@ -30,7 +30,9 @@ void naming_try(const std::vector<NamingTarget> &targets, guint refuse, gint64 d
     if ((out->ok = attempt(target, t, seconds, &e))) return;
     bool refused = g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_REFUSED);
     bool next = refused || g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_CONNECTION) ||
-                g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_NO_ADDRESS);
+                g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_NO_ADDRESS) ||
+                g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TLS_HANDSHAKE) ||
+                g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TLS_UNTRUSTED);
     if (refused) {
       if (refusal.empty()) refusal = e->message;
     } else {

@@ -11,6 +11,7 @@ PingTarget NamingTarget::ping(IOP_ObjectKey *key_view, guint refuse) const {
   key_view->_buffer = const_cast<guint8 *>(key.data());
   PingTarget t{protocol.c_str(), host.c_str(), service.c_str(), version, key_view};
   t.refuse = refuse;
+  t.tls = tls;
   return t;
 }
 

@@ -18,6 +18,8 @@ struct NamingTarget {
   GIOP_VersionIndex version = GIOP_1_2;
   std::vector<guint8> key;
   std::string where;  // "host:port" or "unix:PATH", escaped, for messages
+  // Set: a secure address, called over TLS with this client.
+  TlsClient *tls = nullptr;
   // A PingTarget over this one, refusing the kinds of address given;
   // key_view is the room for its key.
   PingTarget ping(IOP_ObjectKey *key_view, guint refuse = 0) const;

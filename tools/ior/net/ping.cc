@@ -81,7 +81,7 @@ int connect_unix(const PingTarget *t, const Deadline &d, std::string *address, G
     ior_giop_fail(error, IOR_GIOP_ERROR_REFUSED, "not connecting to %s, a UNIX-domain socket", path.c_str());
     return -1;
   }
-  if (t->tried && !t->tried->insert("unix:" + std::string(t->service)).second) {
+  if (t->tried && !t->tried->insert((t->tls ? "tls unix:" : "unix:") + std::string(t->service)).second) {
     ior_giop_fail(error, IOR_GIOP_ERROR_TRIED, "%s was tried already", path.c_str());
     return -1;
   }
@@ -128,7 +128,7 @@ int connect_target(const PingTarget *t, const Deadline &d, ResolveFn resolve, st
       refused = kinds;
       continue;
     }
-    if (t->tried && !t->tried->insert(numeric + " " + t->service).second) continue;
+    if (t->tried && !t->tried->insert((t->tls ? "tls " : "") + numeric + " " + t->service).second) continue;
     attempted = true;
     fd = connect_one(a->ai_addr, a->ai_addrlen, d, &err);
   }
@@ -183,35 +183,88 @@ int recv_all(int fd, guint8 *p, gsize n, const Deadline &d) {
   return 0;
 }
 
-}  // namespace
+// A TLS record's header (handshake or alert, major version 3) where GIOP
+// was expected: the port speaks TLS. Its first five octets tell.
+bool tls_record(const guint8 *p, gsize n) { return n >= 3 && (p[0] == 21 || p[0] == 22) && p[1] == 3 && p[2] <= 4; }
 
-gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError **error, ResolveFn resolve) {
+// The 12 octets of a reply's header. 0, -1 or -2 as recv_all; -3 for a
+// TLS record from a port spoken to plainly.
+int recv_header(const NetLink &link, guint8 header[12], const Deadline &d) {
+  if (link.tls) return tls_session_recv(link.tls, header, 12, d.end_us);
+  gsize got = 0;
+  while (got < 12) {
+    ssize_t k = recv(link.fd, header + got, 12 - got, 0);
+    if (k > 0) {
+      got += gsize(k);
+      if (got >= 3 && tls_record(header, got)) return -3;
+    } else if (k < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (!wait_for(link.fd, POLLIN, d)) return -1;
+    } else {
+      return -2;
+    }
+  }
+  return 0;
+}
+
+// Connects and, for a secure address, shakes hands.
+gboolean open_link(const PingTarget *t, const Deadline &d, ResolveFn resolve, NetLink *link, PingResult *out,
+                   GError **error) {
+  gint64 started = g_get_monotonic_time();
+  out->tls = TlsReport{};
+  out->connect_ms = -1;
+  link->fd = connect_target(t, d, resolve, &out->address, error);
+  link->tls = nullptr;
+  if (link->fd < 0) return FALSE;
+  out->connect_ms = double(g_get_monotonic_time() - started) / 1000.0;
+  if (!t->tls) return TRUE;
+  link->tls = tls_session_start(t->tls, link->fd, t->host, d.end_us, &out->tls, error);
+  if (link->tls) return TRUE;
+  close(link->fd);
+  link->fd = -1;
+  return FALSE;
+}
+
+// What went wrong once a TLS address accepted names the address.
+void name_tls_address(const PingTarget *t, const PingResult &out, GError **error) {
+  if (t->tls && out.connect_ms >= 0 && error && *error)
+    g_prefix_error(error, "TLS to %s port %s: ", text_escape(out.address.c_str()).c_str(),
+                   text_escape(t->service).c_str());
+}
+
+gboolean ping_once(const PingTarget *t, double timeout_s, PingResult *out, GError **error, ResolveFn resolve) {
   Deadline d{g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC)};
-  int fd = connect_target(t, d, resolve, &out->address, error);
-  if (fd < 0) return FALSE;
+  NetLink link;
+  if (!open_link(t, d, resolve, &link, out, error)) return FALSE;
 
   GBytes *request = giop_locate_request_build(t->version, kRequestId, t->key ? t->key->_buffer : nullptr,
                                               t->key ? t->key->_length : 0);
   gsize n;
   auto *octets = static_cast<const guint8 *>(g_bytes_get_data(request, &n));
   gint64 sent_at = g_get_monotonic_time();
-  bool sent = send_all(fd, octets, n, d);
+  bool sent = ior_net_send(link, octets, n, d.end_us);
   g_bytes_unref(request);
   if (!sent) {
-    close(fd);
-    return ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the connection failed while sending the request");
+    ior_net_send_failed(link, error);
+    ior_net_close(&link);
+    return FALSE;
   }
 
   guint8 header[12];
-  int rc = recv_all(fd, header, sizeof header, d);
+  int rc = recv_header(link, header, d);
   gboolean ok = FALSE;
   guint8 type;
   gboolean le;
   guint32 body_len;
   if (rc == -1) {
     ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.3g s", timeout_s);
+  } else if (rc == -2 && link.tls && !tls_session_failure(link.tls).empty()) {
+    ior_giop_fail(error, IOR_GIOP_ERROR_TLS_HANDSHAKE, "%s", tls_session_failure(link.tls).c_str());
   } else if (rc == -2) {
-    ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
+    ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply%s",
+                  t->tls ? "" : " (a port that speaks TLS closes so on plain GIOP)");
+  } else if (rc == -3) {
+    ior_giop_fail(error, IOR_GIOP_ERROR_NOT_GIOP, "%s port %s answered with a TLS record: it speaks TLS, not plain GIOP",
+                  text_escape(out->address.c_str()).c_str(), text_escape(t->service).c_str());
   } else if (giop_header_parse(header, &type, &le, &body_len, error)) {
     if (type != 4) {
       ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the server answered with a %s message, not a LocateReply",
@@ -220,7 +273,7 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
       ior_giop_fail(error, IOR_GIOP_ERROR_BAD_REPLY, "the LocateReply claims %u octets, more than a reply needs", body_len);
     } else {
       auto *body = static_cast<guint8 *>(g_malloc(body_len ? body_len : 1));
-      rc = recv_all(fd, body, body_len, d);
+      rc = ior_net_recv(link, body, body_len, d.end_us);
       if (rc == -1)
         ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.3g s", timeout_s);
       else if (rc == -2)
@@ -232,18 +285,45 @@ gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError
       g_free(body);
     }
   }
-  close(fd);
+  ior_net_close(&link);
   return ok;
 }
 
-int ior_net_connect(const PingTarget *t, gint64 deadline_us, GError **error, std::string *address) {
-  return connect_target(t, Deadline{deadline_us}, getaddrinfo, address, error);
+}  // namespace
+
+gboolean ior_ping(const PingTarget *t, double timeout_s, PingResult *out, GError **error, ResolveFn resolve) {
+  gboolean ok = ping_once(t, timeout_s, out, error, resolve);
+  if (!ok) name_tls_address(t, *out, error);
+  return ok;
 }
 
-gboolean ior_net_send(int fd, const guint8 *data, gsize len, gint64 deadline_us) {
-  return send_all(fd, data, len, Deadline{deadline_us});
+gboolean ior_net_open(const PingTarget *t, gint64 deadline_us, NetLink *link, PingResult *out, GError **error) {
+  PingResult scratch;
+  if (!out) out = &scratch;
+  gboolean ok = open_link(t, Deadline{deadline_us}, getaddrinfo, link, out, error);
+  if (!ok) name_tls_address(t, *out, error);
+  return ok;
 }
 
-int ior_net_recv(int fd, guint8 *data, gsize len, gint64 deadline_us) {
-  return recv_all(fd, data, len, Deadline{deadline_us});
+gboolean ior_net_send(const NetLink &link, const guint8 *data, gsize len, gint64 deadline_us) {
+  return link.tls ? tls_session_send(link.tls, data, len, deadline_us) : send_all(link.fd, data, len, Deadline{deadline_us});
 }
+
+gboolean ior_net_send_failed(const NetLink &link, GError **error) {
+  const std::string why = link.tls ? tls_session_failure(link.tls) : std::string();
+  return why.empty() ? ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the connection failed while sending the request")
+                     : ior_giop_fail(error, IOR_GIOP_ERROR_TLS_HANDSHAKE, "%s", why.c_str());
+}
+
+int ior_net_recv(const NetLink &link, guint8 *data, gsize len, gint64 deadline_us) {
+  return link.tls ? tls_session_recv(link.tls, data, len, deadline_us) : recv_all(link.fd, data, len, Deadline{deadline_us});
+}
+
+void ior_net_close(NetLink *link) {
+  tls_session_free(link->tls);
+  link->tls = nullptr;
+  if (link->fd >= 0) close(link->fd);
+  link->fd = -1;
+}
+
+bool ior_net_wait(int fd, short events, gint64 deadline_us) { return wait_for(fd, events, Deadline{deadline_us}); }

@@ -10,6 +10,7 @@
 
 #include "net/giop-locate.h"
 #include "net/name-lookup.h"
+#include "net/tls-client.h"
 
 struct PingTarget {
   const char *protocol;  // "IPv4", "IPv6" or "UNIX", as the connection info names it
@@ -25,12 +26,17 @@ struct PingTarget {
   // target with no address left fails with IOR_GIOP_ERROR_TRIED. NULL:
   // every address is tried.
   std::unordered_set<std::string> *tried = nullptr;
+  // Set: the address speaks TLS, and the request goes inside a session
+  // this client opens (an address tried as TLS and plainly is two tries).
+  TlsClient *tls = nullptr;
 };
 
 struct PingResult {
   LocateReply reply;
   double round_trip_ms;  // from sending the request to the whole reply
   std::string address;   // the numeric address connected to, or the socket path
+  double connect_ms = -1;  // the TCP connect; -1 when none came about
+  TlsReport tls;           // what a TLS address showed, whatever came of it
 };
 
 // Looks the host up, connects (to the first of its addresses that accepts), sends one LocateRequest and reads one reply,
@@ -43,11 +49,23 @@ gboolean ior_ping(const PingTarget *target, double timeout_s, PingResult *out, G
 
 // The steps of ior_ping, for the network part's other exchanges (the
 // naming sweep's calls); each ends by the deadline, in microseconds of
-// g_get_monotonic_time. A connected socket, or -1 with error set.
-// *address (may be NULL) is the numeric address connected to.
-int ior_net_connect(const PingTarget *target, gint64 deadline_us, GError **error, std::string *address = nullptr);
-gboolean ior_net_send(int fd, const guint8 *data, gsize len, gint64 deadline_us);
+// g_get_monotonic_time. A link is the connected socket and, for a secure
+// address (PingTarget::tls), the TLS session over it.
+struct NetLink {
+  int fd = -1;
+  TlsSession *tls = nullptr;
+};
+// Connects and, for a secure address, shakes hands. FALSE with error set
+// (a TLS failure naming the address). out (may be NULL) gets the numeric
+// address connected to, the connect time and what a TLS server showed.
+gboolean ior_net_open(const PingTarget *target, gint64 deadline_us, NetLink *link, PingResult *out, GError **error);
+gboolean ior_net_send(const NetLink &link, const guint8 *data, gsize len, gint64 deadline_us);
+// Sets error for a send that failed (what TLS says of it, where it says); FALSE.
+gboolean ior_net_send_failed(const NetLink &link, GError **error);
 // 0: read; -1: the deadline passed; -2: closed or failed.
-int ior_net_recv(int fd, guint8 *data, gsize len, gint64 deadline_us);
+int ior_net_recv(const NetLink &link, guint8 *data, gsize len, gint64 deadline_us);
+void ior_net_close(NetLink *link);
+// Waits for fd to be ready for the poll events; FALSE once the deadline passed.
+bool ior_net_wait(int fd, short events, gint64 deadline_us);
 
 #endif

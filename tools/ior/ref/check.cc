@@ -7,11 +7,13 @@
 #include <arpa/inet.h>
 
 #include "common/address-family.h"
+#include "common/ipv4-text.h"
 #include "common/number-text.h"
 #include "common/report.h"
 #include "common/text-escape.h"
 #include "platform/objref.h"
 #include "ref/decoded.h"
+#include "ref/secure-endpoints.h"
 #include "wire/names.h"
 #include "wire/tags.h"
 
@@ -49,14 +51,30 @@ void Checker::host(Path at, const char *h) {
     return;
   }
   HostKind kind = classify_host(h);
-  if (kind == kHostPublic) return;
+  guint8 a[4];
+  bool legacy = ipv4_legacy_spelling(h, a);
+  if (kind == kHostPublic && !legacy) return;
   std::string path = at(), shown = text_quoted(h);
+  if (legacy) {
+    std::string address = ipv4_dotted(a);
+    add(Finding::kWarning, path,
+        "host " + shown + " is " + address +
+            " to resolvers, which take a number, fewer than four parts, or octal or hex parts for an IPv4 address: "
+            "write " + address + " if that is meant, else the name");
+    // The address it means is what a client reaches.
+    shown += " (" + address + ")";
+  }
   switch (kind) {
     case kHostLoopback:
       add(Finding::kWarning, path, "host " + shown + " is a loopback address: a client elsewhere reaches itself");
       break;
     case kHostUnspecified:
       add(Finding::kWarning, path, "host " + shown + " is the unspecified address: no client can connect to it");
+      break;
+    case kHostThisNetwork:
+      add(Finding::kWarning, path,
+          "host " + shown + " lies in 0.0.0.0/8, which is no host's address: where a client's connection goes is up "
+                            "to its system");
       break;
     case kHostLinkLocal:
       add(Finding::kWarning, path, "host " + shown + " is link-local: only clients on the same link reach it");
@@ -72,8 +90,12 @@ void Checker::host(Path at, const char *h) {
   }
 }
 
+// IDL:name:major.minor, or one of the other standard forms of repository
+// id: RMI: (Java), DCE: (a UUID) and LOCAL: (anything behind it).
 bool type_id_well_formed(const std::string &id) {
-  // IDL:name:major.minor: the name may hold colons of its own.
+  for (const char *other : {"RMI:", "DCE:", "LOCAL:"})
+    if (g_str_has_prefix(id.c_str(), other)) return id.size() > strlen(other) || strcmp(other, "LOCAL:") == 0;
+  // The name may hold colons of its own.
   if (!g_str_has_prefix(id.c_str(), "IDL:")) return false;
   gsize colon = id.rfind(':');
   if (colon <= 4) return false;
@@ -83,6 +105,21 @@ bool type_id_well_formed(const std::string &id) {
   for (gsize i = 0; i < version.size(); i++)
     if (i != dot && !g_ascii_isdigit(version[i])) return false;
   return true;
+}
+
+// A type id whose octets hold a NUL before their last: the readers take
+// the id to end at the NUL.
+void check_type_id_nul(const Tree &t, Checker &c) {
+  guint32 id = t.child(0, Field::kTypeId);
+  if (id == kNoNode || t[id].value_length < 2) return;
+  const guint8 *octets = t.value_octets(t[id]);
+  gsize len = t[id].value_length;
+  auto *nul = static_cast<const guint8 *>(memchr(octets, '\0', len - 1));
+  if (!nul) return;
+  gsize shown = octets[len - 1] == '\0' ? len - 1 : len, at = gsize(nul - octets);
+  c.add(Finding::kNote, "type_id",
+        "the type id's octets hold a NUL at octet " + n2s(t[id].value_offset + at) + ", before their end (" +
+            text_quoted(octets, shown) + "): readers take the id to end there, at " + text_quoted(octets, at));
 }
 
 bool keys_equal(const IOP_ObjectKey *a, const IOP_ObjectKey *b) {
@@ -240,6 +277,126 @@ std::string records_differ(const DecodedRef &a, const ReadBack &b) {
   }
 }
 
+constexpr guint32 kEstablishTrustInClient = 0x40;
+// What only a protected connection gives: from Integrity (0x02) to
+// EstablishTrustInClient.
+constexpr guint32 kOnlyOverSsl = 0x7e;
+
+// "Integrity, Confidentiality" for the association options set.
+std::string association_options(guint32 bits) {
+  BitNames names = bit_names(ior::wire::Names::kAssociationOptions, bits);
+  std::string s;
+  for (gsize i = 0; i < names.count; i++) s.append(i ? ", " : "").append(names.names[i]);
+  return s;
+}
+
+// A target that requires an option it does not support: a client that
+// takes both sets at their word finds no way to satisfy it.
+void unsupported_requirement(guint32 supported, guint32 required, std::string at, Checker &c) {
+  if (guint32 missing = required & ~supported)
+    c.add(Finding::kWarning, std::move(at),
+          "the target requires " + association_options(missing) +
+              ", which its target_supports does not hold: a client that honours both finds no way to connect");
+}
+
+// What an SSL component's target_requires asks of clients: a certificate
+// of their own, and a protection that the profile's plain port (when it
+// has one) cannot give.
+template <class Path>
+void ssl_requires(const Tree &t, guint32 data, guint16 plain_port, Path at, Checker &c) {
+  guint32 rq = t.child(data, Field::kSslRequires);
+  if (rq == kNoNode) rq = t.child(data, Field::kSslRequiresWide);
+  if (rq == kNoNode) return;
+  auto required = guint32(t[rq].value);
+  guint32 sp = t.child(data, Field::kSslSupports);
+  if (sp == kNoNode) sp = t.child(data, Field::kSslSupportsWide);
+  if (sp != kNoNode) unsupported_requirement(guint32(t[sp].value), required, at() + ".target_requires", c);
+  if (plain_port && (required & kOnlyOverSsl)) {
+    guint32 port = t.ssl_port(data);
+    c.add(Finding::kNote, at() + ".target_requires",
+          "the target requires " + association_options(required & kOnlyOverSsl) +
+              ", which a plain connection cannot give: a server that holds to it refuses clients on the plain port " +
+              n2s(plain_port) + ", and clients that honour it connect only to the SSL port" +
+              (port != kNoNode ? " " + n2s(t[port].value) : ""));
+  }
+  if (required & kEstablishTrustInClient)
+    c.add(Finding::kNote, at() + ".target_requires",
+          "the target requires EstablishTrustInClient: a client needs a certificate of its own to connect");
+}
+
+// The same of a CSIv2 mechanism list: a TLS transport that requires
+// EstablishTrustInClient wants a client certificate. Where the transport
+// is not read, a mechanism's target_requires (what its layers require
+// together) with EstablishTrustInClient that its authentication layer
+// (as_context) does not require says the same of the transport.
+template <class Path>
+void csi_requires(const Tree &t, guint32 data, Path at, Checker &c) {
+  for (guint32 m : children(t, t.child(data, Field::kCsiMechanisms))) {
+    if (t[m].field != Field::kCsiMechanism) continue;
+    auto mechanism = [&] { return at() + ".mechanisms[" + n2s(t[m].index) + "]"; };
+    guint32 transport = t.child(m, Field::kCsiTransportMech);
+    guint32 tls = t[t.child(transport, Field::kCsiTransportTag)].value == ior::wire::kTagTlsSecTrans
+                      ? t.child(transport, Field::kCsiTransportEncaps)
+                      : kNoNode;
+    if (tls != kNoNode) {
+      guint32 rq = t.child(tls, Field::kCsiTargetRequires);
+      guint32 sp = t.child(tls, Field::kCsiTargetSupports);
+      if (rq != kNoNode && sp != kNoNode)
+        unsupported_requirement(guint32(t[sp].value), guint32(t[rq].value),
+                                mechanism() + ".transport_mech.data.target_requires", c);
+      if (rq != kNoNode && (t[rq].value & kEstablishTrustInClient))
+        c.add(Finding::kNote, mechanism() + ".transport_mech.data.target_requires",
+              "the TLS transport requires EstablishTrustInClient: a client needs a certificate of its own to connect");
+      continue;
+    }
+    guint32 rq = t.child(m, Field::kCsiTargetRequires);
+    guint32 as = t.child(t.child(m, Field::kCsiAsContext), Field::kCsiTargetRequires);
+    if (rq != kNoNode && (t[rq].value & kEstablishTrustInClient) &&
+        (as == kNoNode || !(t[as].value & kEstablishTrustInClient)))
+      c.add(Finding::kNote, mechanism() + ".target_requires",
+            "the target requires EstablishTrustInClient of the transport (its as_context does not): a client needs a "
+            "certificate of its own to connect");
+  }
+}
+
+// Where a standard item kept as octets lies, and what it is: a component
+// (at its own path, by its tag), or inside one a policy's value or a
+// CSIv2 transport's data (at the octets' path).
+std::pair<std::string, std::string> not_decoded(const Tree &t, guint32 raw) {
+  guint32 holder = t[raw].parent;
+  const Node &h = t[holder];
+  if (h.field == Field::kComponent) return {t.path(holder), component_tag_name(guint32(h.value))};
+  std::string what = "this value";
+  if (h.field == Field::kPolicy) {
+    guint32 type = t.child(holder, Field::kPolicyType);
+    auto v = guint32(t[type].value);
+    const char *name = value_name(ior::wire::Names::kPolicyTypes, v);
+    what = "the value of policy " + (name ? std::string(name) : "type " + n2s(v));
+  } else if (h.field == Field::kCsiTransportMech) {
+    guint32 tag = t.child(holder, Field::kCsiTransportTag);
+    what = std::string("the transport data of ") + component_tag_name(guint32(t[tag].value));
+  }
+  return {t.path(raw), what};
+}
+
+// A secure endpoint no client can connect to: port 0, or, for a CSIv2 TLS
+// address (which names a host of its own), a host that is none or that a
+// client elsewhere cannot reach.
+void secure_endpoint(const Tree &t, const SecureEndpoint &e, Checker &c) {
+  bool ssl = e.source == SecureEndpoint::Source::kSslComponent;
+  if (e.port == 0)
+    c.add(Finding::kWarning, t.path(e.node),
+          ssl ? "the SSL component's port is 0: it names no secure address, and a client that needs SSL has none to "
+                "connect to"
+              : "the TLS address's port is 0: no client can connect to it");
+  if (ssl) return;
+  std::string host = t.path(t[e.node].parent) + ".host_name";
+  if (e.host.empty())
+    c.add(Finding::kWarning, host, "the TLS address's host is empty: no client can connect to it");
+  else
+    c.host([&] { return host; }, e.host.c_str());
+}
+
 void check_remarks(const DecodedRef &ref, Checker &c) {
   const Tree &t = ref.tree;
   for (const ior::wire::Diagnostic &d : t.diagnostics) {
@@ -252,7 +409,7 @@ void check_remarks(const DecodedRef &ref, Checker &c) {
         if (n.field == Field::kIiop10Tail) {
           c.add(Finding::kWarning, t.path(d.node),
                 n2s(n.length) + " octets behind the key of an IIOP 1.0 profile, which hold no component list: other "
-                                "ORBs ignore them, this module keeps them and passes them on");
+                                "ORBs ignore them, iop-profiles keeps them and passes them on");
           break;
         }
         c.add(Finding::kWarning, t.path(d.node),
@@ -275,8 +432,14 @@ void check_remarks(const DecodedRef &ref, Checker &c) {
                   " has bits other than bit 0 set: readers that compare the whole octet read the other byte order");
         break;
       }
-      case Remark::kNotDecoded:
+      case Remark::kNotDecoded: {
+        // As decode shows it, with where its decoding broke.
+        std::string why = d.detail.empty() ? "" : ": " + d.detail + " at octet " + n2s(d.offset);
+        auto [path, what] = not_decoded(t, d.node);
+        c.add(Finding::kWarning, path,
+              what + " does not parse" + why + "; shown as hex: clients that read it refuse the reference or pass over it");
         break;
+      }
     }
   }
 }
@@ -287,18 +450,25 @@ const char *finding_grade_name(Finding::Grade g) {
   return g == Finding::kError ? "error" : g == Finding::kWarning ? "warning" : "note";
 }
 
+namespace {
+
+HostKind classify_ipv4(const guint8 a[4]) {
+  if (a[0] == 127) return kHostLoopback;
+  if (a[0] == 0) return a[1] || a[2] || a[3] ? kHostThisNetwork : kHostUnspecified;
+  if (a[0] == 169 && a[1] == 254) return kHostLinkLocal;
+  if (a[0] == 10 || (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168) ||
+      (a[0] == 100 && (a[1] & 0xc0) == 64))
+    return kHostPrivate;
+  return kHostPublic;
+}
+
+}  // namespace
+
 HostKind classify_host(const char *host) {
   const char *h = host ? host : "";
   guint8 a[16];
-  if (inet_pton(AF_INET, h, a) == 1) {
-    if (a[0] == 127) return kHostLoopback;
-    if (a[0] == 0) return kHostUnspecified;
-    if (a[0] == 169 && a[1] == 254) return kHostLinkLocal;
-    if (a[0] == 10 || (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168) ||
-        (a[0] == 100 && (a[1] & 0xc0) == 64))
-      return kHostPrivate;
-    return kHostPublic;
-  }
+  // Every spelling of an IPv4 address that resolvers take, "127.1" too.
+  if (ipv4_from_text(h, a)) return classify_ipv4(a);
   if (inet_pton(AF_INET6, h, a) == 1) {
     static const guint8 kZero[16] = {};
     if (memcmp(a, kZero, 15) == 0 && a[15] == 1) return kHostLoopback;
@@ -306,11 +476,7 @@ HostKind classify_host(const char *host) {
     if (a[0] == 0xfe && (a[1] & 0xc0) == 0x80) return kHostLinkLocal;
     if ((a[0] & 0xfe) == 0xfc) return kHostPrivate;
     static const guint8 kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    if (memcmp(a, kMapped, 12) == 0) {
-      char v4[INET_ADDRSTRLEN];
-      inet_ntop(AF_INET, a + 12, v4, sizeof v4);
-      return classify_host(v4);
-    }
+    if (memcmp(a, kMapped, 12) == 0) return classify_ipv4(a + 12);
     return kHostPublic;
   }
   // A name, without its trailing dots, compared without regard to case.
@@ -376,6 +542,7 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
   for (const RefNote &note : ref.notes)
     if (!note.dropped || ior::verbosity() == ior::Verbosity::kVerbose) c.add(Finding::kNote, t.path(note.node), note.text);
   check_remarks(ref, c);
+  check_type_id_nul(t, c);
   if (ref.nil) return;
 
   if (ref.type_id.empty())
@@ -390,6 +557,7 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
   seen.clear();
   bool connectable = false;
   guint i = 0;
+  std::vector<SecureEndpoint> endpoints = secure_endpoints(ref);
   for (GSList *l = ref.obj->profile_list; l; l = l->next, i++) {
     auto *p = static_cast<IOP_Profile_rec *>(l->data);
     guint32 pn = ref.profiles[i];
@@ -430,19 +598,37 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
       c.host([&] { return at + ".host"; }, own_host.c_str());
     } else if (p->tag == IOP_TAG_GENERIC_IOP) {
       std::string protocol = t.text(t.child(pn, Field::kProtocolName));
-      if (protocol == "IPv4" || protocol == "IPv6") c.host([&] { return at + ".host"; }, t.text(t.child(pn, Field::kHost)).c_str());
+      if (protocol == "IPv4" || protocol == "IPv6") {
+        std::string h = t.text(t.child(pn, Field::kHost));
+        c.host([&] { return at + ".host"; }, h.c_str());
+        int family = address_family(h.c_str());
+        if (family && family != (protocol == "IPv4" ? 4 : 6))
+          c.add(Finding::kWarning, at + ".host",
+                "host " + text_quoted(h.c_str()) + " is an IPv" + n2s(family) + " address in a profile for " +
+                    protocol + ": a client connects to it as " + protocol + " and fails");
+      }
     }
 
     // Components, as the walk read them.
-    guint32 version = t.child(pn, Field::kIiopVersion);
-    if (p->tag == IOP_TAG_INTERNET_IOP && version != kNoNode && (t[version].value & 0xff) == 0 &&
-        t.child(pn, Field::kComponents) != kNoNode)
-      c.add(Finding::kWarning, at + ".components",
-            "an IIOP 1.0 profile carries no components: other ORBs refuse the reference or ignore them (a server "
-            "with IIOP 1.1 or later writes them where every ORB reads them)");
-    bool ssl_port = false;
+    guint32 version = t.child(pn, Field::kIiopVersion), list = t.child(pn, Field::kComponents);
+    if (p->tag == IOP_TAG_INTERNET_IOP && version != kNoNode && (t[version].value & 0xff) == 0 && list != kNoNode) {
+      if (t[list].value == 0)
+        c.add(Finding::kWarning, at + ".components",
+              "an empty component list behind the key of an IIOP 1.0 profile, which ends at its key: other ORBs "
+              "refuse the reference");
+      else
+        c.add(Finding::kWarning, at + ".components",
+              "an IIOP 1.0 profile carries no components: other ORBs refuse the reference or ignore them (a server "
+              "with IIOP 1.1 or later writes them where every ORB reads them)");
+    }
+    bool ssl_port = false, csi = false;
+    guint32 unix_trans = kNoNode;
+    // The profile's addresses by family: its host and its alternates.
+    guint families[2] = {};
+    int own_family = has_own_host ? address_family(own_host.c_str()) : 0;
+    if (own_family) families[own_family == 6]++;
     guint j = 0;
-    for (guint32 cn : children(t, t.child(pn, Field::kComponents))) {
+    for (guint32 cn : children(t, list)) {
       if (t[cn].field != Field::kComponent) continue;
       // The component's path, made only for a finding.
       auto cat = [&, j = j++] { return at + ".components[" + n2s(j) + "]"; };
@@ -454,32 +640,45 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
         if (port != kNoNode && t[port].value) ssl_port = true;
         if (wide)
           c.add(Finding::kWarning, cat() + ".component_data",
-                "SSL component in this module's own " + n2s(t[data].value_length) +
-                    "-octet layout (ulong target_supports and target_requires): other ORBs read the standard "
+                "SSL component in the " + n2s(t[data].value_length) +
+                    "-octet layout of iop-profiles (ulong target_supports and target_requires): other ORBs read the standard "
                     "8-octet one and misread the port (ior encode --ssl-layout standard writes that one)");
+        ssl_requires(t, data, p->tag == IOP_TAG_INTERNET_IOP ? own_port : 0, [&] { return cat() + ".component_data"; },
+                     c);
       } else if (tag == IOP_TAG_COMPLETE_OBJECT_KEY) {
         if (t[t.child(cn, Field::kComponentKey)].value_length == 0)
           c.add(Finding::kWarning, cat() + ".component_data", "the complete object key is empty");
-      } else if (tag == ior::wire::kTagAlternateIiopAddress) {
-        if (data == kNoNode) {
-          c.add(Finding::kNote, cat(), "TAG_ALTERNATE_IIOP_ADDRESS does not parse: clients pass over it");
-          continue;
-        }
+      } else if (tag == ior::wire::kTagCsiSecMechList) {
+        csi = true;
+        csi_requires(t, data, [&] { return cat() + ".component_data"; }, c);
+      } else if (tag == ior::wire::kTagOmniorbUnixTrans) {
+        if (data != kNoNode) unix_trans = data;
+      } else if (tag == ior::wire::kTagAlternateIiopAddress && data != kNoNode) {
+        // One that does not parse is a remark of the walk's, above.
         std::string ahost = t.text(t.child(data, Field::kAlternateHost));
         c.host([&] { return cat() + ".component_data.host"; }, ahost.c_str());
-        int fa = address_family(ahost.c_str()), fp = has_own_host ? address_family(own_host.c_str()) : 0;
-        if (fa && fp && fa != fp)
-          c.add(Finding::kWarning, cat() + ".component_data.host",
-                "alternate address is IPv" + n2s(fa) + ", the profile's host IPv" + n2s(fp) +
-                    ": a client of one family fails on the other");
+        if (int family = address_family(ahost.c_str())) families[family == 6]++;
       }
     }
+    for (const SecureEndpoint &e : endpoints)
+      if (e.profile == i) secure_endpoint(t, e, c);
+    if (families[0] && families[1])
+      c.add(Finding::kNote, at,
+            "addresses of both families, the host and its alternates: " + n2s(families[0]) + " IPv4 and " +
+                n2s(families[1]) + " IPv6; a client of one family reaches the object only through those of its own");
     if (p->tag == IOP_TAG_INTERNET_IOP && own_port == 0 && ssl_port)
       c.add(Finding::kWarning, at + ".port",
             "port 0: the SSL component's port is the only way in, and a corbaloc: URL of this reference loses it");
+    // A CSIv2 mechanism list may hold the way in.
+    if (p->tag == IOP_TAG_INTERNET_IOP && own_port == 0 && !ssl_port && !csi && unix_trans != kNoNode) {
+      std::string path = t.text(t.child(unix_trans, Field::kUnixPath)), host = t.text(t.child(unix_trans, Field::kUnixHost));
+      c.add(Finding::kWarning, at + ".port",
+            "port 0: the only way in is the UNIX socket " + text_quoted(path.c_str()) +
+                " of TAG_OMNIORB_UNIX_TRANS, which only omniORB clients on host " + text_quoted(host.c_str()) + " reach");
+    }
   }
   if (!connectable)
-    c.add(Finding::kWarning, "profiles", "no profile that this module can connect through (IOP_profile_get_info)");
+    c.add(Finding::kWarning, "profiles", "no profile that iop-profiles can connect through");
 
   // Round trip: written again by the module's writer and read back.
   GBytes *again = ior_ref_written(&ref);
@@ -493,14 +692,14 @@ void CheckRun::check(GBytes *octets, std::vector<Finding> *findings) {
       DecodedRef refused;
       ior_decode_octets(again, &refused, &error, ior::wire::Detail::kSummary);
       c.add(Finding::kWarning, "",
-            std::string("written again by this module's writer, the reference does not read back: ") +
+            std::string("written again by the iop-profiles writer, the reference does not read back: ") +
                 (error ? error->message : "the module's reader refuses it"));
       g_clear_error(&error);
     } else {
       std::string d = records_differ(ref, back);
       if (!d.empty())
-        c.add(Finding::kWarning, d, "written again by this module's writer and read back, this field differs: an "
-                                    "ORB on this module passes the reference on changed");
+        c.add(Finding::kWarning, d, "written again by the iop-profiles writer and read back, this field differs: "
+                                    "an ORB on iop-profiles passes the reference on changed");
     }
   }
   g_bytes_unref(again);

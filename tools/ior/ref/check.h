@@ -38,8 +38,18 @@ class CheckRun {
 };
 
 // How a host reads to a client elsewhere: kPublic when it gives no cause
-// for a finding (a qualified name, a public address).
-enum HostKind { kHostPublic, kHostLoopback, kHostUnspecified, kHostLinkLocal, kHostPrivate, kHostUnqualified };
+// for a finding (a qualified name, a public address). An IPv4 address in
+// any spelling resolvers take ("127.1") is the address it means;
+// kHostThisNetwork is 0.0.0.0/8 other than 0.0.0.0.
+enum HostKind {
+  kHostPublic,
+  kHostLoopback,
+  kHostUnspecified,
+  kHostThisNetwork,
+  kHostLinkLocal,
+  kHostPrivate,
+  kHostUnqualified
+};
 HostKind classify_host(const char *host);
 
 #endif

@@ -236,7 +236,7 @@ std::vector<RefNote> ior_ref_rewrite_changes(const DecodedRef *ref) {
     if (!dropped.empty()) dropped = "conversion code sets dropped: " + dropped;
     std::string change = joined({natives, dropped}, "; ");
     if (!change.empty())
-      notes.push_back({i, "written back with this module's own code sets: " + change, false});
+      notes.push_back({i, "written back with iop-profiles' own code sets: " + change, false});
   }
   return notes;
 }

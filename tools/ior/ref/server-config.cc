@@ -117,7 +117,7 @@ std::vector<std::string> server_profiles_notes(GSList *profiles) {
       notes.push_back(std::string("--giop 1.0 puts ") + refused + "--giop 1.1 or 1.2 avoids it");
   }
   if (!iiop_seen)
-    notes.push_back("no IIOP profile: servers other than IPv4 go in this module's own profiles, which other ORBs "
+    notes.push_back("no IIOP profile: servers other than IPv4 go in iop-profiles' own profiles, which other ORBs "
                     "pass over (catior shows unrecognised tags), so they find no address; an IPv4 server "
                     "(--server IPv4,HOST,PORT) gives them one");
   return notes;

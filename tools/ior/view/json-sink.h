@@ -15,6 +15,14 @@
 
 namespace ior::view {
 
+// The version of the JSON the tool writes, the last member of every
+// object (so that a script that matches the start of a line keeps
+// working). Raised when a member is renamed or removed or changes type or
+// meaning; members added keep it. 1 was the JSON without this member,
+// which held strings escaped for a terminal; 2 holds the values off the
+// wire.
+inline constexpr int kJsonSchema = 2;
+
 class JsonSink final : public Sink {
  public:
   explicit JsonSink(OutBuffer *out) : out_(out) {}

@@ -6,6 +6,7 @@
 #include "ref/check.h"
 #include "ref/decoded.h"
 #include "view/component-view.h"
+#include "view/findings-view.h"
 #include "view/json-sink.h"
 
 namespace {
@@ -155,9 +156,7 @@ void names_json_line(const SweepBinding &b, ior::OutBuffer *out, bool *findings)
   if (b.reference) {
     gsize len;
     auto *data = static_cast<const guint8 *>(g_bytes_get_data(b.reference, &len));
-    std::string ior = "IOR:";
-    hex_append(ior, data, len);
-    json.text("reference", ior);
+    json.text("reference", ior_string(data, len));
   }
   gsize n = 0;
   r.each_address([&](bool, const char *, const char *) {
@@ -170,22 +169,14 @@ void names_json_line(const SweepBinding &b, ior::OutBuffer *out, bool *findings)
     return true;
   });
   json.end_array();
-  json.begin_array("findings", "finding", f.size());
-  for (const Finding &x : f) {
-    json.begin_element();
-    json.text("grade", finding_grade_name(x.grade));
-    json.text("path", x.path);
-    json.wire("message", x.message);
-    json.end_element();
-  }
-  json.end_array();
+  ior::view::emit_findings(f, json);
   json.text("answer", sweep_answer_name(b.answer));
   json.boolean("answers", b.answers());
   if (!b.status.empty()) json.text("status", b.status);
   if (b.round_trip_ms >= 0) json.number("round_trip_us", gint64(b.round_trip_ms * 1000));
   if (!b.detail.empty()) json.wire("detail", b.detail);
   if (!b.note.empty()) json.text("note", b.note);
-  json.number("schema", 2);
+  json.number("schema", ior::view::kJsonSchema);
   json.end();
   out->push_back('\n');
 }

@@ -73,6 +73,11 @@ enum class Remark : guint8 {
 struct Diagnostic {
   guint32 node;
   Remark remark;
+  // kNotDecoded: where the decoding broke, "PATH: DETAIL" (the field's
+  // node is gone with the decoding), and the octet; "" where it broke
+  // without a word.
+  std::string detail = {};
+  gsize offset = 0;
 };
 
 class Tree {

@@ -140,9 +140,9 @@ class Walker {
   bool iiop(RecvBuffer *v, guint32 p);
 
   // Tries a decoding the readers do not make; on failure everything it
-  // added is taken back.
+  // added is taken back, and *why (when given) says where it broke.
   template <class Body>
-  bool attempt(guint32 parent, Body body);
+  bool attempt(guint32 parent, Body body, Diagnostic *why = nullptr);
 
   bool profile(RecvBuffer *b, guint32 list, guint32 i);
   bool profile_body(RecvBuffer *v, guint32 p, guint32 tag);
@@ -175,6 +175,7 @@ class Walker {
   guint8 minor_ = 0;
   int soft_ = 0;
   bool soft_failed_ = false;
+  Diagnostic soft_stop_{kNoNode, Remark::kNotDecoded};  // the first failure of the innermost attempt
 };
 
 Walker::Scope::Scope(Walker &w, RecvBuffer *b, guint32 n)
@@ -228,6 +229,11 @@ void Walker::Scope::unread(guint32 parent, Field f) {
 
 bool Walker::fail(guint32 n, Reason r, const std::string &detail, const guint8 *at) {
   if (soft_) {
+    // Its path is made now: the node goes when the attempt is taken back.
+    if (!soft_failed_) {
+      soft_stop_.detail = t_->path(n) + ": " + detail;
+      soft_stop_.offset = off(at);
+    }
     soft_failed_ = true;
     return false;
   }
@@ -299,15 +305,19 @@ bool Walker::version(RecvBuffer *v, guint32 profile) {
 }
 
 template <class Body>
-bool Walker::attempt(guint32 parent, Body body) {
+bool Walker::attempt(guint32 parent, Body body, Diagnostic *why) {
   gsize nodes = t_->nodes.size(), remarks = t_->diagnostics.size();
   guint32 first = node(parent).first_child, last = node(parent).last_child;
   bool failed_before = soft_failed_;
+  Diagnostic stop_before = std::move(soft_stop_);
+  soft_stop_.detail.clear();
   soft_++;
   soft_failed_ = false;
   bool ok = body() && !soft_failed_;
   soft_--;
   soft_failed_ = failed_before;
+  if (!ok && why) *why = std::move(soft_stop_);
+  soft_stop_ = std::move(stop_before);
   if (!ok) {
     t_->nodes.resize(nodes);
     t_->diagnostics.resize(remarks);
@@ -519,6 +529,7 @@ bool Walker::raw_component(RecvBuffer *b, guint32 c, guint32 tag) {
 
 template <class Body>
 bool Walker::decoded_or_octets(RecvBuffer *b, guint32 parent, Field encaps, Field octets, bool known, Body body) {
+  Diagnostic why{kNoNode, Remark::kNotDecoded};
   if (known) {
     RecvBuffer probe = *b;
     bool decoded = attempt(parent, [&] {
@@ -528,7 +539,7 @@ bool Walker::decoded_or_octets(RecvBuffer *b, guint32 parent, Field encaps, Fiel
       s.unread(data, Field::kComponentExtra);
       finish(data, &probe);
       return true;
-    });
+    }, &why);
     if (decoded) {
       b->read_pos = probe.read_pos;
       return true;
@@ -536,7 +547,10 @@ bool Walker::decoded_or_octets(RecvBuffer *b, guint32 parent, Field encaps, Fiel
   }
   guint32 raw = add(parent, octets, Role::kValue, pos(b), 0);
   if (!run(b, raw, false)) return false;
-  if (known) remark(raw, Remark::kNotDecoded);
+  if (known) {
+    why.node = raw;
+    t_->diagnostics.push_back(std::move(why));
+  }
   return true;
 }
 
