@@ -92,7 +92,7 @@ completion_cases=(
   "common options|ior check --|--allow-local --help --json --quiet --strict --timeout --verbose "
   "an option's value|ior ping --timeout |"
   "a short option's value|ior names -j |"
-  "values of their own|ior names --jobs ;ior names --max ;ior names --timeout |"
+  "values of their own|ior names --jobs ;ior names --max ;ior names --timeout ;ior scan --jobs ;ior scan -j |"
   "the SSL layouts|ior encode --ssl-layout |module standard "
   "an SSL layout|ior encode --ssl-layout s|standard "
   "an SSL layout after =|ior encode --ssl-layout=m|module "

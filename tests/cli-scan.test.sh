@@ -196,7 +196,41 @@ has "$out" "ior: d: error: is a directory (-r scans the files in it)" directory
 "$IOR" scan d/sub/a.log missing >/dev/null 2>&1
 [ $? = 2 ] && ok || bad "an unreadable input: not exit 2"
 printf '%s\n' "$ref" | "$IOR" scan --ior - >out 2>&1 && [ "$(cat out)" = "$ref" ] && ok || bad "stdin: $(cat out)"
-usage_cases=("--ior --json" "--as pdf" "--bogus")
+# Several inputs at once: the output is that of one at a time, byte for
+# byte, diagnostics in their places among the lines (stdout and stderr to
+# one file), whatever the mode. Two inputs write more than an input keeps
+# before its turn; the failing inputs say so in place and give exit 2.
+python3 - "$ref" <<'PY'
+import sys
+with open("many.txt", "w") as f:
+    for i in range(30000):
+        f.write("%d ref=%s\n" % (i, sys.argv[1]))
+PY
+cp many.txt many2.txt
+cp "$ex/omniorb-echo.ior" plain.ior
+printf 'x %s\n' "${ref:0:200}" >cut.txt
+jobs_inputs=(many.txt basic.pcap missing blob.bin short-header.pcap cut.txt many2.txt d plain.ior fragments.pcap - forward.pcap)
+for mode in "" --ior --json --unique; do
+  for j in 1 4; do
+    # shellcheck disable=SC2086  # an empty mode is no argument
+    "$IOR" scan $mode -r --jobs $j "${jobs_inputs[@]}" <t.txt >"jobs$j.out" 2>&1
+    echo "exit $?" >>"jobs$j.out"
+  done
+  cmp -s jobs1.out jobs4.out && ok || bad "--jobs 4 ${mode:-(lines)}: not the output of --jobs 1: $(diff jobs1.out jobs4.out | head -5)"
+  has "$(cat jobs4.out)" "exit 2" "--jobs 4 ${mode:-(lines)}: exit status"
+  [ -z "$mode" ] && cp jobs4.out lines.out
+done
+# In their places: after the lines of the input before, before those of
+# the input behind.
+[[ "$(cat lines.out)" == *"many.txt:30000:11: "*"basic.pcap:frame 4: "*"ior: missing: error: cannot open: No such file or directory
+blob.bin@"*"ior: blob.bin@"*": warning: a reference cut short"*"ior: short-header.pcap: error: the pcap file header is cut short (24 octets needed)
+ior: cut.txt:1:3: warning: a reference cut short"*"
+many2.txt:1:7: "* ]] && ok || bad "--jobs: the diagnostics not in their places: $(grep -v '^many' lines.out)"
+out=$("$IOR" scan -j 3 d/sub/a.log 2>&1)
+has "$out" "1 reference (1 distinct) in 1 input" "--jobs more than the inputs"
+rm -f many.txt many2.txt jobs1.out jobs4.out lines.out
+
+usage_cases=("--ior --json" "--as pdf" "--bogus" "--jobs 0" "-j 100000" "--jobs x")
 for args in "${usage_cases[@]}"; do
   # shellcheck disable=SC2086  # split on purpose
   out=$("$IOR" scan $args d/b.log 2>&1 >/dev/null)

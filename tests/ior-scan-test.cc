@@ -302,6 +302,15 @@ TEST(ColonSearch, EveryWidthFindsWhatAPlainLoopFinds) {
       if (got + (avx2 ? 32 : 16) <= data.size()) {
         ASSERT_EQ(got, want) << "from " << from << " avx2 " << avx2;
       }
+      // The same with the newlines on the way counted.
+      gsize lines = 0, start = 0;
+      got = avx2 ? find_in_lines_avx2(data.data(), data.size(), from, &lines, &start)
+                 : find_in_lines<Sse2>(data.data(), data.size(), from, &lines, &start);
+      if (got + (avx2 ? 32 : 16) <= data.size()) {
+        ASSERT_EQ(got, want) << "in lines, from " << from << " avx2 " << avx2;
+        ASSERT_EQ(lines, want_lines) << "from " << from << " avx2 " << avx2;
+        ASSERT_EQ(start, want_start) << "from " << from << " avx2 " << avx2;
+      }
       from = want + 1;
     }
     // The newlines before the first hit, over all of a long stretch free

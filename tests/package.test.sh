@@ -9,6 +9,8 @@ set -euo pipefail
 build=$(dirname "$IOR")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# Under set -e a failing command ends the test: say which.
+trap 'echo "package: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 # shellcheck source=support/cli-tally.sh
 . "$(dirname "$0")/support/cli-tally.sh"
 

@@ -14,6 +14,7 @@
 
 #include "commands/commands.h"
 #include "commands/scan-capture.h"
+#include "commands/scan-jobs.h"
 #include "commands/scan-judge.h"
 #include "commands/scan-output.h"
 #include "common/output.h"
@@ -28,18 +29,22 @@ enum class Kind { kGuess, kText, kBinary, kCapture };
 constexpr gsize kBlock = 1024 * 1024;
 // The window of a text file mapped at once: a multiple of any page size.
 constexpr gsize kWindow = 16 * kBlock;
+// Inputs scanned at once, at most.
+constexpr int kMaxJobs = 256;
 // Progress is shown for inputs of this size and more.
 constexpr guint64 kLargeInput = 64ull * 1024 * 1024;
 
 struct ScanOptions {
   gboolean ior = FALSE, json = FALSE, unique = FALSE, recursive = FALSE;
   char *as = nullptr;
+  gint jobs = 1;
 };
 
 // An open input and what progress says of it.
 class Source {
  public:
-  Source(int fd, std::string name, guint64 size) : fd_(fd), name_(std::move(name)), size_(size) {}
+  Source(int fd, std::string name, guint64 size, ScanSink *sink)
+      : fd_(fd), name_(std::move(name)), size_(size), sink_(sink) {}
   ~Source() {
     if (fd_ >= 0) close(fd_);
     if (shown_) ior::report_progress("");
@@ -49,6 +54,8 @@ class Source {
 
   // Up to n octets: 0 at the end, -1 (said on stderr) on a read error.
   gssize read(guint8 *to, gsize n) {
+    // What the octets before gave is written while more are awaited.
+    sink_->flush();
     for (;;) {
       gssize r = ::read(fd_, to, n);
       if (r < 0 && errno == EINTR) continue;
@@ -66,9 +73,12 @@ class Source {
   // size) for n octets, counted as read; nullptr when it cannot be mapped
   // (then read() goes on where the mapping stopped).
   const guint8 *map(guint64 offset, gsize n) {
+    sink_->flush();
     void *p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd_, off_t(offset));
     if (p == MAP_FAILED) return nullptr;
-    madvise(p, n, MADV_SEQUENTIAL | MADV_WILLNEED);
+    // Two pieces of advice, given one by one (they are values, not flags).
+    madvise(p, n, MADV_SEQUENTIAL);
+    madvise(p, n, MADV_WILLNEED);
     done_ += n;
     progress();
     return static_cast<const guint8 *>(p);
@@ -92,6 +102,7 @@ class Source {
   int fd_;
   std::string name_;
   guint64 size_, done_ = 0, last_ = 0;
+  ScanSink *sink_;
   bool failed_ = false, shown_ = false;
 };
 
@@ -250,81 +261,114 @@ Kind guess_kind(const guint8 *head, gsize n) {
   return memchr(head, 0, n) ? Kind::kBinary : Kind::kText;
 }
 
-bool scan_path(const std::string &path, const ScanOptions &opts, Kind as, ScanJudge &judge, bool *unreadable);
+// An input to scan: open, or what kept it from being opened.
+struct Input {
+  std::string name;
+  int fd = -1;
+  guint64 size = 0;  // of a regular file
+  std::string error;
+};
 
-bool scan_directory(const std::string &path, const ScanOptions &opts, Kind as, ScanJudge &judge, bool *unreadable) {
-  DIR *dir = opendir(path.c_str());
-  if (!dir) {
-    ior::report(ior::Grade::kError, path, std::string("cannot read the directory: ") + g_strerror(errno));
-    *unreadable = true;
-    return false;
+// The inputs in the order they are scanned: the paths given, and with -r
+// the files below each directory, depth first, in name order (so that
+// two runs over the same tree agree).
+class InputWalk {
+ public:
+  InputWalk(std::vector<std::string> paths, bool recursive) : recursive_(recursive) {
+    frames_.push_back({std::move(paths), 0, true});
   }
-  std::vector<std::string> names;
-  while (struct dirent *e = readdir(dir))
-    if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.emplace_back(e->d_name);
-  closedir(dir);
-  // In name order, so that two runs over the same tree agree.
-  std::sort(names.begin(), names.end());
-  bool ok = true;
-  for (const std::string &n : names) {
-    std::string child = path + (path.ends_with('/') ? "" : "/") + n;
+  // The next input; FALSE at the end.
+  bool next(Input *in);
+
+ private:
+  struct Frame {
+    std::vector<std::string> paths;
+    gsize at;
+    bool given;  // the paths of the command line
+  };
+  std::vector<Frame> frames_;
+  bool recursive_;
+};
+
+bool InputWalk::next(Input *in) {
+  while (!frames_.empty()) {
+    Frame &f = frames_.back();
+    if (f.at == f.paths.size()) {
+      frames_.pop_back();
+      continue;
+    }
+    std::string path = f.paths[f.at++];
     struct stat st;
     // Links are not followed into directories: a loop would never end.
-    if (lstat(child.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))))
+    if (!f.given && lstat(path.c_str(), &st) == 0 &&
+        (S_ISLNK(st.st_mode) || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))))
       continue;
-    ok = scan_path(child, opts, as, judge, unreadable) && ok;
+    bool stdin_input = f.given && path == "-";
+    *in = {stdin_input ? "(stdin)" : path, -1, 0, ""};
+    int fd = stdin_input ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      in->error = std::string("cannot open: ") + g_strerror(errno);
+      return true;
+    }
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      close(fd);
+      if (!recursive_) {
+        in->error = "is a directory (-r scans the files in it)";
+        return true;
+      }
+      DIR *dir = opendir(path.c_str());
+      if (!dir) {
+        *in = {path, -1, 0, std::string("cannot read the directory: ") + g_strerror(errno)};
+        return true;
+      }
+      std::vector<std::string> names;
+      while (struct dirent *e = readdir(dir))
+        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.emplace_back(e->d_name);
+      closedir(dir);
+      std::sort(names.begin(), names.end());
+      for (std::string &n : names) n = path + (path.ends_with('/') ? "" : "/") + n;
+      frames_.push_back({std::move(names), 0, false});
+      continue;
+    }
+    in->fd = fd;
+    in->size = S_ISREG(st.st_mode) ? guint64(st.st_size) : 0;
+    return true;
   }
-  return ok;
+  return false;
 }
 
-bool scan_path(const std::string &path, const ScanOptions &opts, Kind as, ScanJudge &judge, bool *unreadable) {
-  bool stdin_input = path == "-";
-  int fd = stdin_input ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  std::string name = stdin_input ? "(stdin)" : path;
-  if (fd < 0) {
-    ior::report(ior::Grade::kError, name, std::string("cannot open: ") + g_strerror(errno));
-    *unreadable = true;
-    return false;
+// Scans one input: TRUE when it could not be read.
+bool scan_input(const Input &in, Kind as, ScanJudge &judge) {
+  if (in.fd < 0) {
+    ior::report(ior::Grade::kError, in.name, in.error);
+    return true;
   }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    if (opts.recursive) return scan_directory(path, opts, as, judge, unreadable);
-    ior::report(ior::Grade::kError, name, "is a directory (-r scans the files in it)");
-    *unreadable = true;
-    return false;
-  }
-  Source src(fd, name, S_ISREG(st.st_mode) ? guint64(st.st_size) : 0);
+  Source src(in.fd, in.name, in.size, &judge.output());
   // The first block says what the input is.
   auto head = std::make_unique_for_overwrite<guint8[]>(kBlock);
   gsize n = 0;
   while (n < kBlock) {
     gssize r = src.read(head.get() + n, kBlock - n);
-    if (r < 0) {
-      *unreadable = true;
-      return false;
-    }
+    if (r < 0) return true;
     if (r == 0) break;
     n += gsize(r);
   }
   Kind kind = as == Kind::kGuess ? guess_kind(head.get(), n) : as;
-  bool ok;
   switch (kind) {
     case Kind::kCapture:
-      ok = scan_capture(
-          name, head.get(), n, [&](guint8 *to, gsize len) { return src.read(to, len); }, judge);
-      if (!ok) src.set_failed();
+      if (!scan_capture(
+              in.name, head.get(), n, [&](guint8 *to, gsize len) { return src.read(to, len); }, judge))
+        src.set_failed();
       break;
     case Kind::kBinary:
-      ok = scan_binary(src, head.get(), n, judge);
+      scan_binary(src, head.get(), n, judge);
       break;
     default:
-      ok = scan_text(src, head.get(), n, judge);
+      scan_text(src, head.get(), n, judge);
       break;
   }
-  if (src.failed()) *unreadable = true;
   judge.output().input_done();
-  return ok;
+  return src.failed();
 }
 
 }  // namespace
@@ -343,6 +387,8 @@ int ior_cmd_scan(int argc, char **argv) {
        nullptr},
       {"as", 0, 0, G_OPTION_ARG_STRING, &opts.as,
        "Read every input as text, binary or capture, whatever its first octets say", "KIND"},
+      {"jobs", 'j', 0, G_OPTION_ARG_INT, &opts.jobs,
+       "Scan up to N inputs at once; the output is the same as one at a time (default 1)", "N"},
       {}};
   GOptionContext *ctx = g_option_context_new("FILE… - every reference in logs, files and network captures");
   g_option_context_set_summary(
@@ -359,7 +405,8 @@ int ior_cmd_scan(int argc, char **argv) {
       "addresses, message, request id and operation. A file's kind is found from\n"
       "its first octets (a capture's magic number; a NUL means binary; else\n"
       "text). FILE - is standard input. A reference cut short is reported as cut,\n"
-      "with where it stops.");
+      "with where it stops. With --jobs, several files are scanned at once and\n"
+      "the output is the same as one at a time, in the same order.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 a reference found, 1 none (or the output could not be\n"
                                    "written), 2 usage or an input that cannot be read (as grep).\n\n"
@@ -367,6 +414,7 @@ int ior_cmd_scan(int argc, char **argv) {
                                    "  ior scan app.log\n"
                                    "  ior scan --ior traffic.pcap | ior check\n"
                                    "  ior scan -r --unique /var/log/orb mail.txt\n"
+                                   "  ior scan -j 8 --ior /var/log/orb/*.log\n"
                                    "  ior scan --json core.1234 | jq .type_id\n");
   g_option_context_add_main_entries(ctx, entries, nullptr);
   int status = IOR_EXIT_OK;
@@ -379,6 +427,9 @@ int ior_cmd_scan(int argc, char **argv) {
   } else if (opts.as && strcmp(opts.as, "text") && strcmp(opts.as, "binary") && strcmp(opts.as, "capture")) {
     ior::report_plainf("--as '%s' is none of text, binary, capture", opts.as);
     status = IOR_EXIT_USAGE;
+  } else if (opts.jobs < 1 || opts.jobs > kMaxJobs) {
+    ior::report_plainf("--jobs %d is not between 1 and %d", opts.jobs, kMaxJobs);
+    status = IOR_EXIT_USAGE;
   } else if (argc < 2) {
     ior::report_plain("no FILE to scan (- for standard input)");
     status = IOR_EXIT_USAGE;
@@ -388,10 +439,16 @@ int ior_cmd_scan(int argc, char **argv) {
                                             : opts.unique ? ScanMode::kUnique
                                                           : ScanMode::kLines;
     ScanOutput out(mode);
-    ScanJudge judge(&out);
-    bool unreadable = false;
-    // Once a write has failed, the rest of the output would be lost too.
-    for (int i = 1; i < argc && !ior::output_failed(); i++) scan_path(argv[i], opts, as, judge, &unreadable);
+    InputWalk walk(std::vector<std::string>(argv + 1, argv + argc), opts.recursive);
+    auto next = [&]() -> ScanWork {
+      Input in;
+      if (!walk.next(&in)) return {};
+      return [in, as, mode](ScanSink &sink) {
+        ScanJudge judge(mode, &sink);
+        return scan_input(in, as, judge);
+      };
+    };
+    bool unreadable = scan_in_jobs(unsigned(opts.jobs), next, out);
     out.finish();
     status = unreadable ? IOR_EXIT_USAGE : out.references() ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
   }

@@ -8,7 +8,19 @@
 
 namespace {
 
-int hex_value(char c) { return g_ascii_xdigit_value(c); }
+// The value of a hex digit (the scanner has checked it is one), looked
+// up: a reference's digits are read at every find, and a call for each
+// would cost more than the search that found it.
+struct HexTable {
+  guint8 value[256] = {};
+  constexpr HexTable() {
+    for (int c = 0; c < 10; c++) value['0' + c] = guint8(c);
+    for (int c = 0; c < 6; c++) value['a' + c] = value['A' + c] = guint8(10 + c);
+  }
+};
+constexpr HexTable kHex;
+
+int hex_value(char c) { return kHex.value[guint8(c)]; }
 
 bool is_cut(const ior::wire::Tree &t) {
   return t.stop.reason == ior::wire::Reason::kTruncated || t.stop.reason == ior::wire::Reason::kPastContainer;
@@ -28,7 +40,7 @@ RunVerdict ScanJudge::run(RunKind kind, std::string_view text, const ScanPlace &
     for (gsize i = 0; i < digits / 2; i++) octets_[i] = guint8(hex_value(hex[2 * i]) << 4 | hex_value(hex[2 * i + 1]));
     ior::wire::walk_into(&tree_, octets_.data(), octets_.size(), ior::wire::Detail::kSummary);
     if (tree_.ok() && digits % 2 == 0) {
-      out_->found(place, octets_.data(), octets_.size(), tree_, {});
+      out_->found(format_.make(place, octets_.data(), octets_.size(), tree_, {}));
       return RunVerdict::kWhole;
     }
     bool cut = digits % 2 || is_cut(tree_);
@@ -65,7 +77,7 @@ RunVerdict ScanJudge::run(RunKind kind, std::string_view text, const ScanPlace &
   ior::wire::walk_into(&tree_, data, n, ior::wire::Detail::kSummary);
   RunVerdict v = RunVerdict::kRefused;
   if (tree_.ok()) {
-    out_->found(place, data, n, tree_, text);
+    out_->found(format_.make(place, data, n, tree_, text));
     v = RunVerdict::kWhole;
   } else if (final) {
     out_->refused(place.label, tree_.stop_message());
@@ -77,7 +89,7 @@ RunVerdict ScanJudge::run(RunKind kind, std::string_view text, const ScanPlace &
 void ScanJudge::structured(ior::wire::StructVerdict v, const ior::wire::StructRef &ref, const ScanPlace &place) {
   switch (v) {
     case ior::wire::StructVerdict::kFound:
-      out_->found(place, ref.encaps, ref.encaps_len, *ref.tree, {});
+      out_->found(format_.make(place, ref.encaps, ref.encaps_len, *ref.tree, {}));
       break;
     case ior::wire::StructVerdict::kCut:
       out_->cut(place.label, "its profiles run past the end of the data, " + std::to_string(ref.length) +

@@ -15,7 +15,7 @@
 
 class ScanJudge {
  public:
-  explicit ScanJudge(ScanOutput *out) : out_(out) {}
+  ScanJudge(ScanMode mode, ScanSink *out) : format_(mode), out_(out) {}
 
   // A stringified run or URL found in text. final as for TextScanner's
   // judge: only a final verdict records a candidate that does not read.
@@ -25,10 +25,11 @@ class ScanJudge {
   // A candidate of the structural scan.
   void structured(ior::wire::StructVerdict v, const ior::wire::StructRef &ref, const ScanPlace &place);
 
-  ScanOutput &output() { return *out_; }
+  ScanSink &output() { return *out_; }
 
  private:
-  ScanOutput *out_;
+  ScanFormat format_;
+  ScanSink *out_;
   ior::wire::Tree tree_;
   std::vector<guint8> octets_;
 };

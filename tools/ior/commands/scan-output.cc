@@ -14,12 +14,6 @@ namespace {
 using ior::wire::Field;
 using ior::wire::kNoNode;
 
-// The key a reference is told apart by: its octets, or its URL.
-std::string key_of(const guint8 *encaps, gsize len, std::string_view url) {
-  if (!url.empty()) return std::string(url);
-  return std::string(reinterpret_cast<const char *>(encaps), len);
-}
-
 // The first profile's address: "host:port" of an IIOP profile, "host
 // service" of a generic one, else the profile's tag name.
 std::string first_address(const ior::wire::Tree &t) {
@@ -44,9 +38,8 @@ gsize profile_count(const ior::wire::Tree &t) {
   return n;
 }
 
-}  // namespace
-
-std::string ScanOutput::summary_line(const std::string &label, const ior::wire::Tree &tree) const {
+// "LABEL: TYPE-ID at ADDRESS, N profiles".
+std::string summary_line(const std::string &label, const ior::wire::Tree &tree) {
   guint32 id = tree.child(0, Field::kTypeId);
   gsize n = profile_count(tree);
   std::string type_id = id == kNoNode ? "" : text_escape(tree.text(id).c_str());
@@ -54,17 +47,13 @@ std::string ScanOutput::summary_line(const std::string &label, const ior::wire::
          std::to_string(n) + (n == 1 ? " profile" : " profiles");
 }
 
-void ScanOutput::write(const ior::OutBuffer &out) {
-  // A failed write is found and said once, at the end of the run
-  // (common/output.h).
-  fwrite(out.data(), 1, out.size(), stdout);
-}
+}  // namespace
 
-void ScanOutput::found(const ScanPlace &place, const guint8 *encaps, gsize len, const ior::wire::Tree &tree,
-                       std::string_view url) {
-  references_++;
-  std::string key = key_of(encaps, len, url);
-  bool fresh = seen_.insert(key).second;
+ScanFind ScanFormat::make(const ScanPlace &place, const guint8 *encaps, gsize len, const ior::wire::Tree &tree,
+                          std::string_view url) {
+  ScanFind find;
+  find.url = !url.empty();
+  find.key = find.url ? std::string(url) : std::string(reinterpret_cast<const char *>(encaps), len);
   out_.clear();
   switch (mode_) {
     case ScanMode::kLines:
@@ -74,15 +63,6 @@ void ScanOutput::found(const ScanPlace &place, const guint8 *encaps, gsize len, 
           .push_back('\n');
       break;
     case ScanMode::kIor:
-      if (!fresh) return;
-      if (!url.empty()) {
-        out_.append(url);
-      } else {
-        out_.append("IOR:");
-        char *to = out_.room(2 * len);
-        out_.wrote(hex_write(to, encaps, len));
-      }
-      out_.push_back('\n');
       break;
     case ScanMode::kJson: {
       DecodedRef ref;
@@ -95,7 +75,7 @@ void ScanOutput::found(const ScanPlace &place, const guint8 *encaps, gsize len, 
         // reference (fuzz/walk-fuzz.cc), so this is a fault of the tool.
         ior::report_error(place.label, error);
         g_error_free(error);
-        return;
+        return find;
       }
       ior::view::JsonSink json(&out_);
       json.begin();
@@ -111,16 +91,50 @@ void ScanOutput::found(const ScanPlace &place, const guint8 *encaps, gsize len, 
       out_.push_back('\n');
       break;
     }
+    case ScanMode::kUnique:
+      find.label = place.label;
+      find.text = summary_line("", tree).substr(2);
+      return find;
+  }
+  find.text.assign(out_.data(), out_.size());
+  return find;
+}
+
+void ScanOutput::write(const ior::OutBuffer &out) {
+  // A failed write is found and said once, at the end of the run
+  // (common/output.h).
+  fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void ScanOutput::found(ScanFind &&find) {
+  references_++;
+  bool fresh = seen_.insert(find.key).second;
+  switch (mode_) {
+    case ScanMode::kIor:
+      if (!fresh) return;
+      out_.clear();
+      if (find.url) {
+        out_.append(find.key);
+      } else {
+        out_.append("IOR:");
+        char *to = out_.room(2 * find.key.size());
+        out_.wrote(hex_write(to, reinterpret_cast<const guint8 *>(find.key.data()), find.key.size()));
+      }
+      out_.push_back('\n');
+      write(out_);
+      return;
     case ScanMode::kUnique: {
-      auto [at, added] = fold_index_.try_emplace(key, folded_.size());
-      if (added) folded_.push_back({place.label, place.label, summary_line("", tree).substr(2), 0});
+      auto [at, added] = fold_index_.try_emplace(std::move(find.key), folded_.size());
+      if (added) folded_.push_back({find.label, find.label, std::move(find.text), 0});
       Folded &f = folded_[at->second];
       f.count++;
-      f.last = place.label;
+      f.last = std::move(find.label);
       return;
     }
+    default:
+      fwrite(find.text.data(), 1, find.text.size(), stdout);
+      return;
   }
-  write(out_);
 }
 
 void ScanOutput::cut(const std::string &label, const std::string &message) {

@@ -37,18 +37,51 @@ struct ScanPlace {
 
 enum class ScanMode { kLines, kIor, kJson, kUnique };
 
-class ScanOutput {
+// What one reference adds to the output, made where it was found (on any
+// thread) and taken, in order, by ScanOutput.
+struct ScanFind {
+  std::string key;    // what it is told apart by: its octets, or its URL
+  bool url = false;
+  std::string text;   // what it writes (--ior: made from key, when fresh)
+  std::string label;  // --unique: its place
+};
+
+// Where a scan's outcomes go: the output itself, or an input's record
+// kept until its turn (commands/scan-jobs.h).
+class ScanSink {
+ public:
+  virtual ~ScanSink() = default;
+  virtual void found(ScanFind &&find) = 0;
+  // A candidate cut short or refused, with what the walk says.
+  virtual void cut(const std::string &label, const std::string &message) = 0;
+  virtual void refused(const std::string &label, const std::string &message) = 0;
+  virtual void input_done() = 0;
+  // What was given so far may be written now: the input waits for more.
+  virtual void flush() {}
+};
+
+// The text of a reference read whole by the walk, as the mode writes it.
+class ScanFormat {
+ public:
+  explicit ScanFormat(ScanMode mode) : mode_(mode) {}
+  // Its encapsulation, the walk's tree of it, and the URL it was written
+  // as (empty for octets).
+  ScanFind make(const ScanPlace &place, const guint8 *encaps, gsize len, const ior::wire::Tree &tree,
+                std::string_view url);
+
+ private:
+  ScanMode mode_;
+  ior::OutBuffer out_;
+};
+
+class ScanOutput : public ScanSink {
  public:
   explicit ScanOutput(ScanMode mode) : mode_(mode) {}
 
-  // A reference read whole by the walk: its encapsulation, the walk's
-  // tree of it, and the URL it was written as (empty for octets).
-  void found(const ScanPlace &place, const guint8 *encaps, gsize len, const ior::wire::Tree &tree,
-             std::string_view url);
-  // A candidate cut short or refused, with what the walk says.
-  void cut(const std::string &label, const std::string &message);
-  void refused(const std::string &label, const std::string &message);
-  void input_done() { inputs_++; }
+  void found(ScanFind &&find) override;
+  void cut(const std::string &label, const std::string &message) override;
+  void refused(const std::string &label, const std::string &message) override;
+  void input_done() override { inputs_++; }
 
   // The folded references (--unique) and the summary line.
   void finish();
@@ -59,7 +92,6 @@ class ScanOutput {
     std::string first, last, line;
     gsize count = 0;
   };
-  std::string summary_line(const std::string &label, const ior::wire::Tree &tree) const;
   void write(const ior::OutBuffer &out);
 
   ScanMode mode_;

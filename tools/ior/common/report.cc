@@ -14,10 +14,15 @@ namespace {
 
 Verbosity level = Verbosity::kNormal;
 bool progress_shown = false;  // a progress line stands on the terminal
+thread_local ReportSink *thread_sink = nullptr;
 
 // What stdout holds comes first, so that a diagnostic follows the output
 // it belongs after when both streams go to one place.
 void emit(const std::string &message) {
+  if (thread_sink) {
+    thread_sink->line(message);
+    return;
+  }
   fflush(stdout);
   if (progress_shown) {
     fputs("\r\033[K", stderr);
@@ -67,11 +72,19 @@ bool progress_wanted() {
 
 void report_progress(std::string_view line) {
   if (!progress_wanted()) return;
+  if (thread_sink) {
+    thread_sink->progress(line);
+    return;
+  }
   std::string out = "\r";
   out.append(line).append("\033[K");
   fwrite(out.data(), 1, out.size(), stderr);
   fflush(stderr);
   progress_shown = !line.empty();
 }
+
+void set_thread_sink(ReportSink *sink) { thread_sink = sink; }
+
+void report_line(std::string_view text) { emit(std::string(text)); }
 
 }  // namespace ior

@@ -5,6 +5,7 @@
 #ifndef IOR_COMMON_REPORT_H
 #define IOR_COMMON_REPORT_H
 
+#include <string>
 #include <string_view>
 
 #include <glib.h>
@@ -31,6 +32,20 @@ void report_plainf(const char *format, ...) G_GNUC_PRINTF(1, 2);
 // does any diagnostic.
 bool progress_wanted();
 void report_progress(std::string_view line);
+
+// Where the diagnostics and progress of this thread go instead of
+// standard error, while one is set: work done beside the main thread
+// keeps its messages until their turn comes. line() is given a whole
+// diagnostic, newline included, as report() makes it.
+class ReportSink {
+ public:
+  virtual ~ReportSink() = default;
+  virtual void line(std::string text) = 0;
+  virtual void progress(std::string_view text) = 0;
+};
+void set_thread_sink(ReportSink *sink);
+// A diagnostic a sink was given, written now as it would have been then.
+void report_line(std::string_view text);
 
 }  // namespace ior
 
