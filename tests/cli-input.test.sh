@@ -116,6 +116,9 @@ text_cases=(
   "byte-order mark|$(printf '\357\273\277')IOR:00|2:1: error: a byte-order mark (U+FEFF) before the reference: remove it"
   "corbaloc port| corbaloc:iiop:h:x/k|2:18: error: a port that is not a number from 0 to 65535"
   "corbaloc escape|corbaloc:iiop:h/a%4|2:18: error: '%' not followed by two hex digits"
+  "corbaname port|corbaname:iiop:h:x#a|2:18: error: a port that is not a number from 0 to 65535"
+  "corbaname escape|  corbaname:iiop:h:1#a%z|2:23: error: a '%' not followed by two hex digits"
+  "corbaname address|corbaname:#a|2:11: error: a corbaname URL without an address"
 )
 for c in "${text_cases[@]}"; do
   IFS='|' read -r name line want <<<"$c"

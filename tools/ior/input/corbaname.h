@@ -16,6 +16,13 @@ bool ior_is_corbaname(const char *text);
 // undone; "" for the context itself). FALSE with error set
 // (IOR_INPUT_ERROR_SYNTAX) for a malformed escape or no address; the
 // addresses themselves are checked when the corbaloc: URL is read.
-bool ior_corbaname_split(const char *url, std::string *corbaloc, std::string *name, GError **error);
+// *column, when given, is set to the place of the fault, counted in octets
+// from 1.
+bool ior_corbaname_split(const char *url, std::string *corbaloc, std::string *name, GError **error,
+                         gsize *column = nullptr);
+
+// The URL's syntax, its addresses' included, without a call: FALSE with
+// error set and *column at the fault, counted in octets from 1.
+bool ior_corbaname_check(const char *url, gsize *column, GError **error);
 
 #endif

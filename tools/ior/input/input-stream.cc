@@ -238,12 +238,16 @@ InputStream::Result InputStream::next_octets(GBytes **octets, std::string *label
   if ((*octets = ior_hex_octets(text))) return kReference;
   gsize start = 0;
   while (start < text.size() && g_ascii_isspace(text[start])) start++;
+  gsize column;
   if (ior_is_corbaname(text.c_str() + start)) {
     text.erase(0, start);
     while (!text.empty() && g_ascii_isspace(text.back())) text.pop_back();
+    if (!ior_corbaname_check(text.c_str(), &column, error)) {
+      *label = position(start + column);
+      return kError;
+    }
     return kName;
   }
-  gsize column;
   if (!ior_text_check(text, &column, error)) {
     *label = position(column);
     return kError;
