@@ -166,8 +166,8 @@ forwarder -ORBendPoint giop:tcp:127.0.0.1:0 -ORBendPoint "giop:unix:$tmp/sock2" 
 # octets that align it to 8. omniORB's client reads the first and refuses
 # the second; ping reads both.
 cat >"$tmp/forwarding.py" <<'PY'
-import socket, struct, sys, threading
-from giop_octets import ior_body, iiop_profile, recv_exact, stringified
+import struct, sys
+from giop_octets import ior_body, iiop_profile, recv_exact, serve_tcp, stringified
 padded, port = sys.argv[1] == "padded", int(sys.argv[2])
 def ior(key):
     return ior_body("IDL:Fwd:1.0", [iiop_profile("127.0.0.1", port, key)])
@@ -192,17 +192,7 @@ def serve(c):
         pass
     finally:
         c.close()
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", port))
-s.listen(8)
-s.settimeout(20)
-while True:
-    try:
-        c, _ = s.accept()
-    except socket.timeout:
-        break
-    threading.Thread(target=serve, args=(c,), daemon=True).start()
+serve_tcp(port, serve)
 PY
 for row in "unpadded|here" "padded|MARSHAL"; do
   IFS='|' read -r layout omniorb <<<"$row"
