@@ -230,6 +230,65 @@ out=$("$IOR" scan -j 3 d/sub/a.log 2>&1)
 has "$out" "1 reference (1 distinct) in 1 input" "--jobs more than the inputs"
 rm -f many.txt many2.txt jobs1.out jobs4.out lines.out
 
+# One large text file is scanned in pieces at once (--jobs): the output is
+# that of one scanner, byte for byte. Every line is 81 octets, so the test
+# knows where each piece starts (behind the first newline at or after its
+# share of the file) for 2, 3, 5 and 6 pieces, and puts across each start a
+# reference wrapped over lines (plain, behind "> ", with a URL behind its
+# last part), one cut at the piece's end whose next line begins with hex
+# digits, and one whose join fails. A second file is references only, more
+# than a piece holds before its turn.
+python3 - "$ref" "$(head -1 "$ex/module-echo.ior")" <<'PY'
+import sys
+ref, big = sys.argv[1], sys.argv[2]
+n = 24 * 2**20 // 81
+size = n * 81
+lines = ["%-80s" % ("2027-01-01 12:00:00.000 INFO filler %d" % i) for i in range(n)]
+starts = set()
+for p in (2, 3, 5, 6):
+    for k in range(1, p):
+        at = size // p * k - 1
+        starts.add(-(-(at - 80) // 81) + 1)
+def wrapped(text, width, prefix=""):
+    return [prefix + text[i:i + width] for i in range(0, len(text), width)]
+url_behind = wrapped("y " + ref, 80)
+url_behind[-1] += " corbaloc::h.example:2809/K"
+cases = [
+    wrapped("x ref=" + big, 80),
+    wrapped("q " + big, 78, "> "),
+    url_behind,
+    ["z " + big[:78]],
+    ["w " + big[:78], "ABCDEF0123 not the rest"],
+]
+# The first five starts have a case's first line just before them, the
+# others the start in the middle of a join.
+for i, s in enumerate(sorted(starts)):
+    rows = cases[i % len(cases)]
+    first = s - 1 - (i // len(cases)) * (len(rows) > 2)
+    for j, r in enumerate(rows):
+        lines[first + j] = "%-80s" % r
+with open("pieces.txt", "w") as f:
+    f.write("\n".join(lines) + "\n")
+with open("dense.txt", "w") as f:
+    for i in range(40000):
+        f.write("%d ref=%s\n" % (i, big if i % 3 else ref))
+PY
+for input in pieces.txt dense.txt; do
+  for mode in "" --ior --json --unique; do
+    "$IOR" scan $mode -j 1 "$input" >p1.out 2>&1
+    echo "exit $?" >>p1.out
+    for j in 2 3 5 6; do
+      # shellcheck disable=SC2086  # an empty mode is no argument
+      "$IOR" scan $mode -j $j "$input" >pj.out 2>&1
+      echo "exit $?" >>pj.out
+      cmp -s p1.out pj.out && ok || bad "$input in $j pieces ${mode:-(lines)}: not one scanner's output: $(diff p1.out pj.out | head -5)"
+    done
+  done
+done
+out=$("$IOR" scan -j 1 pieces.txt 2>&1)
+has "$out" "cut" "pieces: the cut references"
+rm -f pieces.txt dense.txt p1.out pj.out
+
 usage_cases=("--ior --json" "--as pdf" "--bogus" "--jobs 0" "-j 100000" "--jobs x")
 for args in "${usage_cases[@]}"; do
   # shellcheck disable=SC2086  # split on purpose

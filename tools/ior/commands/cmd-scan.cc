@@ -17,6 +17,8 @@
 #include "commands/scan-jobs.h"
 #include "commands/scan-judge.h"
 #include "commands/scan-output.h"
+#include "commands/scan-source.h"
+#include "commands/scan-text.h"
 #include "common/output.h"
 #include "common/report.h"
 #include "input/text-scan.h"
@@ -29,128 +31,20 @@ enum class Kind { kGuess, kText, kBinary, kCapture };
 constexpr gsize kBlock = 1024 * 1024;
 // The window of a text file mapped at once: a multiple of any page size.
 constexpr gsize kWindow = 16 * kBlock;
-// Inputs scanned at once, at most.
+// Inputs scanned at once, at most, and by default (fewer where there are
+// fewer processors).
 constexpr int kMaxJobs = 256;
-// Progress is shown for inputs of this size and more.
-constexpr guint64 kLargeInput = 64ull * 1024 * 1024;
-
+constexpr int kDefaultJobs = 8;
+// --jobs not given.
+constexpr gint kJobsUnset = G_MININT;
 struct ScanOptions {
   gboolean ior = FALSE, json = FALSE, unique = FALSE, recursive = FALSE;
   char *as = nullptr;
-  gint jobs = 1;
+  gint jobs = kJobsUnset;
 };
-
-// An open input and what progress says of it.
-class Source {
- public:
-  Source(int fd, std::string name, guint64 size, ScanSink *sink)
-      : fd_(fd), name_(std::move(name)), size_(size), sink_(sink) {}
-  ~Source() {
-    if (fd_ >= 0) close(fd_);
-    if (shown_) ior::report_progress("");
-  }
-  Source(const Source &) = delete;
-  Source &operator=(const Source &) = delete;
-
-  // Up to n octets: 0 at the end, -1 (said on stderr) on a read error.
-  gssize read(guint8 *to, gsize n) {
-    // What the octets before gave is written while more are awaited.
-    sink_->flush();
-    for (;;) {
-      gssize r = ::read(fd_, to, n);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        ior::report(ior::Grade::kError, name_, std::string("cannot read: ") + g_strerror(errno));
-        failed_ = true;
-        return -1;
-      }
-      done_ += guint64(r);
-      progress();
-      return r;
-    }
-  }
-  // A window of a regular file mapped, at offset (a multiple of the page
-  // size) for n octets, counted as read; nullptr when it cannot be mapped
-  // (then read() goes on where the mapping stopped).
-  const guint8 *map(guint64 offset, gsize n) {
-    sink_->flush();
-    void *p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd_, off_t(offset));
-    if (p == MAP_FAILED) return nullptr;
-    // Two pieces of advice, given one by one (they are values, not flags).
-    madvise(p, n, MADV_SEQUENTIAL);
-    madvise(p, n, MADV_WILLNEED);
-    done_ += n;
-    progress();
-    return static_cast<const guint8 *>(p);
-  }
-  static void unmap(const guint8 *p, gsize n) { munmap(const_cast<guint8 *>(p), n); }
-  guint64 size() const { return size_; }
-  bool seek(guint64 offset) { return lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset); }
-
-  const std::string &name() const { return name_; }
-  bool failed() const { return failed_; }
-  void set_failed() { failed_ = true; }
-
- private:
-  void progress() {
-    if (size_ < kLargeInput || !ior::progress_wanted() || done_ - last_ < 16 * kBlock) return;
-    last_ = done_;
-    shown_ = true;
-    ior::report_progress(name_ + ": " + std::to_string(done_ >> 20) + " of " + std::to_string(size_ >> 20) +
-                         " MiB");
-  }
-  int fd_;
-  std::string name_;
-  guint64 size_, done_ = 0, last_ = 0;
-  ScanSink *sink_;
-  bool failed_ = false, shown_ = false;
-};
-
-ScanPlace text_place(const std::string &name, const TextPlace &p) {
-  std::string label = name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
-  return {label, "", {{"input", name}, {"line", "", gint64(p.line), true}, {"column", "", gint64(p.column), true}}};
-}
 
 ScanPlace offset_place(const std::string &name, guint64 offset) {
   return {name + "@" + std::to_string(offset), "", {{"input", name}, {"offset", "", gint64(offset), true}}};
-}
-
-// Lines of text, read in blocks.
-bool scan_text(Source &src, const guint8 *head, gsize head_len, ScanJudge &judge) {
-  const std::string &name = src.name();
-  TextScanner scanner([&](RunKind kind, std::string_view text, const TextPlace &p, bool final) {
-    std::string cut_at = std::to_string(p.end_line) + ":" + std::to_string(p.end_column);
-    return judge.run(kind, text, text_place(name, p), cut_at, final);
-  });
-  scanner.feed(reinterpret_cast<const char *>(head), head_len);
-  // A regular file is read through windows mapped one after the other:
-  // no copy into a buffer, and no more of the file held at once than a
-  // window.
-  if (src.size() > head_len && head_len == kBlock) {
-    guint64 at = head_len;
-    while (at < src.size()) {
-      gsize n = gsize(MIN(guint64(kWindow), src.size() - at));
-      const guint8 *w = src.map(at, n);
-      if (!w) break;
-      scanner.feed(reinterpret_cast<const char *>(w), n);
-      Source::unmap(w, n);
-      at += n;
-    }
-    if (at >= src.size()) {
-      scanner.finish();
-      return true;
-    }
-    if (!src.seek(at)) return false;
-  }
-  auto block = std::make_unique_for_overwrite<guint8[]>(kBlock);
-  for (;;) {
-    gssize r = src.read(block.get(), kBlock);
-    if (r < 0) return false;
-    if (r == 0) break;
-    scanner.feed(reinterpret_cast<const char *>(block.get()), gsize(r));
-  }
-  scanner.finish();
-  return true;
 }
 
 // Octets a binary candidate near the end of what is held may still need.
@@ -203,7 +97,7 @@ class BinaryScan {
 // Read by blocks (a pipe, a device, a file that cannot be mapped): the
 // buffer keeps what a candidate near its end may still need from one
 // block to the next.
-bool scan_binary_read(Source &src, const guint8 *head, gsize head_len, BinaryScan &scan) {
+bool scan_binary_read(ScanSource &src, const guint8 *head, gsize head_len, BinaryScan &scan) {
   std::vector<guint8> buf(kBlock + kKeep);
   memcpy(buf.data(), head, head_len);
   gsize held = head_len;
@@ -227,7 +121,7 @@ bool scan_binary_read(Source &src, const guint8 *head, gsize head_len, BinarySca
   return true;
 }
 
-bool scan_binary(Source &src, const guint8 *head, gsize head_len, ScanJudge &judge) {
+bool scan_binary(ScanSource &src, const guint8 *head, gsize head_len, ScanJudge &judge) {
   BinaryScan scan(src.name(), judge);
   // A regular file: windows mapped one after the other, each with the
   // octets behind it that its candidates may need.
@@ -239,7 +133,7 @@ bool scan_binary(Source &src, const guint8 *head, gsize head_len, ScanJudge &jud
       if (!w) break;
       bool last = at + n == src.size();
       scan.scan(w, n, last ? n : kWindow, at);
-      Source::unmap(w, n);
+      ScanSource::unmap(w, n);
       if (last) return true;
       at += kWindow;
       scan.move(kWindow);
@@ -337,13 +231,14 @@ bool InputWalk::next(Input *in) {
   return false;
 }
 
-// Scans one input: TRUE when it could not be read.
-bool scan_input(const Input &in, Kind as, ScanJudge &judge) {
+// Scans one input, a text file in up to `pieces` pieces at once: TRUE
+// when it could not be read.
+bool scan_input(const Input &in, Kind as, unsigned pieces, ScanJudge &judge) {
   if (in.fd < 0) {
     ior::report(ior::Grade::kError, in.name, in.error);
     return true;
   }
-  Source src(in.fd, in.name, in.size, &judge.output());
+  ScanSource src(in.fd, in.name, in.size, &judge.output());
   // The first block says what the input is.
   auto head = std::make_unique_for_overwrite<guint8[]>(kBlock);
   gsize n = 0;
@@ -364,7 +259,7 @@ bool scan_input(const Input &in, Kind as, ScanJudge &judge) {
       scan_binary(src, head.get(), n, judge);
       break;
     default:
-      scan_text(src, head.get(), n, judge);
+      if (!scan_text(src, head.get(), n, judge, pieces)) src.set_failed();
       break;
   }
   judge.output().input_done();
@@ -388,7 +283,9 @@ int ior_cmd_scan(int argc, char **argv) {
       {"as", 0, 0, G_OPTION_ARG_STRING, &opts.as,
        "Read every input as text, binary or capture, whatever its first octets say", "KIND"},
       {"jobs", 'j', 0, G_OPTION_ARG_INT, &opts.jobs,
-       "Scan up to N inputs at once; the output is the same as one at a time (default 1)", "N"},
+       "Scan up to N inputs at once, or a single large text file in N pieces at once; the output is the same as one "
+       "at a time (default: the processors, at most 8)",
+       "N"},
       {}};
   GOptionContext *ctx = g_option_context_new("FILE… - every reference in logs, files and network captures");
   g_option_context_set_summary(
@@ -405,8 +302,8 @@ int ior_cmd_scan(int argc, char **argv) {
       "addresses, message, request id and operation. A file's kind is found from\n"
       "its first octets (a capture's magic number; a NUL means binary; else\n"
       "text). FILE - is standard input. A reference cut short is reported as cut,\n"
-      "with where it stops. With --jobs, several files are scanned at once and\n"
-      "the output is the same as one at a time, in the same order.");
+      "with where it stops. With --jobs, several files are scanned at once, or\n"
+      "one large text file in pieces, and the output is the same as one scan's.");
   g_option_context_set_description(ctx,
                                    "Exit status: 0 a reference found, 1 none (or the output could not be\n"
                                    "written), 2 usage or an input that cannot be read (as grep).\n\n"
@@ -427,7 +324,7 @@ int ior_cmd_scan(int argc, char **argv) {
   } else if (opts.as && strcmp(opts.as, "text") && strcmp(opts.as, "binary") && strcmp(opts.as, "capture")) {
     ior::report_plainf("--as '%s' is none of text, binary, capture", opts.as);
     status = IOR_EXIT_USAGE;
-  } else if (opts.jobs < 1 || opts.jobs > kMaxJobs) {
+  } else if (opts.jobs != kJobsUnset && (opts.jobs < 1 || opts.jobs > kMaxJobs)) {
     ior::report_plainf("--jobs %d is not between 1 and %d", opts.jobs, kMaxJobs);
     status = IOR_EXIT_USAGE;
   } else if (argc < 2) {
@@ -439,16 +336,20 @@ int ior_cmd_scan(int argc, char **argv) {
                                             : opts.unique ? ScanMode::kUnique
                                                           : ScanMode::kLines;
     ScanOutput out(mode);
+    unsigned jobs = opts.jobs != kJobsUnset ? unsigned(opts.jobs) : unsigned(MIN(g_get_num_processors(), guint(kDefaultJobs)));
+    // One file is scanned in pieces; several, one file a job.
+    bool one_file = argc == 2 && !g_file_test(argv[1], G_FILE_TEST_IS_DIR);
+    unsigned pieces = one_file ? jobs : 1;
     InputWalk walk(std::vector<std::string>(argv + 1, argv + argc), opts.recursive);
     auto next = [&]() -> ScanWork {
       Input in;
       if (!walk.next(&in)) return {};
-      return [in, as, mode](ScanSink &sink) {
+      return [in, as, mode, pieces](ScanSink &sink) {
         ScanJudge judge(mode, &sink);
-        return scan_input(in, as, judge);
+        return scan_input(in, as, pieces, judge);
       };
     };
-    bool unreadable = scan_in_jobs(unsigned(opts.jobs), next, out);
+    bool unreadable = scan_in_jobs(one_file ? 1 : jobs, next, out);
     out.finish();
     status = unreadable ? IOR_EXIT_USAGE : out.references() ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
   }

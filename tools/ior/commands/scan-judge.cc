@@ -28,9 +28,7 @@ bool is_cut(const ior::wire::Tree &t) {
 
 }  // namespace
 
-RunVerdict ScanJudge::run(RunKind kind, std::string_view text, const ScanPlace &place, const std::string &cut_at,
-                          bool final) {
-  std::string url;
+RunVerdict ScanJudge::read(RunKind kind, std::string_view text) {
   if (kind == RunKind::kIor) {
     // An odd digit at the end is half an octet: the octets before it are
     // read, and cannot be whole.
@@ -39,50 +37,48 @@ RunVerdict ScanJudge::run(RunKind kind, std::string_view text, const ScanPlace &
     const char *hex = text.data() + 4;
     for (gsize i = 0; i < digits / 2; i++) octets_[i] = guint8(hex_value(hex[2 * i]) << 4 | hex_value(hex[2 * i + 1]));
     ior::wire::walk_into(&tree_, octets_.data(), octets_.size(), ior::wire::Detail::kSummary);
-    if (tree_.ok() && digits % 2 == 0) {
-      out_->found(format_.make(place, octets_.data(), octets_.size(), tree_, {}));
-      return RunVerdict::kWhole;
-    }
-    bool cut = digits % 2 || is_cut(tree_);
-    if (final) {
-      std::string why = tree_.ok() ? "an odd number of hex digits" : tree_.stop_message();
-      if (cut)
-        out_->cut(place.label, "it stops at " + cut_at + " (" + why + ")");
-      else
-        out_->refused(place.label, why);
-    }
-    return cut ? RunVerdict::kCut : RunVerdict::kRefused;
+    if (tree_.ok() && digits % 2 == 0) return RunVerdict::kWhole;
+    why_ = tree_.ok() ? "an odd number of hex digits" : tree_.stop_message();
+    return digits % 2 || is_cut(tree_) ? RunVerdict::kCut : RunVerdict::kRefused;
   }
   // A URL stands for the octets the module's writer makes of its
   // addresses; a corbaname: URL for its naming context's.
   std::string loc(text);
+  GError *error = nullptr;
   if (kind == RunKind::kCorbaname) {
     std::string name;
-    GError *error = nullptr;
     if (!ior_corbaname_split(loc.c_str(), &loc, &name, &error)) {
-      if (final) out_->refused(place.label, error->message);
+      why_ = error->message;
       g_error_free(error);
       return RunVerdict::kRefused;
     }
   }
-  GError *error = nullptr;
   GBytes *octets = ior_text_octets(loc.c_str(), &error);
   if (!octets) {
-    if (final) out_->refused(place.label, error->message);
+    why_ = error->message;
     g_error_free(error);
     return RunVerdict::kRefused;
   }
   gsize n;
   auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &n));
-  ior::wire::walk_into(&tree_, data, n, ior::wire::Detail::kSummary);
-  RunVerdict v = RunVerdict::kRefused;
-  if (tree_.ok()) {
-    out_->found(format_.make(place, data, n, tree_, text));
-    v = RunVerdict::kWhole;
-  } else if (final) {
-    out_->refused(place.label, tree_.stop_message());
-  }
+  octets_.assign(data, data + n);
   g_bytes_unref(octets);
+  ior::wire::walk_into(&tree_, octets_.data(), octets_.size(), ior::wire::Detail::kSummary);
+  if (tree_.ok()) return RunVerdict::kWhole;
+  why_ = tree_.stop_message();
+  return RunVerdict::kRefused;
+}
+
+RunVerdict ScanJudge::run(RunKind kind, std::string_view text, const ScanPlace &place, const std::string &cut_at,
+                          bool final) {
+  RunVerdict v = read(kind, text);
+  if (v == RunVerdict::kWhole)
+    out_->found(format_.make(place, octets_.data(), octets_.size(), tree_,
+                             kind == RunKind::kIor ? std::string_view() : text));
+  else if (final && v == RunVerdict::kCut)
+    out_->cut(place.label, "it stops at " + cut_at + " (" + why_ + ")");
+  else if (final)
+    out_->refused(place.label, why_);
   return v;
 }
 

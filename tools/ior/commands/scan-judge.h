@@ -22,6 +22,8 @@ class ScanJudge {
   // cut_at names where a cut one stops.
   RunVerdict run(RunKind kind, std::string_view text, const ScanPlace &place, const std::string &cut_at,
                  bool final);
+  // What run() would say of it, recording nothing.
+  RunVerdict read(RunKind kind, std::string_view text);
   // A candidate of the structural scan.
   void structured(ior::wire::StructVerdict v, const ior::wire::StructRef &ref, const ScanPlace &place);
 
@@ -30,8 +32,11 @@ class ScanJudge {
  private:
   ScanFormat format_;
   ScanSink *out_;
+  // What read() read: the octets, the walk's tree of them, and why they
+  // are no reference.
   ior::wire::Tree tree_;
   std::vector<guint8> octets_;
+  std::string why_;
 };
 
 #endif

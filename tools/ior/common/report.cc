@@ -84,6 +84,7 @@ void report_progress(std::string_view line) {
 }
 
 void set_thread_sink(ReportSink *sink) { thread_sink = sink; }
+ReportSink *current_thread_sink() { return thread_sink; }
 
 void report_line(std::string_view text) { emit(std::string(text)); }
 

@@ -44,6 +44,7 @@ class ReportSink {
   virtual void progress(std::string_view text) = 0;
 };
 void set_thread_sink(ReportSink *sink);
+ReportSink *current_thread_sink();
 // A diagnostic a sink was given, written now as it would have been then.
 void report_line(std::string_view text);
 

@@ -64,6 +64,7 @@ bool ior_find_run(const char *text, gsize n, gsize from, TextRun *run) {
 
 void TextScanner::feed(const char *data, gsize n) {
   while (n) {
+    if (settling_ && !pending_) return;
     if (!pending_ && line_.empty()) {
       // Whole lines without a candidate are only counted. The line of the
       // first candidate, and a last line without its newline, go the
@@ -99,6 +100,12 @@ void TextScanner::feed(const char *data, gsize n) {
     data += take + 1;
     n -= take + 1;
   }
+}
+
+bool TextScanner::settle(const char *data, gsize n) {
+  settling_ = true;
+  feed(data, n);
+  return pending_;
 }
 
 void TextScanner::finish() {
@@ -149,6 +156,7 @@ void TextScanner::line(std::string_view text, bool whole_line) {
       drop_pending();
     }
   }
+  if (settling_) return;
   gsize n = text.size();
   // A CRLF line ends before its CR.
   gsize line_end = whole_line && n && text[n - 1] == '\r' ? n - 1 : n;

@@ -54,6 +54,17 @@ class TextScanner {
   void feed(const char *data, gsize n);
   void finish();
 
+  // A file may be scanned in pieces, each from a line's start by a scanner
+  // of its own. Behind its piece's end, a scanner is given the text that
+  // follows only as far as a run cut at that end goes on in it: the run
+  // is joined or judged as cut, and nothing else there is searched (the
+  // next piece's scanner does that). TRUE while the run still waits for
+  // more; finish() at the file's end.
+  bool settle(const char *data, gsize n);
+  bool pending() const { return pending_; }
+  // The lines fed so far, the last one ended.
+  guint64 lines() const { return line_no_; }
+
   // A line is searched in pieces of this many octets at most: a run that
   // reaches past one is judged as it stands there.
   static constexpr gsize kMaxPiece = 4 * 1024 * 1024;
@@ -73,6 +84,7 @@ class TextScanner {
   // A run that reached the end of its line and was cut there: the text so
   // far (joined), the quote prefix of its line, the run as first found.
   bool pending_ = false;
+  bool settling_ = false;
   std::string joined_;
   std::string prefix_;
   gsize first_len_ = 0;
