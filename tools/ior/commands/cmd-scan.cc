@@ -28,9 +28,6 @@ namespace {
 
 enum class Kind { kGuess, kText, kBinary, kCapture };
 
-constexpr gsize kBlock = 1024 * 1024;
-// The window of a text file mapped at once: a multiple of any page size.
-constexpr gsize kWindow = 16 * kBlock;
 // Inputs scanned at once, at most, and by default (fewer where there are
 // fewer processors).
 constexpr int kMaxJobs = 256;
@@ -98,7 +95,7 @@ class BinaryScan {
 // buffer keeps what a candidate near its end may still need from one
 // block to the next.
 bool scan_binary_read(ScanSource &src, const guint8 *head, gsize head_len, BinaryScan &scan) {
-  std::vector<guint8> buf(kBlock + kKeep);
+  std::vector<guint8> buf(kScanBlock + kKeep);
   memcpy(buf.data(), head, head_len);
   gsize held = head_len;
   guint64 base = 0;  // the input offset of buf[0]
@@ -125,18 +122,18 @@ bool scan_binary(ScanSource &src, const guint8 *head, gsize head_len, ScanJudge 
   BinaryScan scan(src.name(), judge);
   // A regular file: windows mapped one after the other, each with the
   // octets behind it that its candidates may need.
-  if (src.size() > head_len && head_len == kBlock) {
+  if (src.maps_behind(head_len)) {
     guint64 at = 0;
     while (at < src.size()) {
-      gsize n = gsize(MIN(guint64(kWindow + kKeep), src.size() - at));
+      gsize n = gsize(MIN(guint64(kScanWindow + kKeep), src.size() - at));
       const guint8 *w = src.map(at, n);
       if (!w) break;
       bool last = at + n == src.size();
-      scan.scan(w, n, last ? n : kWindow, at);
+      scan.scan(w, n, last ? n : kScanWindow, at);
       ScanSource::unmap(w, n);
       if (last) return true;
-      at += kWindow;
-      scan.move(kWindow);
+      at += kScanWindow;
+      scan.move(kScanWindow);
     }
     // Nothing mapped: read as from a pipe.
     if (at != 0) {
@@ -240,10 +237,10 @@ bool scan_input(const Input &in, Kind as, unsigned pieces, ScanJudge &judge) {
   }
   ScanSource src(in.fd, in.name, in.size, &judge.output());
   // The first block says what the input is.
-  auto head = std::make_unique_for_overwrite<guint8[]>(kBlock);
+  auto head = std::make_unique_for_overwrite<guint8[]>(kScanBlock);
   gsize n = 0;
-  while (n < kBlock) {
-    gssize r = src.read(head.get() + n, kBlock - n);
+  while (n < kScanBlock) {
+    gssize r = src.read(head.get() + n, kScanBlock - n);
     if (r < 0) return true;
     if (r == 0) break;
     n += gsize(r);
@@ -336,7 +333,8 @@ int ior_cmd_scan(int argc, char **argv) {
                                             : opts.unique ? ScanMode::kUnique
                                                           : ScanMode::kLines;
     ScanOutput out(mode);
-    unsigned jobs = opts.jobs != kJobsUnset ? unsigned(opts.jobs) : unsigned(MIN(g_get_num_processors(), guint(kDefaultJobs)));
+    unsigned jobs =
+        opts.jobs != kJobsUnset ? unsigned(opts.jobs) : unsigned(MIN(g_get_num_processors(), guint(kDefaultJobs)));
     // One file is scanned in pieces; several, one file a job.
     bool one_file = argc == 2 && !g_file_test(argv[1], G_FILE_TEST_IS_DIR);
     unsigned pieces = one_file ? jobs : 1;

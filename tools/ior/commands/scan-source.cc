@@ -9,11 +9,10 @@
 
 namespace {
 
-constexpr guint64 kMiB = 1024 * 1024;
 // Progress is shown for inputs of this size and more, every so many
 // octets.
-constexpr guint64 kLargeInput = 64 * kMiB;
-constexpr guint64 kProgressStep = 16 * kMiB;
+constexpr guint64 kLargeInput = 64 * kScanBlock;
+constexpr guint64 kProgressStep = 16 * kScanBlock;
 
 }  // namespace
 

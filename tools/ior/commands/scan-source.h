@@ -12,6 +12,11 @@
 
 #include "commands/scan-output.h"
 
+// An input is read by blocks, the first of which says what it is; a
+// regular file is mapped by windows (a multiple of any page size).
+inline constexpr gsize kScanBlock = 1024 * 1024;
+inline constexpr gsize kScanWindow = 16 * kScanBlock;
+
 class ScanSource {
  public:
   ScanSource(int fd, std::string name, guint64 size, ScanSink *sink)
@@ -35,6 +40,10 @@ class ScanSource {
   // turn it is writes and shows, by flush_and_show()).
   const guint8 *map_aside(guint64 offset, gsize n);
   void flush_and_show();
+
+  // Whether the input is a regular file with more behind its first
+  // block (head_len octets read whole): that rest is mapped.
+  bool maps_behind(gsize head_len) const { return size_ > head_len && head_len == kScanBlock; }
 
   int fd() const { return fd_; }
   guint64 size() const { return size_; }

@@ -18,48 +18,32 @@
 
 namespace {
 
-constexpr gsize kBlock = 1024 * 1024;
-// The window of a text file mapped at once: a multiple of any page size.
-constexpr gsize kWindow = 16 * kBlock;
 // A file is cut into pieces of this many octets at least.
-constexpr guint64 kMinPiece = 4 * kBlock;
+constexpr guint64 kMinPiece = 4 * kScanBlock;
 // What a piece holds, at most, before its turn (one run more than that
 // when a single one is larger).
-constexpr gsize kHeldCap = 4 * kBlock;
+constexpr gsize kHeldCap = 4 * kScanBlock;
 
 // A run judged and recorded at its place.
 RunVerdict judge_at(ScanJudge &judge, const std::string &name, RunKind kind, std::string_view text,
                     const TextPlace &p, bool final) {
   std::string label = name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
-  ScanPlace place{label, "", {{"input", name}, {"line", "", gint64(p.line), true}, {"column", "", gint64(p.column), true}}};
+  ScanPlace place{label,
+                  "",
+                  {{"input", name}, {"line", "", gint64(p.line), true}, {"column", "", gint64(p.column), true}}};
   return judge.run(kind, text, place, std::to_string(p.end_line) + ":" + std::to_string(p.end_column), final);
 }
 
-// The whole input by one scanner.
-bool scan_whole(ScanSource &src, const guint8 *head, gsize head_len, ScanJudge &judge) {
+// An input that is not mapped (a pipe, a device, a short file), by one
+// scanner, block by block.
+bool scan_stream(ScanSource &src, const guint8 *head, gsize head_len, ScanJudge &judge) {
   TextScanner scanner([&](RunKind kind, std::string_view text, const TextPlace &p, bool final) {
     return judge_at(judge, src.name(), kind, text, p, final);
   });
   scanner.feed(reinterpret_cast<const char *>(head), head_len);
-  if (src.size() > head_len && head_len == kBlock) {
-    guint64 at = head_len;
-    while (at < src.size()) {
-      gsize n = gsize(MIN(guint64(kWindow), src.size() - at));
-      const guint8 *w = src.map(at, n);
-      if (!w) break;
-      scanner.feed(reinterpret_cast<const char *>(w), n);
-      ScanSource::unmap(w, n);
-      at += n;
-    }
-    if (at >= src.size()) {
-      scanner.finish();
-      return true;
-    }
-    if (!src.seek(at)) return false;
-  }
-  auto block = std::make_unique_for_overwrite<guint8[]>(kBlock);
+  auto block = std::make_unique_for_overwrite<guint8[]>(kScanBlock);
   for (;;) {
-    gssize r = src.read(block.get(), kBlock);
+    gssize r = src.read(block.get(), kScanBlock);
     if (r < 0) return false;
     if (r == 0) break;
     scanner.feed(reinterpret_cast<const char *>(block.get()), gsize(r));
@@ -94,7 +78,7 @@ class Turns {
 };
 
 // One piece: [begin, end) of the file, and behind end as far as a run cut
-// there goes on.
+// there goes on. The first piece starts with the octets read already.
 class Piece {
  public:
   Piece(ScanSource &src, ScanJudge &judge, Turns &turns, unsigned k, guint64 begin, guint64 end)
@@ -104,8 +88,9 @@ class Piece {
         }) {}
 
   // FALSE when the piece could not be read.
-  bool scan() {
-    bool ok = feed(begin_, end_, false);
+  bool scan(const guint8 *head = nullptr, gsize head_len = 0) {
+    give(head, head_len, false);
+    bool ok = feed(begin_ + head_len, end_, false);
     guint64 lines = scanner_.lines();
     if (ok && end_ < src_.size() && scanner_.pending()) ok = feed(end_, src_.size(), true);
     scanner_.finish();
@@ -124,9 +109,15 @@ class Piece {
     bool final;
   };
 
-  RunVerdict run(RunKind kind, std::string_view text, const TextPlace &p, bool final) {
+  // Whether it is the piece's turn to write; what it held is written as
+  // the turn comes.
+  bool my_turn() {
     if (!turn_ && turns_.mine(k_)) take_turn();
-    if (turn_) return write(kind, text, p, final);
+    return turn_;
+  }
+
+  RunVerdict run(RunKind kind, std::string_view text, const TextPlace &p, bool final) {
+    if (my_turn()) return write(kind, text, p, final);
     RunVerdict v = reader_.read(kind, text);
     if (v == RunVerdict::kWhole || final) {
       held_.push_back({kind, std::string(text), p, final});
@@ -157,7 +148,7 @@ class Piece {
     std::unique_ptr<guint8[]> block;
     for (guint64 at = from; at < to;) {
       guint64 start = at - at % page;
-      gsize n = gsize(MIN(guint64(kWindow), to - start));
+      gsize n = gsize(MIN(guint64(kScanWindow), to - start));
       const guint8 *w = src_.map_aside(start, n);
       bool more;
       if (w) {
@@ -166,8 +157,8 @@ class Piece {
         at = start + n;
       } else {
         // A window that cannot be mapped is read.
-        if (!block) block = std::make_unique_for_overwrite<guint8[]>(kBlock);
-        gssize r = pread(src_.fd(), block.get(), gsize(MIN(guint64(kBlock), to - at)), off_t(at));
+        if (!block) block = std::make_unique_for_overwrite<guint8[]>(kScanBlock);
+        gssize r = pread(src_.fd(), block.get(), gsize(MIN(guint64(kScanBlock), to - at)), off_t(at));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
           error_ = r < 0 ? std::string("cannot read: ") + g_strerror(errno) : "the file grew shorter while it was read";
@@ -177,8 +168,7 @@ class Piece {
         more = give(block.get(), gsize(r), settle);
         at += guint64(r);
       }
-      if (!turn_ && turns_.mine(k_)) take_turn();
-      if (turn_) src_.flush_and_show();
+      if (my_turn()) src_.flush_and_show();
       if (!more) break;
     }
     return true;
@@ -230,7 +220,7 @@ std::vector<guint64> piece_starts(const ScanSource &src, unsigned pieces) {
   return starts;
 }
 
-bool scan_pieces(ScanSource &src, ScanJudge &judge, unsigned pieces) {
+bool scan_pieces(ScanSource &src, const guint8 *head, gsize head_len, ScanJudge &judge, unsigned pieces) {
   std::vector<guint64> starts = piece_starts(src, pieces);
   Turns turns;
   std::vector<std::unique_ptr<Piece>> all;
@@ -247,7 +237,7 @@ bool scan_pieces(ScanSource &src, ScanJudge &judge, unsigned pieces) {
       ok[k] = all[k]->scan();
       ior::set_thread_sink(nullptr);
     });
-  ok[0] = all[0]->scan();
+  ok[0] = all[0]->scan(head, head_len);
   for (std::thread &t : threads) t.join();
   return std::find(ok.begin(), ok.end(), 0) == ok.end();
 }
@@ -255,7 +245,12 @@ bool scan_pieces(ScanSource &src, ScanJudge &judge, unsigned pieces) {
 }  // namespace
 
 bool scan_text(ScanSource &src, const guint8 *head, gsize head_len, ScanJudge &judge, unsigned pieces) {
-  pieces = unsigned(MIN(guint64(pieces), src.size() / kMinPiece));
-  if (pieces > 1 && head_len == kBlock) return scan_pieces(src, judge, pieces);
-  return scan_whole(src, head, head_len, judge);
+  // A regular file is read through windows mapped one after the other: no
+  // copy into a buffer, and no more of the file held at once than a window
+  // a piece.
+  if (src.maps_behind(head_len)) {
+    guint64 most = MAX(guint64(1), src.size() / kMinPiece);
+    return scan_pieces(src, head, head_len, judge, unsigned(MIN(guint64(pieces), most)));
+  }
+  return scan_stream(src, head, head_len, judge);
 }
