@@ -273,20 +273,21 @@ with open("dense.txt", "w") as f:
     for i in range(40000):
         f.write("%d ref=%s\n" % (i, big if i % 3 else ref))
 PY
+# shellcheck disable=SC2086  # an empty mode is no argument
 for input in pieces.txt dense.txt; do
   for mode in "" --ior --json --unique; do
     "$IOR" scan $mode -j 1 "$input" >p1.out 2>&1
     echo "exit $?" >>p1.out
+    # The joins across the starts are made, the three cut ones said.
+    [ -z "$mode" ] && [ $input = pieces.txt ] &&
+      has "$(cat p1.out)" "8 references (3 distinct) in 1 input; 3 cut, 0 refused" "pieces: the joins and cuts"
     for j in 2 3 5 6; do
-      # shellcheck disable=SC2086  # an empty mode is no argument
       "$IOR" scan $mode -j $j "$input" >pj.out 2>&1
       echo "exit $?" >>pj.out
       cmp -s p1.out pj.out && ok || bad "$input in $j pieces ${mode:-(lines)}: not one scanner's output: $(diff p1.out pj.out | head -5)"
     done
   done
 done
-out=$("$IOR" scan -j 1 pieces.txt 2>&1)
-has "$out" "cut" "pieces: the cut references"
 rm -f pieces.txt dense.txt p1.out pj.out
 
 usage_cases=("--ior --json" "--as pdf" "--bogus" "--jobs 0" "-j 100000" "--jobs x")
