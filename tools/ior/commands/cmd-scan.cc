@@ -1,14 +1,12 @@
 // ior scan: every reference in logs, files and network captures.
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +17,6 @@
 #include "commands/scan-output.h"
 #include "commands/scan-source.h"
 #include "commands/scan-text.h"
-#include "common/output.h"
 #include "common/report.h"
 #include "input/text-scan.h"
 #include "wire/struct-scan.h"

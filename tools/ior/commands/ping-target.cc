@@ -155,10 +155,3 @@ std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why, TlsM
   if (all.empty()) *why = !refused.empty() ? refused : "no profile with an address that ping can connect to";
   return all;
 }
-
-bool ref_target(const DecodedRef &ref, RefTarget *out, std::string *why, TlsMode mode) {
-  std::vector<RefTarget> all = ref_targets(ref, why, mode);
-  if (all.empty()) return false;
-  *out = std::move(all.front());
-  return true;
-}

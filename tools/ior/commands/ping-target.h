@@ -46,7 +46,4 @@ enum class TlsMode { kNone, kNever, kAuto, kOnly };
 // it, a secure address).
 std::vector<RefTarget> ref_targets(const DecodedRef &ref, std::string *why, TlsMode mode = TlsMode::kNone);
 
-// The first of them; FALSE with *why set when there is none.
-bool ref_target(const DecodedRef &ref, RefTarget *out, std::string *why, TlsMode mode = TlsMode::kNone);
-
 #endif

@@ -62,8 +62,6 @@ void ScanSource::flush_and_show() {
 
 void ScanSource::unmap(const guint8 *p, gsize n) { munmap(const_cast<guint8 *>(p), n); }
 
-bool ScanSource::seek(guint64 offset) { return lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset); }
-
 void ScanSource::progress() {
   guint64 done = done_;
   if (size_ < kLargeInput || !ior::progress_wanted() || done - last_ < kProgressStep) return;

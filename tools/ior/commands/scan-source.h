@@ -33,7 +33,6 @@ class ScanSource {
   // before gave is written first.
   const guint8 *map(guint64 offset, gsize n);
   static void unmap(const guint8 *p, gsize n);
-  bool seek(guint64 offset);
 
   // For pieces of the file scanned beside each other: a window mapped on
   // any thread, counted but neither written nor shown (the piece whose

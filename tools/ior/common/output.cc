@@ -74,8 +74,6 @@ bool output_to_file(const char *path, std::string *why) {
   return ok;
 }
 
-const std::string &output_name() { return name; }
-
 bool output_failed() { return !closed && ferror(stdout); }
 
 bool output_close() {

@@ -22,9 +22,6 @@ void output_begin();
 // set ("cannot write PATH: REASON") when it cannot be opened.
 bool output_to_file(const char *path, std::string *why);
 
-// "standard output", or the path given to output_to_file.
-const std::string &output_name();
-
 // A write has failed: what is still to come would be lost too, so a
 // command can stop reading its inputs.
 bool output_failed();

@@ -63,17 +63,6 @@ bool CaptureReader::need(gsize n) {
   return end_ - pos_ >= n;
 }
 
-bool CaptureReader::skip(guint64 n) {
-  while (n) {
-    if (pos_ == end_ && !need(1)) return false;
-    gsize k = gsize(MIN(n, guint64(end_ - pos_)));
-    pos_ += k;
-    offset_ += k;
-    n -= k;
-  }
-  return true;
-}
-
 CaptureReader::Result CaptureReader::fail(std::string *error, std::string text) {
   failed_ = true;
   *error = std::move(text);

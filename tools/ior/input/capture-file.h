@@ -40,13 +40,9 @@ class CaptureReader {
   // is not read further.
   Result next(CapturedPacket *p, std::string *error);
 
-  // Octets of the file read so far.
-  guint64 offset() const { return offset_; }
-
  private:
   // Makes n octets ready at buf_ + pos_: FALSE at the end of the file.
   bool need(gsize n);
-  bool skip(guint64 n);
   guint32 u32(const guint8 *p) const;
   guint16 u16(const guint8 *p) const;
   Result pcap_record(CapturedPacket *p, std::string *error);
