@@ -67,10 +67,9 @@ struct Read {
 };
 
 std::vector<Finding> findings_of(GBytes *octets) {
-  if (!octets) return {};
-  gsize len;
-  auto *data = static_cast<const guint8 *>(g_bytes_get_data(octets, &len));
-  return check_octets(data, len);
+  std::vector<Finding> f;
+  if (octets) CheckRun().check(octets, &f);
+  return f;
 }
 
 std::string detail_text(const SweepBinding &b) {
