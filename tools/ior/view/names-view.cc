@@ -41,15 +41,14 @@ std::string rtt_text(double ms) {
   return buf;
 }
 
-// What a resolved reference says, read quietly: check's findings say what
-// matters of it.
+// What a resolved reference says, read quietly (the decode keeps the
+// module's warnings in ref.notes, which no cell shows): check's findings
+// say what matters of it.
 struct Read {
   DecodedRef ref;
   bool ok = false;
   explicit Read(GBytes *octets) {
     if (!octets) return;
-    std::vector<RefNote> notes;
-    NoteCapture capture(&notes);
     ok = ior_decode_octets(octets, &ref, nullptr, ior::wire::Detail::kSummary);
   }
   // Each address the module can connect through, raw (host, port or path).
