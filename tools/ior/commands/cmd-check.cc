@@ -73,7 +73,7 @@ void check_input(const char *arg, bool json, Counts *counts, CheckRun *run) {
           // An error record in the JSON, and the message on stderr.
           static ior::OutBuffer record;
           record.clear();
-          ior::view::json_error_record(&record, label, error, nullptr, ior::view::kJsonSchema);
+          ior::view::json_error_record(&record, label, error);
           fwrite(record.data(), 1, record.size(), stdout);
           ior::report_error(label, error);
           return;

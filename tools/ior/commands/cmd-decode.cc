@@ -73,7 +73,7 @@ bool decode_input(const char *arg, const DecodeOptions &opts, bool *first) {
     // The JSON has a line for every input: one refused is an error record.
     if (!opts.json) return;
     out.clear();
-    ior::view::json_error_record(&out, label, error, walk, ior::view::kJsonSchema);
+    ior::view::json_error_record(&out, label, error, walk);
     fwrite(out.data(), 1, out.size(), stdout);
   });
 }

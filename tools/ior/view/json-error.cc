@@ -4,8 +4,7 @@
 
 namespace ior::view {
 
-void json_error_record(OutBuffer *out, std::string_view where, const GError *error, const ior::wire::Tree *walk,
-                       int schema) {
+void json_error_record(OutBuffer *out, std::string_view where, const GError *error, const ior::wire::Tree *walk) {
   JsonSink json(out);
   json.begin();
   json.wire("input", where);
@@ -20,7 +19,7 @@ void json_error_record(OutBuffer *out, std::string_view where, const GError *err
     json.null("octet");
   }
   json.end_object();
-  if (schema) json.number("schema", schema);
+  json.number("schema", kJsonSchema);
   json.end();
   out->push_back('\n');
 }

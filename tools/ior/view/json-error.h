@@ -19,10 +19,10 @@ namespace ior::view {
 // (FILE:LINE, or FILE:LINE:COLUMN for a fault in the text). For a
 // reference whose octets do not read (walk stopped), the field path, the
 // reason and the octet where the walk stops; otherwise path and octet are
-// null and the reason is the error's message. A schema other than 0 is
-// the last member, "schema", as in the objects beside it.
+// null and the reason is the error's message. The last member is
+// "schema", as in the objects beside it.
 void json_error_record(OutBuffer *out, std::string_view where, const GError *error,
-                       const ior::wire::Tree *walk = nullptr, int schema = 0);
+                       const ior::wire::Tree *walk = nullptr);
 
 }  // namespace ior::view
 
