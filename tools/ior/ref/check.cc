@@ -304,12 +304,10 @@ void unsupported_requirement(guint32 supported, guint32 required, std::string at
 // has one) cannot give.
 template <class Path>
 void ssl_requires(const Tree &t, guint32 data, guint16 plain_port, Path at, Checker &c) {
-  guint32 rq = t.child(data, Field::kSslRequires);
-  if (rq == kNoNode) rq = t.child(data, Field::kSslRequiresWide);
+  guint32 rq = t.ssl_requires(data);
   if (rq == kNoNode) return;
   auto required = guint32(t[rq].value);
-  guint32 sp = t.child(data, Field::kSslSupports);
-  if (sp == kNoNode) sp = t.child(data, Field::kSslSupportsWide);
+  guint32 sp = t.ssl_supports(data);
   if (sp != kNoNode) unsupported_requirement(guint32(t[sp].value), required, at() + ".target_requires", c);
   if (plain_port && (required & kOnlyOverSsl)) {
     guint32 port = t.ssl_port(data);

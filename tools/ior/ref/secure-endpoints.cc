@@ -9,10 +9,9 @@ using ior::wire::Tree;
 
 namespace {
 
-guint32 value_of(const Tree &t, guint32 parent, Field f) {
-  guint32 n = t.child(parent, f);
-  return n == kNoNode ? 0 : guint32(t[n].value);
-}
+guint32 value_at(const Tree &t, guint32 n) { return n == kNoNode ? 0 : guint32(t[n].value); }
+
+guint32 value_of(const Tree &t, guint32 parent, Field f) { return value_at(t, t.child(parent, f)); }
 
 }  // namespace
 
@@ -43,11 +42,9 @@ std::vector<SecureEndpoint> secure_endpoints(const DecodedRef &ref) {
       if (data == kNoNode) continue;
       if (t[c].value == IOP_TAG_SSL_SEC_TRANS && host != kNoNode) {
         guint32 port = t.ssl_port(data);
-        bool wide = t.child(data, Field::kSslSupportsWide) != kNoNode;
         if (port == kNoNode) continue;
         out.push_back({SecureEndpoint::Source::kSslComponent, t.text(host), guint16(t[port].value),
-                       value_of(t, data, wide ? Field::kSslSupportsWide : Field::kSslSupports),
-                       value_of(t, data, wide ? Field::kSslRequiresWide : Field::kSslRequires), i, port});
+                       value_at(t, t.ssl_supports(data)), value_at(t, t.ssl_requires(data)), i, port});
       } else if (t[c].value == ior::wire::kTagCsiSecMechList) {
         for (const CsiTlsAddress &a : csi_tls_addresses(t, data))
           out.push_back({SecureEndpoint::Source::kCsiTls, t.text(a.host), guint16(t[a.port].value),

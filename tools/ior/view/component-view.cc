@@ -26,12 +26,18 @@ namespace {
 
 gint64 number(const Tree &t, guint32 parent, Field f) { return gint64(t[t.child(parent, f)].value); }
 
-// A number field of parent with the names its table gives its bits.
+// A number node with the names its field's table gives its bits.
+template <class Out>
+void bits_of(Out &out, std::string_view key, const Tree &t, guint32 node) {
+  auto v = guint32(t[node].value);
+  BitNames names = bit_names(wire::field_info(t[node].field).names, v);
+  out.bits(key, v, names.names, names.count);
+}
+
+// A number field of parent, the same.
 template <class Out>
 void bits(Out &out, std::string_view key, const Tree &t, guint32 parent, Field f) {
-  auto v = guint32(t[t.child(parent, f)].value);
-  BitNames names = bit_names(wire::field_info(f).names, v);
-  out.bits(key, v, names.names, names.count);
+  bits_of(out, key, t, t.child(parent, f));
 }
 
 // A number field of parent with the name its table gives it.
@@ -337,10 +343,9 @@ void emit_component(const Tree &t, guint32 c, Out &out) {
       not_decoded_note(out, t, octets);
     }
   } else if (tag == IOP_TAG_SSL_SEC_TRANS) {
-    bool wide = t.child(data, Field::kSslSupportsWide) != kNoNode;
-    bits(out, "target_supports", t, data, wide ? Field::kSslSupportsWide : Field::kSslSupports);
-    bits(out, "target_requires", t, data, wide ? Field::kSslRequiresWide : Field::kSslRequires);
-    out.number("port", number(t, data, wide ? Field::kSslPortPacked : Field::kSslPort));
+    bits_of(out, "target_supports", t, t.ssl_supports(data));
+    bits_of(out, "target_requires", t, t.ssl_requires(data));
+    out.number("port", gint64(t[t.ssl_port(data)].value));
   } else if (tag == IOP_TAG_GENERIC_SSL_SEC_TRANS) {
     string(out, "service", t, t.child(data, Field::kGenericSslService));
   } else if (tag == IOP_TAG_CODE_SETS) {

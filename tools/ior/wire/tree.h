@@ -107,6 +107,16 @@ class Tree {
     guint32 port = child(component_data, Field::kSslPort);
     return port != kNoNode ? port : child(component_data, Field::kSslPortPacked);
   }
+  // Its target_supports and target_requires, in either layout; kNoNode
+  // where the walk did not read them.
+  guint32 ssl_supports(guint32 component_data) const {
+    guint32 n = child(component_data, Field::kSslSupports);
+    return n != kNoNode ? n : child(component_data, Field::kSslSupportsWide);
+  }
+  guint32 ssl_requires(guint32 component_data) const {
+    guint32 n = child(component_data, Field::kSslRequires);
+    return n != kNoNode ? n : child(component_data, Field::kSslRequiresWide);
+  }
   // A string node's text without its NUL; octets as they are.
   std::string text(guint32 node) const;
   const guint8 *value_octets(const Node &n) const { return octets + n.value_offset; }
