@@ -332,10 +332,7 @@ void csi_requires(const Tree &t, guint32 data, Path at, Checker &c) {
   for (guint32 m : children(t, t.child(data, Field::kCsiMechanisms))) {
     if (t[m].field != Field::kCsiMechanism) continue;
     auto mechanism = [&] { return at() + ".mechanisms[" + n2s(t[m].index) + "]"; };
-    guint32 transport = t.child(m, Field::kCsiTransportMech);
-    guint32 tls = t[t.child(transport, Field::kCsiTransportTag)].value == ior::wire::kTagTlsSecTrans
-                      ? t.child(transport, Field::kCsiTransportEncaps)
-                      : kNoNode;
+    guint32 tls = csi_tls_trans(t, m);
     if (tls != kNoNode) {
       guint32 rq = t.child(tls, Field::kCsiTargetRequires);
       guint32 sp = t.child(tls, Field::kCsiTargetSupports);

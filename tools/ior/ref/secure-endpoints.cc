@@ -15,13 +15,18 @@ guint32 value_of(const Tree &t, guint32 parent, Field f) { return value_at(t, t.
 
 }  // namespace
 
+guint32 csi_tls_trans(const Tree &t, guint32 mechanism) {
+  guint32 transport = t.child(mechanism, Field::kCsiTransportMech);
+  return value_of(t, transport, Field::kCsiTransportTag) == ior::wire::kTagTlsSecTrans
+             ? t.child(transport, Field::kCsiTransportEncaps)
+             : kNoNode;
+}
+
 std::vector<CsiTlsAddress> csi_tls_addresses(const Tree &t, guint32 data) {
   std::vector<CsiTlsAddress> out;
   for (guint32 m : ior::wire::children(t, t.child(data, Field::kCsiMechanisms))) {
     if (t[m].field != Field::kCsiMechanism) continue;
-    guint32 transport = t.child(m, Field::kCsiTransportMech);
-    if (value_of(t, transport, Field::kCsiTransportTag) != ior::wire::kTagTlsSecTrans) continue;
-    guint32 tls = t.child(transport, Field::kCsiTransportEncaps);
+    guint32 tls = csi_tls_trans(t, m);
     if (tls == kNoNode) continue;
     for (guint32 a : ior::wire::children(t, t.child(tls, Field::kCsiAddresses)))
       if (t[a].field == Field::kCsiAddress)

@@ -33,6 +33,10 @@ struct CsiTlsAddress {
   guint32 tls, host, port;
 };
 
+// A CSIv2 mechanism's TLS_SEC_TRANS: the node of its transport's decoded
+// data, or kNoNode for another transport or one whose data was not read.
+guint32 csi_tls_trans(const ior::wire::Tree &t, guint32 mechanism);
+
 // The TLS addresses of a TAG_CSI_SEC_MECH_LIST's mechanisms, in wire
 // order, from the node of the component's decoded data.
 std::vector<CsiTlsAddress> csi_tls_addresses(const ior::wire::Tree &t, guint32 data);
