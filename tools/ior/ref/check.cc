@@ -286,7 +286,7 @@ constexpr guint32 kOnlyOverSsl = 0x7e;
 std::string association_options(guint32 bits) {
   BitNames names = bit_names(ior::wire::Names::kAssociationOptions, bits);
   std::string s;
-  for (gsize i = 0; i < names.count; i++) s.append(i ? ", " : "").append(names.names[i]);
+  names_joined(s, names.names, names.count);
   return s;
 }
 

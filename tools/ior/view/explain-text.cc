@@ -41,7 +41,7 @@ void name_to(std::string *out, wire::Names table, guint64 v) {
   if (names_bits(table)) {
     BitNames b = bit_names(table, guint32(v));
     out->append(": ");
-    for (gsize k = 0; k < b.count; k++) out->append(k ? ", " : "").append(b.names[k]);
+    names_joined(*out, b.names, b.count);
     if (!b.count) out->append("none");
   } else if (const char *name = value_name(table, guint32(v))) {
     out->push_back(' ');

@@ -14,6 +14,7 @@
 #include <glib.h>
 
 #include "common/text-escape.h"
+#include "wire/names.h"
 
 namespace ior::view {
 
@@ -103,11 +104,6 @@ class Sink {
     wire(key, reinterpret_cast<const guint8 *>(s.data()), s.size(), style);
   }
 };
-
-// Names one after the other, a comma between them, behind what s holds.
-inline void names_joined(std::string &s, const char *const *names, gsize count) {
-  for (gsize i = 0; i < count; i++) s.append(i ? ", " : "").append(names[i]);
-}
 
 // A set of bits as text shows it, "Name, Name (value)" or "none (0)", in s.
 inline void bits_text(std::string &s, gint64 value, const char *const *names, gsize count) {

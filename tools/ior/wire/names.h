@@ -50,4 +50,9 @@ struct BitNames {
 };
 BitNames bit_names(ior::wire::Names table, guint32 value);
 
+// Names one after the other, a comma between them, behind what s holds.
+inline void names_joined(std::string &s, const char *const *names, gsize count) {
+  for (gsize i = 0; i < count; i++) s.append(i ? ", " : "").append(names[i]);
+}
+
 #endif
