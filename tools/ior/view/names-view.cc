@@ -25,11 +25,10 @@ std::string findings_text(const std::vector<Finding> &f) {
   guint n[3] = {};
   for (const Finding &x : f) n[x.grade]++;
   std::string out;
-  const char *names[3] = {"error", "warning", "note"};
   for (int g = 0; g < 3; g++) {
     if (!n[g]) continue;
     if (!out.empty()) out += ", ";
-    out += std::to_string(n[g]) + " " + names[g] + (n[g] > 1 ? "s" : "");
+    out += std::to_string(n[g]) + " " + finding_grade_name(Finding::Grade(g)) + (n[g] > 1 ? "s" : "");
   }
   return out;
 }
