@@ -38,12 +38,14 @@ for row in "${notes[@]}"; do
     || bad "encode --giop $giop $servers: exit $rc: $(cat "$tmp/err")"
 done
 # decode --rewrite: the writer writes its own code sets, and says what that
-# changes of the ones received; a reference that keeps them gets no note.
+# changes of the ones received (one the registry does not name by its id,
+# eight hex digits); a reference that keeps them gets no note.
 own=$("$IOR" encode --key-text k --server IPv4,h,1)
 cs="written back with iop-profiles' own code sets:"
 rewrites=(
   "$ex/omniorb-echo.ior|ior: $ex/omniorb-echo.ior:1: note: profiles[0].components[1]: $cs char native ISO-8859-1 becomes UTF-8; conversion code sets dropped: char UTF-8; wchar UTF-16"
   "${own%0901010000000000}0001010000000000|ior: IOR:01000000010000000000...: note: profiles[1].components[1]: $cs wchar native UCS-2 level 1 becomes UTF-16"
+  "${own%0901010000000000}cdab000000000000|ior: IOR:01000000010000000000...: note: profiles[1].components[1]: $cs wchar native 0x0000abcd becomes UTF-16"
   "$own|"
 )
 for row in "${rewrites[@]}"; do

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/errors.h"
+#include "common/number-text.h"
 #include "common/text-escape.h"
 #include "input/text-octets.h"
 #include "platform/objref.h"
@@ -193,9 +194,7 @@ constexpr guint32 kWrittenWchar = 0x00010109;  // UTF-16
 std::string code_set_text(guint32 id) {
   const char *name = code_set_name(id);
   if (name) return name;
-  char hex[16];
-  g_snprintf(hex, sizeof hex, "0x%08x", id);
-  return hex;
+  return std::string(ior::Hex32(id).view());
 }
 
 // "char native ISO-8859-1 becomes UTF-8", or "" when it stays.
