@@ -23,7 +23,6 @@ gboolean read_reply(const NetLink &link, gint64 deadline, double timeout_s, guin
   if (rc != 0) {
     g_byte_array_free(msg, TRUE);
     return rc == -1 ? ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.3g s", timeout_s)
-                    
                     : ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
   }
   *reply = g_byte_array_free_to_bytes(msg);
@@ -33,18 +32,16 @@ gboolean read_reply(const NetLink &link, gint64 deadline, double timeout_s, guin
 }  // namespace
 
 gboolean giop_exchange(const PingTarget *t, GBytes *request, double timeout_s, guint32 max_body, GBytes **reply,
-                       double *round_trip_ms, GError **error) {
+                       GError **error) {
   gint64 deadline = g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC);
   *reply = nullptr;
   NetLink link;
   if (!ior_net_open(t, deadline, &link, nullptr, error)) return FALSE;
   gsize n;
   auto *octets = static_cast<const guint8 *>(g_bytes_get_data(request, &n));
-  gint64 sent_at = g_get_monotonic_time();
   gboolean ok = ior_net_send(link, octets, n, deadline)
                     ? read_reply(link, deadline, timeout_s, max_body, reply, error)
                     : ior_net_send_failed(link, error);
-  if (ok) *round_trip_ms = double(g_get_monotonic_time() - sent_at) / 1000.0;
   ior_net_close(&link);
   return ok;
 }
