@@ -212,11 +212,7 @@ int ior_cmd_ping(int argc, char **argv) {
   } else if (tls.take(&o.tls, &o.client, &status)) {
     naming_settings().timeout = o.timeout;
     o.json = json;
-    bool ok = true;
-    if (argc < 2)
-      ok = ping_input("-", o);
-    else
-      for (int i = 1; i < argc; i++) ok = ping_input(argv[i], o) && ok;
+    bool ok = ior_each_input_arg(argc, argv, [&](const char *arg) { return ping_input(arg, o); });
     status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
     tls_client_free(o.client);
   }
