@@ -312,7 +312,7 @@ TlsSession *tls_session_start(TlsClient *client, int fd, const char *host, gint6
   SSL_set_verify(s->ssl, SSL_VERIFY_PEER, on_verify);
   SSL_set_info_callback(s->ssl, on_info);
   SSL_set_msg_callback(s->ssl, on_message);
-  if (!address_family(host) != 0 && *host) SSL_set_tlsext_host_name(s->ssl, host);
+  if (address_family(host) == 0 && *host) SSL_set_tlsext_host_name(s->ssl, host);
 
   NoSigpipe quiet;
   gint64 started = g_get_monotonic_time();
