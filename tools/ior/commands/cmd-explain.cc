@@ -100,15 +100,11 @@ int ior_cmd_explain(int argc, char **argv) {
     status = IOR_EXIT_USAGE;
   } else {
     o.html = html;
-    bool ok = true;
     if (o.html) {
       ior::view::explain_html_begin(&o.text);
       output_flush(&o);
     }
-    if (argc < 2)
-      ok = explain_input("-", &o);
-    else
-      for (int i = 1; i < argc; i++) ok = explain_input(argv[i], &o) && ok;
+    bool ok = ior_each_input_arg(argc, argv, [&](const char *arg) { return explain_input(arg, &o); });
     if (o.html) {
       ior::view::explain_html_end(&o.text);
       output_flush(&o);

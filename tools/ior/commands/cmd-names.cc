@@ -19,19 +19,14 @@ constexpr double kMaxDeadline = 24 * 3600;
 int names(const char *arg, const SweepOptions &o, const NamingTls &tls, bool json) {
   // A context inside the service is resolved by the sweep, from the
   // service's own reference.
-  std::string corbaloc, text, label = arg;
+  std::string corbaloc, label = arg;
   CosName name;
   const char *input = arg;
   if (ior_is_corbaname(arg)) {
     GError *error = nullptr;
-    std::string why;
-    if (!ior_corbaname_split(arg, &corbaloc, &text, &error)) {
+    if (!corbaname_parse(arg, &corbaloc, &name, &error)) {
       ior::report_error(label, error);
       g_error_free(error);
-      return IOR_EXIT_BAD_INPUT;
-    }
-    if (!cos_name_parse(text, &name, &why)) {
-      ior::report(ior::Grade::kError, label, "the name: " + why);
       return IOR_EXIT_BAD_INPUT;
     }
     input = corbaloc.c_str();

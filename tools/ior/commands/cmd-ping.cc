@@ -25,15 +25,6 @@ struct PingOptions {
   bool json = false;
 };
 
-// A connection or a session that did not come about, or an address of a
-// kind refused: the next address may still answer.
-bool try_next(const GError *e) {
-  return e->domain == IOR_GIOP_ERROR &&
-         (e->code == IOR_GIOP_ERROR_CONNECTION || e->code == IOR_GIOP_ERROR_NO_ADDRESS ||
-          e->code == IOR_GIOP_ERROR_REFUSED || e->code == IOR_GIOP_ERROR_TLS_HANDSHAKE ||
-          e->code == IOR_GIOP_ERROR_TLS_UNTRUSTED);
-}
-
 // Tries the addresses in order until one answers, within the one timeout;
 // every address tried is in *attempts, the one that answered last.
 // refuse: the kinds of address (net/address-kind.h) not to connect to, for
@@ -59,7 +50,7 @@ void try_addresses(const std::vector<RefTarget> &addrs, const PingOptions &o, gu
     if (!error)
       g_set_error(&error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TIMED_OUT, "no address answered within %.3g s", o.timeout);
     bool passed_over = g_error_matches(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TRIED);
-    bool next = passed_over || try_next(error);
+    bool next = passed_over || ior_giop_error_tries_next(error);
     if (!passed_over) {
       at.error_code = error->code;
       at.error = g_error_matches(error, IOR_GIOP_ERROR, IOR_GIOP_ERROR_REFUSED) ? naming_refusal_text(error->message)
@@ -221,11 +212,7 @@ int ior_cmd_ping(int argc, char **argv) {
   } else if (tls.take(&o.tls, &o.client, &status)) {
     naming_settings().timeout = o.timeout;
     o.json = json;
-    bool ok = true;
-    if (argc < 2)
-      ok = ping_input("-", o);
-    else
-      for (int i = 1; i < argc; i++) ok = ping_input(argv[i], o) && ok;
+    bool ok = ior_each_input_arg(argc, argv, [&](const char *arg) { return ping_input(arg, o); });
     status = ok ? IOR_EXIT_OK : IOR_EXIT_BAD_INPUT;
     tls_client_free(o.client);
   }

@@ -18,6 +18,7 @@
 #include "commands/scan-source.h"
 #include "commands/scan-text.h"
 #include "common/report.h"
+#include "input/capture-file.h"
 #include "input/text-scan.h"
 #include "wire/struct-scan.h"
 
@@ -145,7 +146,7 @@ bool scan_binary(ScanSource &src, const guint8 *head, gsize head_len, ScanJudge 
 // What an input holds, from its first octets: a capture by its magic
 // number, octets when a NUL is among them, else text.
 Kind guess_kind(const guint8 *head, gsize n) {
-  if (scan_capture_magic(head, n)) return Kind::kCapture;
+  if (CaptureReader::is_capture(head, n)) return Kind::kCapture;
   return memchr(head, 0, n) ? Kind::kBinary : Kind::kText;
 }
 

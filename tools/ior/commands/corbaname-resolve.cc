@@ -25,16 +25,19 @@ void naming_options_add(GOptionContext *ctx, bool timeout) {
   g_option_context_add_main_entries(ctx, timeout ? kEntries : kEntries + 1, nullptr);
 }
 
+bool corbaname_parse(const std::string &url, std::string *corbaloc, CosName *name, GError **error) {
+  std::string text, why;
+  if (!ior_corbaname_split(url.c_str(), corbaloc, &text, error)) return false;
+  if (cos_name_parse(text, name, &why)) return true;
+  g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX, "the name: %s", why.c_str());
+  return false;
+}
+
 GBytes *corbaname_resolve(const std::string &url, std::optional<guint> *named_by, GError **error) {
   named_by->reset();
-  std::string corbaloc, text;
-  if (!ior_corbaname_split(url.c_str(), &corbaloc, &text, error)) return nullptr;
+  std::string corbaloc, why;
   CosName name;
-  std::string why;
-  if (!cos_name_parse(text, &name, &why)) {
-    g_set_error(error, IOR_INPUT_ERROR, IOR_INPUT_ERROR_SYNTAX, "the name: %s", why.c_str());
-    return nullptr;
-  }
+  if (!corbaname_parse(url, &corbaloc, &name, error)) return nullptr;
   GBytes *context = ior_text_octets(corbaloc.c_str(), error);
   if (!context || name.empty()) return context;
   DecodedRef ref;

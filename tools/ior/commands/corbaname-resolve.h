@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/cos-name.h"
 
 // How a command reaches naming services: --timeout for each resolve, and
 // --allow-local (see naming_refused_kinds).
@@ -21,6 +22,10 @@ NamingSettings &naming_settings();
 // Adds --allow-local, and --timeout unless the command has its own (then
 // it sets naming_settings().timeout itself), to the command's options.
 void naming_options_add(GOptionContext *ctx, bool timeout);
+
+// The URL's naming context (its corbaloc: URL) and the name in it: FALSE
+// with error set (IOR_INPUT_ERROR) for a malformed URL or name.
+bool corbaname_parse(const std::string &url, std::string *corbaloc, CosName *name, GError **error);
 
 // The reference the URL names: the octets of an encapsulation, or NULL
 // with error set (IOR_INPUT_ERROR for a malformed URL or name, IOR_GIOP_ERROR

@@ -1,8 +1,5 @@
 #include "commands/naming-targets.h"
 
-#include <set>
-#include <tuple>
-
 #include "commands/ping-target.h"
 
 namespace {
@@ -12,20 +9,8 @@ namespace {
 // no more of it is kept.
 constexpr gsize kMaxTargets = 16;
 
-}  // namespace
-
-std::vector<NamingTarget> naming_targets(const DecodedRef &ref, std::string *why, const NamingTls &tls) {
-  std::vector<NamingTarget> out;
-  std::set<std::tuple<bool, std::string, std::string, std::string, int, std::string>> seen;
-  for (const RefTarget &r : ref_targets(ref, why, tls.mode)) {
-    std::string key(reinterpret_cast<const char *>(r.key._buffer), r.key._buffer ? r.key._length : 0);
-    if (!seen.emplace(r.tls, r.protocol, r.host, r.service, int(r.version), key).second) continue;
-    if (out.size() == kMaxTargets) break;
-    out.push_back(naming_target(r, tls.client));
-  }
-  return out;
-}
-
+// One of ping's targets, owning what it holds; a secure one called with
+// client.
 NamingTarget naming_target(const RefTarget &r, TlsClient *client) {
   NamingTarget t;
   t.protocol = r.protocol;
@@ -38,17 +23,26 @@ NamingTarget naming_target(const RefTarget &r, TlsClient *client) {
   return t;
 }
 
+}  // namespace
+
+std::vector<NamingTarget> naming_targets(const DecodedRef &ref, std::string *why, const NamingTls &tls) {
+  std::vector<NamingTarget> out;
+  // ref_targets lists each address once.
+  for (const RefTarget &r : ref_targets(ref, why, tls.mode)) {
+    if (out.size() == kMaxTargets) break;
+    out.push_back(naming_target(r, tls.client));
+  }
+  return out;
+}
+
 std::vector<NamingTarget> naming_tls_targets_of(GBytes *octets, std::string *why, const NamingTls &tls) {
   DecodedRef ref;
   GError *error = nullptr;
-  std::vector<RefNote> notes;
-  {
-    NoteCapture capture(&notes);
-    if (!ior_decode_octets(octets, &ref, &error, ior::wire::Detail::kSummary)) {
-      *why = std::string("the reference does not read: ") + error->message;
-      g_error_free(error);
-      return {};
-    }
+  // The module's warnings go to ref.notes, which nothing here shows.
+  if (!ior_decode_octets(octets, &ref, &error, ior::wire::Detail::kSummary)) {
+    *why = std::string("the reference does not read: ") + error->message;
+    g_error_free(error);
+    return {};
   }
   return naming_targets(ref, why, tls);
 }

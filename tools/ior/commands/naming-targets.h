@@ -20,9 +20,6 @@ struct NamingTls {
 // In wire order, each distinct address once, the first 16 of them.
 std::vector<NamingTarget> naming_targets(const DecodedRef &ref, std::string *why, const NamingTls &tls = {});
 
-// One of ping's targets, owning what it holds; a secure one called with client.
-NamingTarget naming_target(const RefTarget &r, TlsClient *client = nullptr);
-
 // The same for the octets of a reference off the wire, read quietly (what
 // is wrong with it is check's to say): the TargetsFn of the naming calls.
 // naming_tls_targets_of: the same, the secure addresses reached as tls says.

@@ -11,6 +11,7 @@
 #include "input/tcp-streams.h"
 #include "input/text-scan.h"
 #include "net/giop-locate.h"
+#include "net/giop-request.h"
 #include "net/giop-stream.h"
 #include "wire/struct-scan.h"
 
@@ -119,34 +120,41 @@ class CaptureScan {
         ops.erase(it);
       }
     }
-    bool forward = info.has_status && ((m.type == kReply && (info.status == 3 || info.status == 4)) ||
-                                       (m.type == kLocateReply && (info.status == 2 || info.status == 3)));
-    // What the line before a reference says of its message: made only for
-    // a message that holds one.
-    auto head = [&] {
-      std::string h = time_text(packet_->time_ns) + " " + endpoint_text(sink.src_) + " > " +
-                      endpoint_text(sink.dst_) + " GIOP 1." + std::to_string(m.minor) + " " +
-                      giop_message_type_name(m.type);
-      if (info.has_request_id) h += " id " + std::to_string(info.request_id);
-      if (!operation.empty()) h += " (" + operation + ")";
-      if (info.has_status) h += std::string(" ") + giop_status_name(m.type, info.status);
-      if (m.cut) h += ", cut short";
-      return h;
+    bool forward = info.has_status &&
+                   ((m.type == kReply &&
+                     (info.status == GIOP_REPLY_LOCATION_FORWARD || info.status == GIOP_REPLY_LOCATION_FORWARD_PERM)) ||
+                    (m.type == kLocateReply &&
+                     (info.status == LOCATE_OBJECT_FORWARD || info.status == LOCATE_OBJECT_FORWARD_PERM)));
+    // The message's time, and what the line before a reference says of its
+    // message: made once, and only for a message that holds one.
+    std::string time, head;
+    bool made_once = false;
+    auto made = [&] {
+      if (made_once) return;
+      made_once = true;
+      time = time_text(packet_->time_ns);
+      head = time + " " + endpoint_text(sink.src_) + " > " + endpoint_text(sink.dst_) + " GIOP 1." +
+             std::to_string(m.minor) + " " + giop_message_type_name(m.type);
+      if (info.has_request_id) head += " id " + std::to_string(info.request_id);
+      if (!operation.empty()) head += " (" + operation + ")";
+      if (info.has_status) head += std::string(" ") + giop_status_name(m.type, info.status);
+      if (m.cut) head += ", cut short";
     };
     const guint8 *body = m.octets + 12;
     gsize body_len = m.len - 12;
     auto place = [&](gsize at) {
       // at counts from the message's first octet.
+      made();
       ScanPlace p;
       p.label = name_ + ":frame " + std::to_string(packet_->frame);
       bool in_body = info.has_body && at >= info.body_offset;
       bool is_forward = forward && in_body && at < info.body_offset + 8;
-      p.context = head() + (in_body ? ", body+" + std::to_string(at - info.body_offset)
+      p.context = head + (in_body ? ", body+" + std::to_string(at - info.body_offset)
                                   : ", header+" + std::to_string(at - 12)) +
                   (is_forward ? " (the forward)" : "");
       p.fields = {{"input", name_},
                   {"frame", "", gint64(packet_->frame), true},
-                  {"time", time_text(packet_->time_ns)},
+                  {"time", time},
                   {"src", endpoint_host(sink.src_)},
                   {"sport", "", sink.src_.port, true},
                   {"dst", endpoint_host(sink.dst_)},
@@ -173,7 +181,6 @@ class CaptureScan {
       judge_.run(run.kind, std::string_view(text + run.start, run.end - run.start), p,
                  "message octet " + std::to_string(12 + run.end), true);
     }
-    structs_.set_origin(12);
     // In a whole message, a repository id at its end (an _is_a request's
     // argument) is a string, not a reference cut short.
     structs_.scan(body, body_len, 0, body_len, [&](ior::wire::StructVerdict v, const ior::wire::StructRef &ref) {
@@ -196,7 +203,8 @@ class CaptureScan {
   ScanJudge &judge_;
   const CapturedPacket *packet_ = nullptr;
   GiopBudget budget_;  // shared by the streams' framers, declared before them
-  ior::wire::StructScanner structs_;
+  // Alignment counts from a message's first octet, 12 before its body.
+  ior::wire::StructScanner structs_{12};
   std::unordered_map<std::string, std::weak_ptr<Connection>> connections_;
   std::unordered_set<guint32> links_said_;
   bool fragments_said_ = false;
@@ -204,14 +212,6 @@ class CaptureScan {
 };
 
 }  // namespace
-
-bool scan_capture_magic(const guint8 *head, gsize n) {
-  static const guint8 kMagics[][4] = {{0xd4, 0xc3, 0xb2, 0xa1}, {0xa1, 0xb2, 0xc3, 0xd4}, {0x4d, 0x3c, 0xb2, 0xa1},
-                                      {0xa1, 0xb2, 0x3c, 0x4d}, {0x0a, 0x0d, 0x0d, 0x0a}};
-  for (const auto &m : kMagics)
-    if (n >= 4 && memcmp(head, m, 4) == 0) return true;
-  return false;
-}
 
 bool scan_capture(const std::string &name, const guint8 *head, gsize n, std::function<gssize(guint8 *, gsize)> read,
                   ScanJudge &judge) {

@@ -11,9 +11,6 @@
 
 #include "commands/scan-judge.h"
 
-// TRUE when the first octets are those of a pcap or pcapng file.
-bool scan_capture_magic(const guint8 *head, gsize n);
-
 // Reads the capture whose first n octets are head, the rest from read
 // (as read(2): 0 at the end, -1 on an error it has reported). FALSE when
 // the capture could not be read to its end (said on stderr).

@@ -8,20 +8,6 @@
 
 namespace {
 
-// The value of a hex digit (the scanner has checked it is one), looked
-// up: a reference's digits are read at every find, and a call for each
-// would cost more than the search that found it.
-struct HexTable {
-  guint8 value[256] = {};
-  constexpr HexTable() {
-    for (int c = 0; c < 10; c++) value['0' + c] = guint8(c);
-    for (int c = 0; c < 6; c++) value['a' + c] = value['A' + c] = guint8(10 + c);
-  }
-};
-constexpr HexTable kHex;
-
-int hex_value(char c) { return kHex.value[guint8(c)]; }
-
 bool is_cut(const ior::wire::Tree &t) {
   return t.stop.reason == ior::wire::Reason::kTruncated || t.stop.reason == ior::wire::Reason::kPastContainer;
 }
@@ -34,8 +20,8 @@ RunVerdict ScanJudge::read(RunKind kind, std::string_view text) {
     // read, and cannot be whole.
     gsize digits = text.size() - 4;
     octets_.resize(digits / 2);
-    const char *hex = text.data() + 4;
-    for (gsize i = 0; i < digits / 2; i++) octets_[i] = guint8(hex_value(hex[2 * i]) << 4 | hex_value(hex[2 * i + 1]));
+    // The scanner has checked that every character is a hex digit.
+    ior_hex_decode(text.data() + 4, digits / 2, octets_.data());
     ior::wire::walk_into(&tree_, octets_.data(), octets_.size(), ior::wire::Detail::kSummary);
     if (tree_.ok() && digits % 2 == 0) return RunVerdict::kWhole;
     why_ = tree_.ok() ? "an odd number of hex digits" : tree_.stop_message();

@@ -5,6 +5,7 @@
 #include "common/report.h"
 #include "common/text-escape.h"
 #include "ref/decoded.h"
+#include "view/component-view.h"
 #include "view/json-sink.h"
 #include "view/ref-view.h"
 #include "wire/names.h"
@@ -23,9 +24,8 @@ std::string first_address(const ior::wire::Tree &t) {
   guint32 host = t.child(p, Field::kHost);
   if (host == kNoNode) return profile_tag_name(guint32(t[p].value));
   std::string h = text_escape(t.text(host).c_str());
-  if (h.find(':') != std::string::npos) h = "[" + h + "]";
   guint32 port = t.child(p, Field::kPort);
-  if (port != kNoNode) return h + ":" + std::to_string(t[port].value);
+  if (port != kNoNode) return ior::view::address_text(h, guint16(t[port].value));
   guint32 service = t.child(p, Field::kService);
   return service != kNoNode ? h + " " + text_escape(t.text(service).c_str()) : h;
 }
@@ -38,12 +38,12 @@ gsize profile_count(const ior::wire::Tree &t) {
   return n;
 }
 
-// "LABEL: TYPE-ID at ADDRESS, N profiles".
-std::string summary_line(const std::string &label, const ior::wire::Tree &tree) {
+// "TYPE-ID at ADDRESS, N profiles".
+std::string summary(const ior::wire::Tree &tree) {
   guint32 id = tree.child(0, Field::kTypeId);
   gsize n = profile_count(tree);
   std::string type_id = id == kNoNode ? "" : text_escape(tree.text(id).c_str());
-  return label + ": " + (!type_id.empty() ? type_id : n ? std::string("(no type id)") : std::string("(nil)")) + " at " + first_address(tree) + ", " +
+  return (!type_id.empty() ? type_id : n ? std::string("(no type id)") : std::string("(nil)")) + " at " + first_address(tree) + ", " +
          std::to_string(n) + (n == 1 ? " profile" : " profiles");
 }
 
@@ -59,8 +59,7 @@ ScanFind ScanFormat::make(const ScanPlace &place, const guint8 *encaps, gsize le
     case ScanMode::kLines:
       if (!place.context.empty())
         out_.append(place.label).append(": ").append(place.context).push_back('\n');
-      out_.append(place.context.empty() ? summary_line(place.label, tree) : "  " + summary_line("", tree).substr(2))
-          .push_back('\n');
+      out_.append(place.context.empty() ? place.label + ": " : std::string("  ")).append(summary(tree)).push_back('\n');
       break;
     case ScanMode::kIor:
       break;
@@ -93,7 +92,7 @@ ScanFind ScanFormat::make(const ScanPlace &place, const guint8 *encaps, gsize le
     }
     case ScanMode::kUnique:
       find.label = place.label;
-      find.text = summary_line("", tree).substr(2);
+      find.text = summary(tree);
       return find;
   }
   find.text.assign(out_.data(), out_.size());

@@ -63,6 +63,15 @@ bool CaptureReader::need(gsize n) {
   return end_ - pos_ >= n;
 }
 
+bool CaptureReader::is_capture(const guint8 *head, gsize n) {
+  if (n < 4) return false;
+  guint32 m = raw32(head);
+  // The section header's type reads the same either way round.
+  for (guint32 magic : {kPcapMicro, kPcapNano})
+    if (m == GUINT32_TO_LE(magic) || m == GUINT32_TO_BE(magic)) return true;
+  return m == kSectionHeader;
+}
+
 CaptureReader::Result CaptureReader::fail(std::string *error, std::string text) {
   failed_ = true;
   *error = std::move(text);

@@ -31,6 +31,10 @@ class CaptureReader {
   using Read = std::function<gssize(guint8 *, gsize)>;
   CaptureReader(const guint8 *head, gsize n, Read read);
 
+  // Whether a file's first n octets begin with a pcap or pcapng magic
+  // number, in either byte order.
+  static bool is_capture(const guint8 *head, gsize n);
+
   // A record is at most this long: a snap length is 262144 at most.
   static constexpr gsize kMaxRecord = 16 * 1024 * 1024;
 

@@ -150,14 +150,8 @@ bool ior_text_check(std::string_view text, gsize *column, GError **error) {
   return false;
 }
 
-GBytes *ior_hex_octets(std::string_view text) {
-  gsize start = 0, end = text.size();
-  while (start < end && g_ascii_isspace(text[start])) start++;
-  while (end > start && g_ascii_isspace(text[end - 1])) end--;
-  if (end - start < 6 || (end - start) % 2 || g_ascii_strncasecmp(text.data() + start, "IOR:", 4) != 0) return nullptr;
-  auto *hex = reinterpret_cast<const guint8 *>(text.data() + start + 4);
-  gsize n = (end - start - 4) / 2;
-  auto *octets = static_cast<guint8 *>(g_malloc(n));
+bool ior_hex_decode(const char *text, gsize n, guint8 *out) {
+  auto *hex = reinterpret_cast<const guint8 *>(text);
   // A digit that is not one has the sign bit set: one test at the end
   // stands for one per digit.
   int bad = 0;
@@ -173,22 +167,29 @@ GBytes *ior_hex_octets(std::string_view text) {
     __m128i lower = _mm_or_si128(v, case_bit);
     __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, zero), _mm_cmplt_epi8(v, nine));
     __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, a), _mm_cmplt_epi8(lower, f));
-    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xffff) {
-      bad = -1;
-      break;
-    }
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xffff) return false;
     __m128i value = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(v, _mm_set1_epi8('0'))),
                                  _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
     __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, low), 4), _mm_srli_epi16(value, 8));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(octets + i), _mm_packus_epi16(pair, pair));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(pair, pair));
   }
 #endif
   for (; i < n; i++) {
     int hi = kHexValue[hex[2 * i]], lo = kHexValue[hex[2 * i + 1]];
     bad |= hi | lo;
-    octets[i] = guint8(hi << 4 | lo);
+    out[i] = guint8(hi << 4 | lo);
   }
-  if (bad < 0) {
+  return bad >= 0;
+}
+
+GBytes *ior_hex_octets(std::string_view text) {
+  gsize start = 0, end = text.size();
+  while (start < end && g_ascii_isspace(text[start])) start++;
+  while (end > start && g_ascii_isspace(text[end - 1])) end--;
+  if (end - start < 6 || (end - start) % 2 || g_ascii_strncasecmp(text.data() + start, "IOR:", 4) != 0) return nullptr;
+  gsize n = (end - start - 4) / 2;
+  auto *octets = static_cast<guint8 *>(g_malloc(n));
+  if (!ior_hex_decode(text.data() + start + 4, n, octets)) {
     g_free(octets);
     return nullptr;
   }

@@ -18,6 +18,10 @@ GBytes *ior_text_octets(const char *text, GError **error);
 // and names what is wrong.
 GBytes *ior_hex_octets(std::string_view text);
 
+// The n octets that the 2n hex digits at text stand for, into out: FALSE
+// (out then partly written) when a character is not a hex digit.
+bool ior_hex_decode(const char *text, gsize n, guint8 *out);
+
 // Whether the text is "IOR:" and hex digits alone (an odd number of them
 // too), white space around it ignored.
 bool ior_text_is_hex_reference(std::string_view text);

@@ -5,10 +5,7 @@ namespace {
 gboolean read_reply(const NetLink &link, gint64 deadline, double timeout_s, guint32 max_body, GBytes **reply, GError **error) {
   guint8 header[12];
   int rc = ior_net_recv(link, header, sizeof header, deadline);
-  if (rc == -1) return ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.3g s", timeout_s);
-  if (rc == -2 && link.tls && !tls_session_failure(link.tls).empty())
-    return ior_giop_fail(error, IOR_GIOP_ERROR_TLS_HANDSHAKE, "%s", tls_session_failure(link.tls).c_str());
-  if (rc == -2) return ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply");
+  if (rc != 0) return ior_net_recv_failed(link, rc, true, timeout_s, "", error);
   guint8 type;
   gboolean le;
   guint32 body_len;
@@ -22,9 +19,7 @@ gboolean read_reply(const NetLink &link, gint64 deadline, double timeout_s, guin
   rc = ior_net_recv(link, msg->data + 12, body_len, deadline);
   if (rc != 0) {
     g_byte_array_free(msg, TRUE);
-    return rc == -1 ? ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.3g s", timeout_s)
-                    
-                    : ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
+    return ior_net_recv_failed(link, rc, false, timeout_s, "", error);
   }
   *reply = g_byte_array_free_to_bytes(msg);
   return TRUE;
@@ -33,18 +28,16 @@ gboolean read_reply(const NetLink &link, gint64 deadline, double timeout_s, guin
 }  // namespace
 
 gboolean giop_exchange(const PingTarget *t, GBytes *request, double timeout_s, guint32 max_body, GBytes **reply,
-                       double *round_trip_ms, GError **error) {
+                       GError **error) {
   gint64 deadline = g_get_monotonic_time() + gint64(timeout_s * G_USEC_PER_SEC);
   *reply = nullptr;
   NetLink link;
   if (!ior_net_open(t, deadline, &link, nullptr, error)) return FALSE;
   gsize n;
   auto *octets = static_cast<const guint8 *>(g_bytes_get_data(request, &n));
-  gint64 sent_at = g_get_monotonic_time();
   gboolean ok = ior_net_send(link, octets, n, deadline)
                     ? read_reply(link, deadline, timeout_s, max_body, reply, error)
                     : ior_net_send_failed(link, error);
-  if (ok) *round_trip_ms = double(g_get_monotonic_time() - sent_at) / 1000.0;
   ior_net_close(&link);
   return ok;
 }

@@ -12,6 +12,6 @@
 // claims more than max_body octets is refused unread. FALSE with error set
 // on a refused connection, a timeout, or an answer that is not GIOP.
 gboolean giop_exchange(const PingTarget *target, GBytes *request, double timeout_s, guint32 max_body,
-                       GBytes **reply, double *round_trip_ms, GError **error);
+                       GBytes **reply, GError **error);
 
 #endif

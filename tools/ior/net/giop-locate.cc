@@ -16,6 +16,13 @@ constexpr guint16 kKeyAddr = 0;
 
 G_DEFINE_QUARK(ior-giop-error-quark, ior_giop_error)
 
+bool ior_giop_error_tries_next(const GError *e) {
+  return e->domain == IOR_GIOP_ERROR &&
+         (e->code == IOR_GIOP_ERROR_CONNECTION || e->code == IOR_GIOP_ERROR_NO_ADDRESS ||
+          e->code == IOR_GIOP_ERROR_REFUSED || e->code == IOR_GIOP_ERROR_TLS_HANDSHAKE ||
+          e->code == IOR_GIOP_ERROR_TLS_UNTRUSTED);
+}
+
 gboolean ior_giop_fail(GError **error, IorGiopError code, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);

@@ -28,6 +28,10 @@ enum IorGiopError {
 // Sets error (IOR_GIOP_ERROR, code) to the formatted message; FALSE.
 gboolean ior_giop_fail(GError **error, IorGiopError code, const char *fmt, ...) G_GNUC_PRINTF(3, 4);
 
+// A connection or a session that did not come about, or an address of a
+// kind refused: a reference's next address may still answer.
+bool ior_giop_error_tries_next(const GError *error);
+
 enum LocateStatus {
   LOCATE_UNKNOWN_OBJECT = 0,
   LOCATE_OBJECT_HERE = 1,

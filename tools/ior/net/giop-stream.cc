@@ -4,6 +4,7 @@
 
 #include "common/text-escape.h"
 #include "net/giop-locate.h"
+#include "net/giop-request.h"
 
 namespace {
 
@@ -287,11 +288,7 @@ GiopHeaderInfo giop_header_info(const GiopMessage &m) {
 }
 
 const char *giop_status_name(guint8 type, guint32 status) {
-  static const char *const kReplyNames[] = {"NO_EXCEPTION",     "USER_EXCEPTION",        "SYSTEM_EXCEPTION",
-                                       "LOCATION_FORWARD", "LOCATION_FORWARD_PERM", "NEEDS_ADDRESSING_MODE"};
-  static const char *const kLocateNames[] = {"UNKNOWN_OBJECT",   "OBJECT_HERE",          "OBJECT_FORWARD",
-                                        "OBJECT_FORWARD_PERM", "LOC_SYSTEM_EXCEPTION", "LOC_NEEDS_ADDRESSING_MODE"};
-  if (type == kReply && status < G_N_ELEMENTS(kReplyNames)) return kReplyNames[status];
-  if (type == kLocateReply && status < G_N_ELEMENTS(kLocateNames)) return kLocateNames[status];
+  if (type == kReply && status <= GIOP_REPLY_NEEDS_ADDRESSING_MODE) return giop_reply_status_name(status);
+  if (type == kLocateReply) return giop_locate_status_name(status);
   return "unknown status";
 }

@@ -29,10 +29,7 @@ void naming_try(const std::vector<NamingTarget> &targets, guint refuse, gint64 d
     GError *e = nullptr;
     if ((out->ok = attempt(target, t, seconds, &e))) return;
     bool refused = g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_REFUSED);
-    bool next = refused || g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_CONNECTION) ||
-                g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_NO_ADDRESS) ||
-                g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TLS_HANDSHAKE) ||
-                g_error_matches(e, IOR_GIOP_ERROR, IOR_GIOP_ERROR_TLS_UNTRUSTED);
+    bool next = ior_giop_error_tries_next(e);
     if (refused) {
       if (refusal.empty()) refusal = e->message;
     } else {
@@ -55,7 +52,7 @@ void naming_exchange(const std::vector<NamingTarget> &targets, guint refuse, con
       targets, refuse, deadline_us, timeout_s,
       [&](const NamingTarget &to, const PingTarget &t, double seconds, GError **error) {
         GBytes *request = make(to);
-        bool ok = giop_exchange(&t, request, seconds, kNamingMaxReplyBody, &out->reply, &out->round_trip_ms, error);
+        bool ok = giop_exchange(&t, request, seconds, kNamingMaxReplyBody, &out->reply, error);
         g_bytes_unref(request);
         return ok;
       },

@@ -47,7 +47,6 @@ struct NamingExchange {
   std::string error;        // otherwise why not: "HOST:PORT: no reply within 5 s"
   bool timed_out = false;   // the time ran out
   bool refused = false;     // every address was of a kind refused: error says why
-  double round_trip_ms = -1;
   std::string where;  // the target's address
   NamingExchange() = default;
   NamingExchange(const NamingExchange &) = delete;

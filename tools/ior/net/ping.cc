@@ -255,13 +255,9 @@ gboolean ping_once(const PingTarget *t, double timeout_s, PingResult *out, GErro
   guint8 type;
   gboolean le;
   guint32 body_len;
-  if (rc == -1) {
-    ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.3g s", timeout_s);
-  } else if (rc == -2 && link.tls && !tls_session_failure(link.tls).empty()) {
-    ior_giop_fail(error, IOR_GIOP_ERROR_TLS_HANDSHAKE, "%s", tls_session_failure(link.tls).c_str());
-  } else if (rc == -2) {
-    ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply%s",
-                  t->tls ? "" : " (a port that speaks TLS closes so on plain GIOP)");
+  if (rc == -1 || rc == -2) {
+    ior_net_recv_failed(link, rc, true, timeout_s, t->tls ? "" : " (a port that speaks TLS closes so on plain GIOP)",
+                        error);
   } else if (rc == -3) {
     ior_giop_fail(error, IOR_GIOP_ERROR_NOT_GIOP, "%s port %s answered with a TLS record: it speaks TLS, not plain GIOP",
                   text_escape(out->address.c_str()).c_str(), text_escape(t->service).c_str());
@@ -274,10 +270,8 @@ gboolean ping_once(const PingTarget *t, double timeout_s, PingResult *out, GErro
     } else {
       auto *body = static_cast<guint8 *>(g_malloc(body_len ? body_len : 1));
       rc = ior_net_recv(link, body, body_len, d.end_us);
-      if (rc == -1)
-        ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.3g s", timeout_s);
-      else if (rc == -2)
-        ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection in the middle of its reply");
+      if (rc != 0)
+        ior_net_recv_failed(link, rc, false, timeout_s, "", error);
       else if (giop_locate_reply_parse(body, body_len, le, header[5], kRequestId, &out->reply, error)) {
         out->round_trip_ms = double(g_get_monotonic_time() - sent_at) / 1000.0;
         ok = TRUE;
@@ -317,6 +311,18 @@ gboolean ior_net_send_failed(const NetLink &link, GError **error) {
 
 int ior_net_recv(const NetLink &link, guint8 *data, gsize len, gint64 deadline_us) {
   return link.tls ? tls_session_recv(link.tls, data, len, deadline_us) : recv_all(link.fd, data, len, Deadline{deadline_us});
+}
+
+gboolean ior_net_recv_failed(const NetLink &link, int rc, bool header, double timeout_s, const char *hint,
+                             GError **error) {
+  if (!header)
+    return rc == -1 ? ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no whole reply within %.3g s", timeout_s)
+                    : ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION,
+                                    "the server closed the connection in the middle of its reply");
+  if (rc == -1) return ior_giop_fail(error, IOR_GIOP_ERROR_TIMED_OUT, "no reply within %.3g s", timeout_s);
+  const std::string why = link.tls ? tls_session_failure(link.tls) : std::string();
+  if (!why.empty()) return ior_giop_fail(error, IOR_GIOP_ERROR_TLS_HANDSHAKE, "%s", why.c_str());
+  return ior_giop_fail(error, IOR_GIOP_ERROR_CONNECTION, "the server closed the connection without a reply%s", hint);
 }
 
 void ior_net_close(NetLink *link) {

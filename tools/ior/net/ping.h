@@ -64,6 +64,11 @@ gboolean ior_net_send(const NetLink &link, const guint8 *data, gsize len, gint64
 gboolean ior_net_send_failed(const NetLink &link, GError **error);
 // 0: read; -1: the deadline passed; -2: closed or failed.
 int ior_net_recv(const NetLink &link, guint8 *data, gsize len, gint64 deadline_us);
+// Sets error for a receive that failed (rc of ior_net_recv) within
+// timeout_s: of a reply's header (what TLS says of it, where it says; a
+// close followed by hint), or of the rest of the reply; FALSE.
+gboolean ior_net_recv_failed(const NetLink &link, int rc, bool header, double timeout_s, const char *hint,
+                             GError **error);
 void ior_net_close(NetLink *link);
 // Waits for fd to be ready for the poll events; FALSE once the deadline passed.
 bool ior_net_wait(int fd, short events, gint64 deadline_us);

@@ -11,6 +11,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "common/address-family.h"
 #include "common/text-escape.h"
 #include "net/giop-locate.h"
 #include "net/ping.h"
@@ -248,14 +249,9 @@ std::string handshake_failure(const TlsSession *s, int ssl_error, bool timed_out
              : "the handshake failed";
 }
 
-bool is_address_literal(const char *host) {
-  guint8 buf[16];
-  return inet_pton(AF_INET, host, buf) == 1 || inet_pton(AF_INET6, host, buf) == 1;
-}
-
 // Whether the leaf is for the host; when not, says the names it is for.
 bool host_matches(X509 *leaf, const char *host, const CertInfo &info, std::string *why) {
-  bool literal = is_address_literal(host);
+  bool literal = address_family(host) != 0;
   int rc = literal ? X509_check_ip_asc(leaf, host, 0) : X509_check_host(leaf, host, strlen(host), 0, nullptr);
   if (rc == 1) return true;
   std::string names;
@@ -316,7 +312,7 @@ TlsSession *tls_session_start(TlsClient *client, int fd, const char *host, gint6
   SSL_set_verify(s->ssl, SSL_VERIFY_PEER, on_verify);
   SSL_set_info_callback(s->ssl, on_info);
   SSL_set_msg_callback(s->ssl, on_message);
-  if (!is_address_literal(host) && *host) SSL_set_tlsext_host_name(s->ssl, host);
+  if (address_family(host) == 0 && *host) SSL_set_tlsext_host_name(s->ssl, host);
 
   NoSigpipe quiet;
   gint64 started = g_get_monotonic_time();

@@ -45,8 +45,6 @@ class StructScanner {
   // aligned where it lies.
   explicit StructScanner(std::optional<gsize> origin = std::nullopt) : origin_(origin) {}
 
-  void set_origin(std::optional<gsize> origin) { origin_ = origin; }
-
   // Scans for candidates whose length field starts in data[from, limit),
   // reading up to data + len for their octets. A caller that holds
   // kMaxStructured octets behind limit (or the data's end) sees every

@@ -125,6 +125,14 @@ class Walker {
   }
 
   bool ulong(RecvBuffer *b, guint32 parent, Field f, guint32 *v, guint32 index = kNoIndex);
+  // A sequence as node *list under parent: its count as a child, and as
+  // the node's value.
+  bool sequence(RecvBuffer *b, guint32 parent, Field f, guint32 *list, guint32 *count) {
+    *list = add(parent, f, Role::kValue, pos(b), 0);
+    if (!ulong(b, *list, Field::kCount, count)) return false;
+    node(*list).value = *count;
+    return true;
+  }
   bool ushort(RecvBuffer *b, guint32 parent, Field f, guint16 *v);
   bool boolean(RecvBuffer *b, guint32 parent, Field f);
   // A length-prefixed run (a string or octets) as node n: its length as a
@@ -393,9 +401,8 @@ bool Walker::policy_value(RecvBuffer *v, guint32 data, guint32 type) {
     case kCompressionLowValuePolicyId:
       return ulong(v, data, Field::kCompressionLowValue, &count);
     default: {  // kCompressorIdLevelListPolicyId
-      guint32 list = add(data, Field::kCompressors, Role::kValue, pos(v), 0);
-      if (!ulong(v, list, Field::kCount, &count)) return false;
-      node(list).value = count;
+      guint32 list;
+      if (!sequence(v, data, Field::kCompressors, &list, &count)) return false;
       for (guint32 i = 0; i < count; i++) {
         guint32 c = add(list, Field::kCompressor, Role::kValue, pos(v), 0, i);
         if (!ushort(v, c, Field::kCompressorId, &x) || !ushort(v, c, Field::kCompressionLevel, &x)) return false;
@@ -473,9 +480,8 @@ bool Walker::sec_trans(RecvBuffer *v, guint32 data, guint32 tag) {
     return false;
   if (tag == kTagSeciopSecTrans && (!octets(v, data, Field::kCsiMechOid) || !octets(v, data, Field::kCsiTargetName)))
     return false;
-  guint32 list = add(data, Field::kCsiAddresses, Role::kValue, pos(v), 0), count = 0;
-  if (!ulong(v, list, Field::kCount, &count)) return false;
-  node(list).value = count;
+  guint32 list, count = 0;
+  if (!sequence(v, data, Field::kCsiAddresses, &list, &count)) return false;
   for (guint32 i = 0; i < count; i++) {
     guint32 a = add(list, Field::kCsiAddress, Role::kValue, pos(v), 0, i);
     if (!string(v, a, Field::kCsiAddressHost) || !ushort(v, a, Field::kCsiAddressPort, &x)) return false;
@@ -489,9 +495,8 @@ bool Walker::sec_trans(RecvBuffer *v, guint32 data, guint32 tag) {
 // the mechanisms.
 bool Walker::csi_mechanisms(RecvBuffer *v, guint32 data) {
   if (!boolean(v, data, Field::kCsiStateful)) return false;
-  guint32 list = add(data, Field::kCsiMechanisms, Role::kValue, pos(v), 0), count = 0;
-  if (!ulong(v, list, Field::kCount, &count)) return false;
-  node(list).value = count;
+  guint32 list, count = 0;
+  if (!sequence(v, data, Field::kCsiMechanisms, &list, &count)) return false;
   for (guint32 i = 0; i < count; i++)
     if (!csi_mechanism(v, list, i)) return false;
   finish(list, v);
@@ -584,9 +589,8 @@ bool Walker::component(RecvBuffer *b, guint32 list, guint32 i) {
 }
 
 bool Walker::components(RecvBuffer *b, guint32 parent) {
-  guint32 list = add(parent, Field::kComponents, Role::kValue, pos(b), 0), count = 0;
-  if (!ulong(b, list, Field::kCount, &count)) return false;
-  node(list).value = count;
+  guint32 list, count = 0;
+  if (!sequence(b, parent, Field::kComponents, &list, &count)) return false;
   for (guint32 i = 0; i < count; i++)
     if (!component(b, list, i)) return false;
   finish(list, b);
@@ -682,9 +686,8 @@ void Walker::reference() {
   b->read_pos += id_len;
   finish(type_id, b);
 
-  guint32 profiles = add(root, Field::kProfiles, Role::kValue, pos(b), 0);
-  if (!ulong(b, profiles, Field::kCount, &count)) return;
-  node(profiles).value = count;
+  guint32 profiles;
+  if (!sequence(b, root, Field::kProfiles, &profiles, &count)) return;
   if ((id_len == 0 || id[0] == '\0') && count == 0) {
     node(add(root, Field::kNil, Role::kValue, pos(b), 0)).complete = true;
   } else if (id_len == 0) {
