@@ -1,6 +1,7 @@
 // The text rendering of a view tree.
 #include <cinttypes>
 
+#include "common/number-text.h"
 #include "view/view-node.h"
 
 namespace {
@@ -110,11 +111,7 @@ void view_text_node(GString *out, const ViewNode &n, const std::string *array_ke
     if (view_text_shows_item(n, array_key != nullptr, m)) view_text_node(out, m, nullptr, 0, depth + 1);
 }
 
-std::string hex32(guint32 v) {
-  char buf[16];
-  g_snprintf(buf, sizeof buf, "0x%08x", v);
-  return buf;
-}
+std::string hex32(guint32 v) { return std::string(ior::Hex32(v).view()); }
 
 void view_render_text(GString *out, const ViewNode &root) {
   for (const ViewNode &m : root.items) view_text_node(out, m, nullptr, 0, 0);
