@@ -45,7 +45,13 @@ caps=("$IOP_SOURCE_DIR/tests/captures/omninames.pcap" "$tmp/basic.pcap" "$tmp/fo
 # A capture recorded now, where this test may capture (as root, with
 # tcpdump): the same traffic, fresh.
 if [ "$(id -u)" = 0 ] && command -v tcpdump >/dev/null && [ -n "${OMNIORB_FACTORY:-}" ]; then
-  if bash "$IOP_SOURCE_DIR/tests/support/record-capture.sh" "$tmp/fresh.pcap" 2>"$tmp/record.log"; then
+  # A recording that lost packets (a busy machine) is made again.
+  for _ in 1 2 3; do
+    bash "$IOP_SOURCE_DIR/tests/support/record-capture.sh" "$tmp/fresh.pcap" 2>"$tmp/record.log"
+    recorded=$?
+    [ $recorded = 3 ] || break
+  done
+  if [ $recorded = 0 ]; then
     caps+=("$tmp/fresh.pcap")
     [ "$(by_scan "$tmp/fresh.pcap" | wc -l)" = 8 ] && ok || bad "fresh.pcap: not eight references: $(by_scan "$tmp/fresh.pcap")"
   else

@@ -6,6 +6,7 @@
 # reference, called over GIOP 1.2 and 1.0. Needs root (tcpdump on the
 # loopback interface).
 #   OMNIORB_FACTORY=build/tests/omniorb-factory record-capture.sh OUT.pcap
+# Exit 3: tcpdump dropped packets, and the capture is not written.
 # The scan tests keep one such capture as a fixture
 # (tests/captures/omninames.pcap); this script remakes it.
 set -euo pipefail
@@ -26,7 +27,8 @@ fport=$(free_port)
 pids+=($!)
 wait_port "$fport" || { echo "record-capture: the factory did not start" >&2; exit 1; }
 factory=$(sed -n 's/^factory //p' "$tmp/factory.out")
-tcpdump -Z root --immediate-mode -i lo -U -s 0 -w "$tmp/cap.pcap" "tcp port $port or tcp port $fport" 2>"$tmp/tcpdump.log" &
+# A large buffer: a busy machine may leave tcpdump waiting for a while.
+tcpdump -Z root --immediate-mode -i lo -U -s 0 -B 16384 -w "$tmp/cap.pcap" "tcp port $port or tcp port $fport" 2>"$tmp/tcpdump.log" &
 dump=$!
 pids+=($dump)
 for _ in $(seq 100); do grep -q listening "$tmp/tcpdump.log" 2>/dev/null && break; sleep 0.05; done
@@ -41,6 +43,13 @@ nameclt -ORBmaxGIOPVersion 1.0 resolve apps/root >/dev/null
 sleep 0.3
 kill -INT "$dump"
 wait "$dump" 2>/dev/null || true
+# Packets the kernel dropped are traffic missing from the capture: the
+# caller records again (exit 3).
+dropped=$(sed -n 's/^\([0-9]*\) packets dropped by kernel$/\1/p' "$tmp/tcpdump.log")
+if [ "${dropped:-0}" != 0 ]; then
+  echo "record-capture: tcpdump dropped $dropped packets" >&2
+  exit 3
+fi
 cp "$tmp/cap.pcap" "$out"
 # The servers are stopped on the way out, their statuses not ours.
 set +e
